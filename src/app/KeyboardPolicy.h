@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+// The suite's field rules, in one place: Enter or Tab in a field is consumed
+// and moves on by the panel's own rule, not by the tab order; Escape in a key
+// field closes the main window.
+class KeyboardPolicy : public QObject
+{
+    Q_OBJECT
+public:
+    static void onEnterOrTab(QWidget *field, std::function<void()> action);
+    static void closeWindowOnEscape(QWidget *field);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit KeyboardPolicy(QWidget *field);
+
+    std::function<void()> m_onEnterOrTab;
+    bool m_closeOnEscape = false;
+
+    static KeyboardPolicy *policyOf(QWidget *field);
+};

@@ -1,0 +1,177 @@
+#include "app/MainWindow.h"
+
+#include "app/AccessPanel.h"
+#include "app/MessageBoxPath.h"
+#include "app/StartupSequence.h"
+#include "app/Twips.h"
+#include "app/WorkPanel.h"
+#include "db/ConnectionPanel.h"
+#include "db/Session.h"
+
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWindowWidth = 9570;
+constexpr int kWindowHeight = 5760;
+constexpr int kNavigationLeft = 150;
+constexpr int kNavigationWidth = 1560;
+constexpr int kButtonHeight = 495;
+constexpr int kButtonRowTop = 4980;
+
+} // namespace
+
+MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
+    : m_ownMessages(messages ? nullptr : std::make_unique<MessageBoxPath>(this))
+    , m_messages(messages ? *messages : *m_ownMessages)
+    , m_session(std::make_unique<Session>(options))
+{
+    setObjectName(QStringLiteral("Principal"));
+    setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
+
+    auto *terminals = addButton(QStringLiteral("PushButton2"), QStringLiteral("Configuración Terminales"),
+                                kNavigationLeft, 300);
+    auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("Impresoras"), kNavigationLeft, 900);
+    auto *scale = addButton(QStringLiteral("PushButton3"), QStringLiteral("Báscula"), kNavigationLeft, 1500);
+    auto *proximity = addButton(QStringLiteral("PushButton5"), QStringLiteral("Proximidad"), kNavigationLeft, 2100);
+    auto *cash = addButton(QStringLiteral("bt_cajon"), QStringLiteral("Cash"), kNavigationLeft, 2700);
+    auto *exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("Salir"), kNavigationLeft, kButtonRowTop);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    m_cmdGuardar = addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3600, kButtonRowTop);
+    m_cmdSiguiente = addButton(QStringLiteral("cmdSiguiente"), QStringLiteral("Siguiente >>"), 5280, kButtonRowTop);
+    m_cmdEliminar = addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 6960, kButtonRowTop);
+    connect(m_cmdGuardar, &QPushButton::clicked, this, &MainWindow::guardar);
+    connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
+
+    // Save and Delete look for the shown panel in this order.
+    addWorkPanel(new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this), printers,
+                 1995, 1575, 6990, 1860);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"), QStringLiteral(" Configuración de los Terminales (TPV) "),
+                               this),
+                 terminals, 1860, 225, 7410, 4620);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameBascula"),
+                               QStringLiteral(" Parámetros Configuración de la báscula "), this),
+                 scale, 3345, 660, 4500, 3495);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameProxi"), QStringLiteral(" Parámetros Configuración Proximidad"),
+                               this),
+                 proximity, 3345, 660, 4500, 2655);
+    addWorkPanel(new WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), this), cash, 2040, 1395, 6990,
+                 2025);
+
+    m_connection = new ConnectionPanel(*m_session, m_messages, this);
+    Twips::place(m_connection, 2145, 1170, 6900, 2190);
+    m_connection->attachConfirmButton(m_cmdSiguiente);
+    connect(m_connection, &ConnectionPanel::confirmed, this, &MainWindow::unlockNavigation);
+    connect(m_connection, &ConnectionPanel::programEndRequested, this, &MainWindow::programEndRequested);
+
+    m_access = new AccessPanel(m_messages, this);
+    Twips::place(m_access, 90, 60, 9360, 5565);
+}
+
+MainWindow::~MainWindow() = default;
+
+QPushButton *MainWindow::addButton(const QString &name, const QString &caption, int left, int top)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    Twips::place(button, left, top, kNavigationWidth, kButtonHeight);
+    return button;
+}
+
+void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top, int width,
+                              int height)
+{
+    Twips::place(panel, left, top, width, height);
+    panel->hide();
+    m_panels.push_back({panel, navigation, left, top});
+    connect(navigation, &QPushButton::clicked, this, [this, panel] { navigate(panel); });
+}
+
+Outcome MainWindow::start()
+{
+    setWindowTitle(kTitle + QLatin1Char(' ') + AccessPanel::kVersion);
+    m_access->move(Twips::point(this, 90, 60));
+    m_access->show();
+    m_access->raise();
+    situarPaneles();
+    m_connection->cargarCmbConn();
+
+    StartupResult result;
+    const Outcome outcome = StartupSequence(*m_session, m_messages).run(result);
+    if (outcome == Outcome::EndProgram)
+        return outcome;
+    m_connection->showStored(result.shown);
+    m_connection->cargarCmbServidorsSQL(result.servers);
+    m_connection->move(Twips::point(this, 2145, 1170));
+    return Outcome::Continue;
+}
+
+void MainWindow::situarPaneles()
+{
+    for (const Placement &placement : m_panels) {
+        placement.panel->move(Twips::point(this, placement.left, placement.top));
+        placement.panel->hide();
+        placement.navigation->setEnabled(false);
+    }
+    m_cmdGuardar->hide();
+    m_cmdEliminar->hide();
+}
+
+void MainWindow::unlockNavigation()
+{
+    m_cmdSiguiente->hide();
+    for (const Placement &placement : m_panels)
+        placement.navigation->setEnabled(true);
+}
+
+void MainWindow::navigate(WorkPanel *panel)
+{
+    panel->reset();
+    for (const Placement &placement : m_panels)
+        placement.panel->setVisible(placement.panel == panel);
+    m_connection->hide();
+    m_cmdGuardar->show();
+    m_cmdEliminar->show();
+    if (QWidget *field = panel->firstField())
+        field->setFocus();
+}
+
+WorkPanel *MainWindow::shownPanel() const
+{
+    for (const Placement &placement : m_panels) {
+        if (!placement.panel->isHidden())
+            return placement.panel;
+    }
+    return nullptr;
+}
+
+void MainWindow::guardar()
+{
+    WorkPanel *panel = shownPanel();
+    if (panel && panel->takesSave())
+        panel->save();
+}
+
+void MainWindow::eliminar()
+{
+    WorkPanel *panel = shownPanel();
+    if (panel && panel->takesDelete())
+        panel->remove();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // While locked, Tab must not reach the controls under the access panel.
+    if (!m_access->isHidden()) {
+        QWidget *current = focusWidget();
+        QWidget *target = current;
+        do {
+            target = next ? target->nextInFocusChain() : target->previousInFocusChain();
+        } while (target != current && !(m_access->isAncestorOf(target) && target->focusPolicy() & Qt::TabFocus));
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}

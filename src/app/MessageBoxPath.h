@@ -1,0 +1,19 @@
+#pragma once
+
+#include "app/MessagePath.h"
+
+class QWidget;
+
+// Messages as modal boxes over the main window.
+class MessageBoxPath : public MessagePath
+{
+public:
+    explicit MessageBoxPath(QWidget *parent = nullptr);
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+protected:
+    void present(Icon icon, const QString &title, const QString &text) override;
+
+private:
+    QWidget *m_parent;
+};

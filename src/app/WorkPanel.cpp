@@ -1,0 +1,7 @@
+#include "app/WorkPanel.h"
+
+WorkPanel::WorkPanel(const QString &name, const QString &caption, QWidget *parent)
+    : QGroupBox(caption, parent)
+{
+    setObjectName(name);
+}

@@ -1,0 +1,172 @@
+#include "db/Connection.h"
+
+#include "db/ConnectionString.h"
+#include "db/DriveRoot.h"
+#include "db/ErrorMapper.h"
+#include "db/OdbcDriver.h"
+#include "db/PlatformOptions.h"
+#include "db/PreparedStatement.h"
+
+#include <QAtomicInt>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcDb, "tpv.db", QtWarningMsg)
+
+namespace {
+
+QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("tpv-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Another program of the suite may hold the file for a moment while it saves.
+constexpr int kBusyTimeoutMs = 5000;
+
+void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
+{
+    const QString windowsPath = parts.value(QStringLiteral("Data Source"));
+    const auto local = DriveRoot(options.driveRoot).resolveExisting(windowsPath);
+    if (!local)
+        throw DbError(DbCondition::Unreachable, QStringLiteral("No existe el fichero %1").arg(windowsPath));
+    // mode=rw: SQLite must never create a file that is not there.
+    QUrl uri = QUrl::fromLocalFile(*local);
+    uri.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    if (!db.open())
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening, db.lastError());
+    // SQLite opens lazily; a file that is not a database shows up on first read.
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening, check.lastError());
+}
+
+void openSqlServer(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
+{
+    const QString driver = options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
+    db.setDatabaseName(OdbcDriver::connectionString(driver, parts));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                             .arg(options.loginTimeoutSeconds));
+    if (!db.open())
+        throw ErrorMapper::map(Connection::Engine::SqlServer, ErrorMapper::Phase::Opening, db.lastError());
+}
+
+} // namespace
+
+Connection::Connection(QString name, Engine engine)
+    : m_name(std::move(name))
+    , m_engine(engine)
+{
+}
+
+std::unique_ptr<Connection> Connection::open(const QString &connectionString, const PlatformOptions &options)
+{
+    const ConnectionString parts = ConnectionString::parse(connectionString);
+    const QString provider = parts.value(QStringLiteral("Provider"));
+    Engine engine;
+    if (provider.startsWith(QLatin1String("Microsoft.Jet.OLEDB"), Qt::CaseInsensitive))
+        engine = Engine::Jet;
+    else if (provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive))
+        engine = Engine::SqlServer;
+    else
+        throw DbError(DbCondition::Unreachable, QStringLiteral("Proveedor desconocido: %1").arg(provider));
+
+    // Constructed first so its destructor removes the Qt connection on failure.
+    std::unique_ptr<Connection> connection(new Connection(nextConnectionName(), engine));
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        engine == Engine::Jet ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), connection->m_name);
+    if (engine == Engine::Jet)
+        openJet(db, parts, options);
+    else
+        openSqlServer(db, parts, options);
+    qCDebug(lcDb) << "opened" << connection->m_name << provider;
+    return connection;
+}
+
+Connection::~Connection()
+{
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+QSqlQuery Connection::newQuery() const
+{
+    QSqlQuery query(database());
+    query.setForwardOnly(true);
+    return query;
+}
+
+namespace {
+
+void runOn(QSqlQuery &query, Connection::Engine engine, const QString &sql, const QVariantList &values)
+{
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        throw ErrorMapper::map(engine, ErrorMapper::Phase::Statement, query.lastError(), sql);
+}
+
+} // namespace
+
+void Connection::execute(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = newQuery();
+    runOn(query, m_engine, sql, values);
+}
+
+Recordset Connection::query(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = newQuery();
+    runOn(query, m_engine, sql, values);
+    return Recordset(std::move(query));
+}
+
+PreparedStatement Connection::prepare(const QString &sql)
+{
+    QSqlQuery query = newQuery();
+    if (!query.prepare(sql))
+        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, query.lastError(), sql);
+    return PreparedStatement(std::move(query), m_engine);
+}
+
+void Connection::beginTransaction()
+{
+    QSqlDatabase db = database();
+    if (!db.transaction())
+        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, db.lastError(), QStringLiteral("BEGIN"));
+}
+
+void Connection::commit()
+{
+    QSqlDatabase db = database();
+    if (!db.commit())
+        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, db.lastError(), QStringLiteral("COMMIT"));
+}
+
+void Connection::rollback()
+{
+    QSqlDatabase db = database();
+    if (!db.rollback())
+        qCWarning(lcDb) << "rollback failed:" << db.lastError().text();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "db/Recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+struct PlatformOptions;
+class PreparedStatement;
+
+// One open database connection, made from the suite's own connection strings
+// ("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=..." or
+// "Provider=SQLNCLI10;Server=...;Database=...;Uid=...;Pwd=...;").
+// Every failure is thrown as a DbError; values are always bound, never
+// pasted into the statement text.
+class Connection
+{
+public:
+    enum class Engine { Jet, SqlServer };
+
+    static std::unique_ptr<Connection> open(const QString &connectionString,
+                                            const PlatformOptions &options);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    Engine engine() const { return m_engine; }
+
+    void execute(const QString &sql, const QVariantList &values = {});
+    Recordset query(const QString &sql, const QVariantList &values = {});
+    // For bulk work: one statement prepared once and run per row.
+    PreparedStatement prepare(const QString &sql);
+
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+    // For Qt's SQL models (the printer help list) and for tests.
+    QSqlDatabase database() const;
+
+private:
+    Connection(QString name, Engine engine);
+
+    QSqlQuery newQuery() const;
+
+    QString m_name;
+    Engine m_engine;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/Outcome.h"
+
+#include <QString>
+
+class MessagePath;
+class Session;
+
+// What start-up read from con, for the connection panel to show.
+struct StoredConnection
+{
+    // Position selected in cmbConn; -1 when the stored code has none.
+    int listPosition = -1;
+    enum class Fields {
+        Untouched, // the read stopped before it reached them
+        Disabled,  // Access: server and catalogue fields disabled, left as they are
+        Filled,    // SQL: enabled and showing the stored server and catalogue
+    };
+    Fields fields = Fields::Untouched;
+    QString server;
+    QString catalogo;
+};
+
+// The con table: the engine type, server and catalogue the suite uses.
+class ConnectionSettingsStore
+{
+public:
+    ConnectionSettingsStore(Session &session, MessagePath &messages);
+
+    // Opens the settings connection and reads the first row of con into the
+    // session. Ends the program when con is empty, and after upgrading a con
+    // without its catalogue column for an SQL engine type.
+    Outcome mirarMotor(StoredConnection &shown);
+    // Adds the catalogue column when con still lacks it (Access engine type).
+    void comprobarCatalogo();
+    // Writes the panel's settings into every row of con. Throws DbError.
+    void store(const QString &code, const QString &server, const QString &catalogo);
+
+private:
+    Outcome upgradeAndEnd();
+    void addCatalogueColumn(const QString &value);
+
+    Session &m_session;
+    MessagePath &m_messages;
+};

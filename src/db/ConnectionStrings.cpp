@@ -1,0 +1,25 @@
+#include "db/ConnectionStrings.h"
+
+namespace ConnectionStrings {
+
+QString lookupDatabase()
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron.MDB");
+}
+
+QString rutac(const QString &bd)
+{
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\") + bd
+        + QStringLiteral(".MDB");
+}
+
+QString rutasql(const QString &server, const QString &catalog, const QString &userName,
+                const QString &password)
+{
+    Q_UNUSED(userName)
+    Q_UNUSED(password)
+    return QStringLiteral("Provider=SQLNCLI10;Server=") + server + QStringLiteral(";Database=") + catalog
+        + QStringLiteral(";Uid=") + kSqlUser + QStringLiteral(";Pwd=") + kSqlPassword + QLatin1Char(';');
+}
+
+} // namespace ConnectionStrings

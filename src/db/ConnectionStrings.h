@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The connection strings of the suite, byte for byte as its other programs
+// build them.
+namespace ConnectionStrings {
+
+// The fixed login every program of the suite uses on the SQL catalogue.
+inline constexpr QLatin1String kSqlUser("talpiron");
+inline constexpr QLatin1String kSqlPassword("QORV7");
+
+QString lookupDatabase();
+// The system database when bd is "TLPNSYS".
+QString rutac(const QString &bd);
+// userName and password are accepted for the callers' sake; the suite always
+// logs in with the fixed login.
+QString rutasql(const QString &server, const QString &catalog, const QString &userName = QString(kSqlUser),
+                const QString &password = QString(kSqlPassword));
+
+} // namespace ConnectionStrings

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ConnectionString;
+
+// The ODBC side of the SQL Server provider: which installed driver to use
+// and how each driver family wants host, instance and port written.
+class OdbcDriver
+{
+public:
+    // The drivers unixODBC knows, in its order.
+    static QStringList installed();
+    // The first installed of the Microsoft SQL Server drivers and FreeTDS;
+    // "FreeTDS" when none is registered, so the error names a real driver.
+    static QString defaultDriver();
+
+    // The ODBC connection string for a "Provider=SQLNCLI10;Server=..." string.
+    // Server may be "host", "host\instance" or "host,port"; an empty server
+    // means this machine, as the old client library took it.
+    static QString connectionString(const QString &driver, const ConnectionString &provider);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// How the fixed Windows paths and the SQL Server provider of the suite are
+// reached on this machine. Filled once from the command line.
+struct PlatformOptions
+{
+    // The directory that stands for drive C:.
+    QString driveRoot;
+    // ODBC driver used for the SQL Server provider; empty = the first installed
+    // of the known SQL Server drivers.
+    QString odbcDriver;
+    // Targets of the SQL server search, as HOST or HOST:PORT.
+    QStringList discoverTargets{QStringLiteral("127.0.0.1")};
+    // A server that does not answer must not hang the window.
+    int loginTimeoutSeconds = 5;
+    // How long the SQL server search waits for answers.
+    int discoverTimeoutMs = 1000;
+};

@@ -1,0 +1,30 @@
+#include "db/Recordset.h"
+
+#include "db/DbError.h"
+
+#include <QSqlRecord>
+
+Recordset::Recordset(QSqlQuery &&query)
+    : m_query(std::move(query))
+{
+    m_query.next();
+}
+
+void Recordset::next()
+{
+    m_query.next();
+}
+
+bool Recordset::hasColumn(const QString &column) const
+{
+    return m_query.record().indexOf(column) >= 0;
+}
+
+QVariant Recordset::value(const QString &column) const
+{
+    const int index = m_query.record().indexOf(column);
+    if (index < 0)
+        throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna %1").arg(column),
+                      m_query.lastQuery());
+    return m_query.value(index);
+}

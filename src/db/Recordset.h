@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlQuery>
+#include <QVariant>
+
+// The rows of one query, read forward. Column names match without regard
+// to case, as the suite's databases always did.
+class Recordset
+{
+public:
+    explicit Recordset(QSqlQuery &&query);
+
+    bool atEnd() const { return !m_query.isValid(); }
+    void next();
+
+    // Throws DbError(NoSuchField) when the query has no such column; a column
+    // without a value reads as a null QVariant.
+    QVariant value(const QString &column) const;
+    bool hasColumn(const QString &column) const;
+
+private:
+    QSqlQuery m_query;
+};

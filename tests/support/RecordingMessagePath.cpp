@@ -1,0 +1,14 @@
+#include "RecordingMessagePath.h"
+
+QStringList RecordingMessagePath::texts() const
+{
+    QStringList result;
+    for (const Shown &message : shown)
+        result << message.text;
+    return result;
+}
+
+void RecordingMessagePath::present(Icon icon, const QString &title, const QString &text)
+{
+    shown.append({icon, title, text});
+}
