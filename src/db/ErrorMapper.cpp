@@ -1,6 +1,5 @@
 #include "db/ErrorMapper.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -33,55 +32,36 @@ DbCondition sqliteCondition(const QSqlError &error)
     }
 }
 
-// The SQLSTATEs an ODBC driver attached to the error; QODBC puts them in the
-// native code and the diagnostic text depending on the driver.
-QStringList sqlStates(const QSqlError &error)
+bool mentions(const QString &text, std::initializer_list<const char *> phrases)
 {
-    static const QRegularExpression state(QStringLiteral("\\b([0-9A-Z]{2}[0-9A-Z]{3})\\b"));
-    QStringList states;
-    const QString haystack = error.nativeErrorCode() + QLatin1Char(' ') + error.databaseText();
-    for (auto it = state.globalMatch(haystack); it.hasNext();) {
-        const QString s = it.next().captured(1);
-        if (s.at(0).isDigit() || s.startsWith(QLatin1String("HY")) || s.startsWith(QLatin1String("IM")))
-            states << s;
-    }
-    return states;
-}
-
-bool anyStateStartsWith(const QStringList &states, std::initializer_list<const char *> prefixes)
-{
-    for (const QString &s : states) {
-        for (const char *prefix : prefixes) {
-            if (s.startsWith(QLatin1String(prefix)))
-                return true;
-        }
+    for (const char *phrase : phrases) {
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
     }
     return false;
 }
 
-bool loginRefused(const QSqlError &error, const QStringList &states)
-{
-    // SQL Server: native error 18456 with SQLSTATE 28000. The PostgreSQL
-    // stand-in: SQLSTATE 28000/28P01, or only its message, depending on the
-    // driver version.
-    const QString text = error.databaseText();
-    return anyStateStartsWith(states, {"28"}) || error.nativeErrorCode().contains(QLatin1String("18456"))
-        || text.contains(QLatin1String("18456"))
-        || text.contains(QLatin1String("authentication failed"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("pg_hba.conf rejects"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("Login failed"), Qt::CaseInsensitive);
-}
-
+// QODBC passes on the driver's native error number, not the SQLSTATE, so the
+// conditions are told apart by SQL Server's numbers (through FreeTDS or
+// Microsoft's driver) and, for the PostgreSQL stand-in, by its messages.
 DbCondition odbcCondition(ErrorMapper::Phase phase, const QSqlError &error)
 {
-    const QStringList states = sqlStates(error);
-    if (phase == ErrorMapper::Phase::Opening)
-        return loginRefused(error, states) ? DbCondition::LoginRefused : DbCondition::Unreachable;
-    if (anyStateStartsWith(states, {"42S02", "42P01"}))
+    const QString native = error.nativeErrorCode();
+    const QString text = error.databaseText();
+    if (phase == ErrorMapper::Phase::Opening) {
+        const bool refused = native == QLatin1String("18456") || native == QLatin1String("18452")
+            || mentions(text, {"Login failed", "password authentication failed", "pg_hba.conf rejects",
+                               "authentication failed"});
+        return refused ? DbCondition::LoginRefused : DbCondition::Unreachable;
+    }
+    if (native == QLatin1String("208") || mentions(text, {"Invalid object name"})
+        || (mentions(text, {"relation \""}) && mentions(text, {"does not exist"})))
         return DbCondition::TableMissing;
-    if (anyStateStartsWith(states, {"42S22", "42703"}))
+    if (native == QLatin1String("207") || mentions(text, {"Invalid column name"})
+        || (mentions(text, {"column \""}) && mentions(text, {"does not exist"})))
         return DbCondition::ColumnMissing;
-    if (anyStateStartsWith(states, {"08"}))
+    if (mentions(text, {"Communication link failure", "server closed the connection", "no connection to the server",
+                        "Adaptive Server connection failed"}))
         return DbCondition::Unreachable;
     return DbCondition::Other;
 }

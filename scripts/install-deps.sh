@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Installs the Debian packages needed to build, test and demo tpvconfig.
+# Idempotent: only missing packages are installed, and the package lists are
+# refreshed only when something is missing.
+#
+# Usage: scripts/install-deps.sh [--check]
+#   --check   only report missing packages; exit 1 if any are missing.
+set -euo pipefail
+
+# The one list of needed packages.
+PACKAGES=(
+    build-essential
+    cmake
+    ninja-build
+    qt6-base-dev
+    libqt6sql6-odbc
+    libqt6sql6-sqlite
+    qt6-translations-l10n
+    libsqlite3-dev
+    sqlite3
+    unixodbc
+    unixodbc-dev
+    odbc-postgresql
+    tdsodbc
+    postgresql          # server binaries: stand-in for SQL Server in tests
+    xvfb
+    xauth
+)
+
+check_only=0
+case "${1:-}" in
+    "") ;;
+    --check) check_only=1 ;;
+    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "install-deps.sh: unknown argument: $1" >&2; exit 2 ;;
+esac
+
+is_installed() {
+    local status
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null) || return 1
+    [[ "$status" == "installed" ]]
+}
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+    is_installed "$pkg" || missing+=("$pkg")
+done
+
+if ((${#missing[@]} == 0)); then
+    echo "install-deps.sh: all ${#PACKAGES[@]} packages already installed"
+    exit 0
+fi
+
+echo "install-deps.sh: missing: ${missing[*]}"
+if ((check_only)); then
+    exit 1
+fi
+
+SUDO=()
+if [[ "$(id -u)" -ne 0 ]]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO=(sudo)
+    else
+        echo "install-deps.sh: not root and sudo is not available" >&2
+        exit 1
+    fi
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q "${missing[@]}"
+
+# Confirm.
+still=()
+for pkg in "${missing[@]}"; do
+    is_installed "$pkg" || still+=("$pkg")
+done
+if ((${#still[@]})); then
+    echo "install-deps.sh: still missing after install: ${still[*]}" >&2
+    exit 1
+fi
+echo "install-deps.sh: installed ${#missing[@]} package(s)"

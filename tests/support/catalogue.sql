@@ -1,0 +1,21 @@
+-- The part of the suite's catalogue this program reads: registered terminals
+-- and sending profiles. Unquoted names, so the program's own spelling finds them.
+CREATE TABLE icierre (
+    cierreCod   VARCHAR(2) PRIMARY KEY,
+    Nomtpv      VARCHAR(40),
+    telecomanda BOOLEAN
+);
+INSERT INTO icierre VALUES
+    ('1', 'Barra', false),
+    ('2', 'Terraza', true),
+    ('3', 'Comedor', true),
+    ('5', 'Caja central', false);
+
+CREATE TABLE PerfilEnvio (
+    idperfil    INTEGER PRIMARY KEY,
+    Descripcion VARCHAR(40)
+);
+INSERT INTO PerfilEnvio VALUES
+    (1, 'Cocina'),
+    (2, 'Barra y cocina'),
+    (12, 'Pastelería');
