@@ -1,0 +1,142 @@
+#include "printers/PrinterListParser.h"
+
+#include "printers/Windows1252.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+// The longest description the rest of the suite takes.
+constexpr qsizetype kMaxDescriptionLength = 255;
+
+enum class CodeError { NotAWholeNumber, OutOfRange };
+
+struct CodeResult
+{
+    qint32 value = 0;
+    std::optional<CodeError> error;
+};
+
+bool isBlank(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// The list has always been read with a Val-style conversion that skips
+// blanks, so a hand-edited "12 |..." or " 7|..." must keep working: blanks
+// (space, tab) on either side of the code are accepted, as is a sign.
+// Anything else that is not a whole number ("", "12a", "1 2", "1.5") is
+// refused instead of being read as a prefix the way Val did, because a wrong
+// code would silently point a terminal at another printer.
+CodeResult parseCode(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+
+    bool negative = false;
+    if (begin < end && (text[begin] == u'-' || text[begin] == u'+')) {
+        negative = text[begin] == u'-';
+        ++begin;
+    }
+    if (begin == end)
+        return {0, CodeError::NotAWholeNumber};
+
+    // One past the largest magnitude so that INT32_MIN still fits; stopping
+    // there also keeps a long run of digits from overflowing the sum.
+    constexpr qint64 limit = qint64(std::numeric_limits<qint32>::max()) + 1;
+    qint64 magnitude = 0;
+    bool tooLarge = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return {0, CodeError::NotAWholeNumber};
+        if (!tooLarge) {
+            magnitude = magnitude * 10 + (c - u'0');
+            tooLarge = magnitude > limit;
+        }
+    }
+    if (tooLarge || (!negative && magnitude == limit))
+        return {0, CodeError::OutOfRange};
+    return {static_cast<qint32>(negative ? -magnitude : magnitude), std::nullopt};
+}
+
+// Why a non-empty line cannot be used, or nothing when it becomes a row.
+std::optional<QString> takeLine(QStringView line, std::vector<PrinterRow> &rows)
+{
+    qsizetype pipe = -1;
+    qsizetype star = -1;
+    for (qsizetype i = 0; i < line.size() && (pipe < 0 || star < 0); ++i) {
+        if (pipe < 0 && line[i] == u'|')
+            pipe = i;
+        else if (star < 0 && line[i] == u'*')
+            star = i;
+    }
+    if (pipe < 0)
+        return QStringLiteral("falta el separador |");
+    if (star < 0)
+        return QStringLiteral("falta el separador *");
+    if (star < pipe)
+        return QStringLiteral("el * está antes del |");
+
+    const CodeResult code = parseCode(line.first(pipe));
+    if (code.error == CodeError::NotAWholeNumber)
+        return QStringLiteral("el código no es un número entero");
+    if (code.error == CodeError::OutOfRange)
+        return QStringLiteral("el código está fuera de rango");
+
+    const QStringView type = line.sliced(star + 1);
+    if (type.isEmpty())
+        return QStringLiteral("falta el tipo");
+    if (type.size() > 1)
+        return QStringLiteral("el tipo debe ser un solo carácter");
+
+    const QStringView description = line.sliced(pipe + 1, star - pipe - 1);
+    if (description.size() > kMaxDescriptionLength)
+        return QStringLiteral("la descripción pasa de 255 caracteres");
+
+    rows.push_back({code.value, description.toString(), type.toString()});
+    return std::nullopt;
+}
+
+} // namespace
+
+PrinterList PrinterListParser::parse(const QByteArray &content)
+{
+    PrinterList result;
+    // Line ends are single bytes in this code page, so decoding first and
+    // splitting afterwards sees the same lines and costs one allocation.
+    const QString text = Windows1252::decode(content);
+    const qsizetype size = text.size();
+
+    int lineNumber = 0;
+    qsizetype start = 0;
+    while (start < size) {
+        ++lineNumber;
+        qsizetype end = start;
+        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).sliced(start, end - start);
+
+        // The suite writes CR LF, but copies that went through other editors
+        // or tools end lines with a bare CR or a bare LF: each of the three
+        // ends exactly one line.
+        start = end;
+        if (start < size) {
+            const bool carriageReturn = text[start] == u'\r';
+            ++start;
+            if (carriageReturn && start < size && text[start] == u'\n')
+                ++start;
+        }
+
+        if (line.isEmpty())
+            continue;
+        if (std::optional<QString> reason = takeLine(line, result.rows))
+            result.rejected.push_back({lineNumber, std::move(*reason)});
+    }
+    return result;
+}
