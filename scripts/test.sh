@@ -22,6 +22,8 @@ trap cleanup EXIT INT TERM
 port=$("$here/free-port.sh")
 "$here/pg-standin.sh" start "$work/pg" "$port"
 "$here/pg-standin.sh" createdb "$work/pg" "$port" TPVTEST "$top/tests/support/catalogue.sql"
+# The login's default database, which SQL Server uses when no catalogue is named.
+"$here/pg-standin.sh" createdb "$work/pg" "$port" talpiron
 
 # A private driver list: nothing is registered system-wide, and the
 # PostgreSQL driver's own trace files stay off.
