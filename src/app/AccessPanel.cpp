@@ -17,6 +17,8 @@ AccessPanel::AccessPanel(MessagePath &messages, QWidget *parent)
     , m_accept(new QPushButton(QStringLiteral("Aceptar"), this))
 {
     setObjectName(QStringLiteral("frame_acceso"));
+    // It hides what lies under it, not just covers it for the mouse.
+    setAutoFillBackground(true);
 
     auto *title = new QLabel(QStringLiteral("GESTIÓN DE TERMINAL"), this);
     QFont big = title->font();
@@ -44,6 +46,11 @@ AccessPanel::AccessPanel(MessagePath &messages, QWidget *parent)
 
     KeyboardPolicy::onEnterOrTab(m_password, [this] { m_accept->setFocus(); });
     connect(m_accept, &QPushButton::clicked, this, &AccessPanel::check);
+}
+
+void AccessPanel::focusPassword()
+{
+    m_password->setFocus();
 }
 
 bool AccessPanel::accepts(const QString &typed)

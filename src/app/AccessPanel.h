@@ -15,6 +15,7 @@ public:
 
     AccessPanel(MessagePath &messages, QWidget *parent);
 
+    void focusPassword();
     // Either the access password or the SQL login's, in any case.
     static bool accepts(const QString &typed);
 

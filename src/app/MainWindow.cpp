@@ -8,14 +8,16 @@
 #include "db/ConnectionPanel.h"
 #include "db/Session.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 
 namespace {
 
 constexpr int kWindowWidth = 9570;
 constexpr int kWindowHeight = 5760;
-constexpr int kNavigationLeft = 150;
-constexpr int kNavigationWidth = 1560;
+constexpr int kNavigationLeft = 120;
+constexpr int kNavigationWidth = 1680;
 constexpr int kButtonHeight = 495;
 constexpr int kButtonRowTop = 4980;
 
@@ -38,9 +40,9 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     auto *exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("Salir"), kNavigationLeft, kButtonRowTop);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_cmdGuardar = addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3600, kButtonRowTop);
-    m_cmdSiguiente = addButton(QStringLiteral("cmdSiguiente"), QStringLiteral("Siguiente >>"), 5280, kButtonRowTop);
-    m_cmdEliminar = addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 6960, kButtonRowTop);
+    m_cmdGuardar = addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3480, kButtonRowTop);
+    m_cmdSiguiente = addButton(QStringLiteral("cmdSiguiente"), QStringLiteral("Siguiente >>"), 5340, kButtonRowTop);
+    m_cmdEliminar = addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 7200, kButtonRowTop);
     connect(m_cmdGuardar, &QPushButton::clicked, this, &MainWindow::guardar);
     connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
 
@@ -77,6 +79,13 @@ QPushButton *MainWindow::addButton(const QString &name, const QString &caption, 
     button->setObjectName(name);
     button->setAutoDefault(false);
     Twips::place(button, left, top, kNavigationWidth, kButtonHeight);
+    // The column is as narrow as the old layout; a long caption gets a smaller
+    // font rather than losing its ends.
+    QFont font = button->font();
+    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
     return button;
 }
 
@@ -95,6 +104,7 @@ Outcome MainWindow::start()
     m_access->move(Twips::point(this, 90, 60));
     m_access->show();
     m_access->raise();
+    m_access->focusPassword();
     situarPaneles();
     m_connection->cargarCmbConn();
 

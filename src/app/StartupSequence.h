@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class MessagePath;
 class Session;
 
@@ -25,7 +27,12 @@ public:
 
     Outcome run(StartupResult &result);
 
+    // Hears the compatible-printer import, which can take a moment on the
+    // first start: (rows done, rows in all).
+    void setImportProgress(std::function<void(qint64, qint64)> progress);
+
 private:
     Session &m_session;
     MessagePath &m_messages;
+    std::function<void(qint64, qint64)> m_importProgress;
 };

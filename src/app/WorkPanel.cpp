@@ -4,4 +4,5 @@ WorkPanel::WorkPanel(const QString &name, const QString &caption, QWidget *paren
     : QGroupBox(caption, parent)
 {
     setObjectName(name);
+    setAutoFillBackground(true);
 }

@@ -10,6 +10,7 @@
 #include <QAtomicInt>
 #include <QLoggingCategory>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcDb, "tpv.db", QtWarningMsg)
@@ -148,6 +149,23 @@ PreparedStatement Connection::prepare(const QString &sql)
     if (!query.prepare(sql))
         throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, query.lastError(), sql);
     return PreparedStatement(std::move(query), m_engine);
+}
+
+QStringList Connection::columns(const QString &table)
+{
+    QStringList names;
+    if (m_engine == Engine::Jet) {
+        // The table-valued form of PRAGMA table_info takes the name as a bound
+        // value; the statement form would need it pasted in.
+        for (Recordset rows = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+             !rows.atEnd(); rows.next())
+            names << rows.value(QStringLiteral("name")).toString();
+        return names;
+    }
+    const QSqlRecord record = database().record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
 }
 
 void Connection::beginTransaction()

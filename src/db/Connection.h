@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <memory>
@@ -33,6 +34,9 @@ public:
     Recordset query(const QString &sql, const QVariantList &values = {});
     // For bulk work: one statement prepared once and run per row.
     PreparedStatement prepare(const QString &sql);
+    // The table's column names in their stored order and spelling; empty when
+    // there is no such table.
+    QStringList columns(const QString &table);
 
     void beginTransaction();
     void commit();

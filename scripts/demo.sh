@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and opens the window on a demo site in
+# .demo/: drive C: at .demo/C, the catalogue on a private PostgreSQL server
+# on loopback standing in for SQL Server. The server is stopped on exit.
+# Extra arguments go to the program (for example --check).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+build="$top/build"
+demo="$top/.demo"
+root="$demo/C"
+
+"$here/install-deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" --parallel 2 --target tpvconfig
+
+mkdir -p "$demo"
+chmod 755 "$demo"
+run=$(mktemp -d /tmp/tpvconfig-demo.XXXXXX)
+chmod 755 "$run"
+cleanup() {
+    "$here/pg-standin.sh" stop "$run/pg" >/dev/null 2>&1 || true
+    rm -rf "$run"
+}
+trap cleanup EXIT INT TERM
+
+# The catalogue's port is part of the site (con.ConServer): keep it between
+# runs, and move the site along when another program has taken it meanwhile.
+port=$(cat "$demo/port" 2>/dev/null || true)
+if [[ -z "$port" ]] || (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+    port=$("$here/free-port.sh")
+fi
+echo "$port" > "$demo/port"
+"$here/pg-standin.sh" start "$run/pg" "$port"
+"$here/pg-standin.sh" createdb "$run/pg" "$port" TPVDEMO "$top/demo/catalogue.sql"
+"$here/pg-standin.sh" createdb "$run/pg" "$port" talpiron
+"$here/odbc-ini.sh" "$run/odbc"
+export ODBCSYSINI="$run/odbc"
+
+system="$root/talpiron/tpv/TLPNSYS.MDB"
+if [[ ! -f "$system" ]]; then
+    echo "demo.sh: creating the demo site in $root"
+    mkdir -p "$root/talpiron/tpv"
+    cp "$top/demo/p.inf" "$root/talpiron/tpv/p.inf"
+    sqlite3 "$root/talpiron.MDB" \
+        "CREATE TABLE talpiron (cod TEXT(10), unidad TEXT(10)); INSERT INTO talpiron VALUES ('4', 'C');"
+    sqlite3 "$system" \
+        "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20));
+         INSERT INTO con VALUES ('8', '127.0.0.1,$port', 'TPVDEMO');"
+else
+    sqlite3 "$system" "UPDATE con SET ConServer = '127.0.0.1,$port' WHERE ConServer LIKE '127.0.0.1,%';"
+fi
+
+program=("$build/src/tpvconfig" --root "$root" --odbc-driver "PostgreSQL Unicode" "$@")
+if [[ " $* " == *" --check "* ]]; then
+    "${program[@]}"
+elif [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+    echo "demo.sh: access password KDWZ4"
+    "${program[@]}"
+else
+    echo "demo.sh: no display here; running under Xvfb (access password KDWZ4, Ctrl-C ends)"
+    xvfb-run -a "${program[@]}"
+fi

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "db/DriveRoot.h"
+#include "printers/PrinterRow.h"
+#include "printers/RejectedLine.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class Connection;
+
+// cargar_impresoras_inf: fills the printer table that has just been created
+// from the compatible-printer list delivered with the suite (p.inf).
+class PrinterImport
+{
+public:
+    using Progress = std::function<void(qint64 done, qint64 total)>;
+    enum class FileState { NotRead, Read, Missing, Unreadable };
+
+    // progress, when set, hears every thousand rows and at the end.
+    explicit PrinterImport(DriveRoot driveRoot, Progress progress = {});
+
+    // Runs inside the caller's transaction, so a failure leaves no half
+    // catalogue behind. A list that is missing or cannot be read leaves the
+    // table empty; lines that cannot be used are left out and logged.
+    // Throws DbError when a row cannot be written.
+    void run(Connection &connection);
+
+    FileState fileState() const { return m_fileState; }
+    qint64 imported() const { return m_imported; }
+    const std::vector<RejectedLine> &rejected() const { return m_rejected; }
+    // What the user is told once the import is committed; nothing when every
+    // line of the list went in.
+    std::optional<QString> summary() const;
+
+    static QString listPath();
+
+private:
+    std::optional<QByteArray> readList();
+    void insert(Connection &connection, const std::vector<PrinterRow> &rows);
+    QString rejectedSummary() const;
+
+    DriveRoot m_driveRoot;
+    Progress m_progress;
+    FileState m_fileState = FileState::NotRead;
+    qint64 m_imported = 0;
+    std::vector<RejectedLine> m_rejected;
+};

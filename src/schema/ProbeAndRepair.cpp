@@ -1,0 +1,65 @@
+#include "schema/ProbeAndRepair.h"
+
+#include "db/Connection.h"
+#include "db/Transaction.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSchema, "tpv.schema", QtInfoMsg)
+
+ProbeAndRepair::ProbeAndRepair(Connection &connection, QString probe)
+    : m_connection(connection)
+    , m_probe(std::move(probe))
+{
+}
+
+ProbeAndRepair &ProbeAndRepair::on(DbCondition condition, QString what, Action repair)
+{
+    m_repairs.push_back({condition, std::move(what), std::move(repair)});
+    return *this;
+}
+
+const ProbeAndRepair::Repair *ProbeAndRepair::repairFor(DbCondition condition) const
+{
+    for (const Repair &repair : m_repairs) {
+        if (repair.condition == condition)
+            return &repair;
+    }
+    return nullptr;
+}
+
+ProbeResult ProbeAndRepair::run() const
+{
+    using Kind = ProbeResult::Kind;
+    DbCondition condition = DbCondition::Other;
+    const Repair *repair = nullptr;
+    try {
+        m_connection.query(m_probe);
+        return {Kind::Present, DbCondition::Other};
+    } catch (const DbError &error) {
+        condition = error.condition();
+        repair = repairFor(condition);
+        if (!repair) {
+            qCWarning(lcSchema).noquote() << "probe failed, left for the next start:" << error.describe();
+            return {Kind::ProbeFailed, condition};
+        }
+    }
+
+    try {
+        Transaction transaction(m_connection);
+        repair->action(m_connection);
+        transaction.commit();
+    } catch (const DbError &error) {
+        qCWarning(lcSchema).noquote() << repair->what << "failed and was undone:" << error.describe();
+        return {Kind::RepairFailed, condition};
+    }
+
+    try {
+        m_connection.query(m_probe);
+    } catch (const DbError &error) {
+        qCWarning(lcSchema).noquote() << repair->what << "did not satisfy the probe:" << error.describe();
+        return {Kind::RepairFailed, condition};
+    }
+    qCInfo(lcSchema).noquote() << repair->what << "done";
+    return {Kind::Repaired, condition};
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "schema/ProbeResult.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class Connection;
+
+// Sends a probe; when it fails with a condition that has a repair, runs the
+// repair in one transaction and probes once more. A repair that fails is not
+// tried again: it would fail the same way, and the next start tries anew.
+// Every failure goes to the log with the engine's text.
+class ProbeAndRepair
+{
+public:
+    using Action = std::function<void(Connection &)>;
+
+    ProbeAndRepair(Connection &connection, QString probe);
+
+    // what names the repair in the log ("creating printer").
+    ProbeAndRepair &on(DbCondition condition, QString what, Action repair);
+    ProbeResult run() const;
+
+private:
+    struct Repair
+    {
+        DbCondition condition;
+        QString what;
+        Action action;
+    };
+
+    const Repair *repairFor(DbCondition condition) const;
+
+    Connection &m_connection;
+    QString m_probe;
+    std::vector<Repair> m_repairs;
+};

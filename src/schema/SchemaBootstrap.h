@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/Outcome.h"
+#include "printers/PrinterImport.h"
+#include "schema/ProbeResult.h"
+
+#include <QStringList>
+
+class ColumnStep;
+class Connection;
+class MessagePath;
+class TableBootstrap;
+struct PlatformOptions;
+
+// The start-up's schema work on the system database, in its fixed order:
+// the printer table (filled from the compatible-printer list when new),
+// pconfig with its column upgrades, then bascula, proximidad and Cashconnect.
+// Safe to run at every start: an up-to-date database only gets the probes.
+class SchemaBootstrap
+{
+public:
+    using Progress = PrinterImport::Progress;
+
+    SchemaBootstrap(Connection &main, MessagePath &messages, const PlatformOptions &options,
+                    Progress importProgress = {});
+
+    // EndProgram when a table the panels need could not be created; the user
+    // has been told which. Any other failure is reported and start-up goes on.
+    Outcome run();
+
+private:
+    ProbeResult::Kind settle(const TableBootstrap &bootstrap);
+    void reportColumnsNotAdded(const ColumnStep &step);
+    Outcome endIfTablesMissing();
+
+    Connection &m_connection;
+    MessagePath &m_messages;
+    DriveRoot m_driveRoot;
+    Progress m_progress;
+    QStringList m_missing;
+};
