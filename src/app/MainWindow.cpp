@@ -176,6 +176,10 @@ bool MainWindow::focusNextPrevChild(bool next)
     // While locked, Tab must not reach the controls under the access panel.
     if (!m_access->isHidden()) {
         QWidget *current = focusWidget();
+        if (!current) {
+            m_access->focusPassword();
+            return true;
+        }
         QWidget *target = current;
         do {
             target = next ? target->nextInFocusChain() : target->previousInFocusChain();

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void wrongSettingsAreRefused();
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
+    void fieldFocusRules();
 
 private:
     void open(const QStringList &discoverTargets = {});
@@ -298,6 +299,28 @@ void TestConnectionPanel::switchingTypesRestoresStoredValues()
     choose(3);
     QVERIFY(child("cmdListarServSQL")->isHidden());
     QVERIFY(child("cmbServidorsSQL")->isHidden());
+}
+
+void TestConnectionPanel::fieldFocusRules()
+{
+    REQUIRE_STAND_IN();
+    open();
+    server()->setFocus();
+    QTest::keyClick(server(), Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), catalogue());
+    server()->setFocus();
+    QTest::keyClick(server(), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), catalogue());
+    // The catalogue cannot be reached by mouse while the server is empty.
+    server()->clear();
+    server()->setFocus();
+    QTest::mouseClick(catalogue(), Qt::LeftButton);
+    QCOMPARE(window->focusWidget(), server());
+    // The catalogue decides whether a test can run.
+    catalogue()->clear();
+    QVERIFY(!child("cmdprobarCon")->isEnabled());
+    catalogue()->setText("X");
+    QVERIFY(child("cmdprobarCon")->isEnabled());
 }
 
 QTEST_MAIN(TestConnectionPanel)

@@ -1,6 +1,7 @@
 #include "SiteFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,6 +98,14 @@ void SiteFixture::createSqlSite(const QString &catalogue)
     createSystemDatabase();
     addConRow(QStringLiteral("8"), standInServer(), catalogue);
     createLookupDatabase();
+    writePrinterList("1|Epson TM-T20III*0\r\n2|Star TSP143*2\r\n");
+}
+
+void SiteFixture::writePrinterList(const QByteArray &content)
+{
+    QFile file(root() + QStringLiteral("/talpiron/tpv/p.inf"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        qFatal("fixture: cannot write p.inf");
 }
 
 void SiteFixture::createLookupDatabase(bool withUnit)

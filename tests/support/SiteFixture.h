@@ -27,6 +27,8 @@ public:
     // Con pointing at the stand-in's catalogue with an SQL engine type.
     void createSqlSite(const QString &catalogue = standInCatalogue());
     void createLookupDatabase(bool withUnit = true);
+    // C:\talpiron\tpv\p.inf, bytes as given (the suite writes Windows-1252).
+    void writePrinterList(const QByteArray &content);
 
     // A connection of the data-access layer on the system database.
     std::unique_ptr<Connection> openSystem() const;
