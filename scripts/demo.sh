@@ -17,14 +17,6 @@ cmake --build "$build" --parallel 2 --target tpvconfig
 
 mkdir -p "$demo"
 chmod 755 "$demo"
-run=$(mktemp -d /tmp/tpvconfig-demo.XXXXXX)
-chmod 755 "$run"
-cleanup() {
-    "$here/pg-standin.sh" stop "$run/pg" >/dev/null 2>&1 || true
-    rm -rf "$run"
-}
-trap cleanup EXIT INT TERM
-
 # The catalogue's port is part of the site (con.ConServer): keep it between
 # runs, and move the site along when another program has taken it meanwhile.
 port=$(cat "$demo/port" 2>/dev/null || true)
@@ -32,11 +24,9 @@ if [[ -z "$port" ]] || (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
     port=$("$here/free-port.sh")
 fi
 echo "$port" > "$demo/port"
-"$here/pg-standin.sh" start "$run/pg" "$port"
-"$here/pg-standin.sh" createdb "$run/pg" "$port" TPVDEMO "$top/demo/catalogue.sql"
-"$here/pg-standin.sh" createdb "$run/pg" "$port" talpiron
-"$here/odbc-ini.sh" "$run/odbc"
-export ODBCSYSINI="$run/odbc"
+# shellcheck source=scripts/standin.sh
+. "$here/standin.sh"
+start_standin "$port" TPVDEMO "$top/demo/catalogue.sql"
 
 system="$root/talpiron/tpv/TLPNSYS.MDB"
 if [[ ! -f "$system" ]]; then

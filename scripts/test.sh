@@ -11,25 +11,11 @@ build="$top/build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" --parallel 2
 
-work=$(mktemp -d /tmp/tpvconfig-test.XXXXXX)
-chmod 755 "$work"
-cleanup() {
-    "$here/pg-standin.sh" stop "$work/pg" >/dev/null 2>&1 || true
-    rm -rf "$work"
-}
-trap cleanup EXIT INT TERM
-
+# shellcheck source=scripts/standin.sh
+. "$here/standin.sh"
 port=$("$here/free-port.sh")
-"$here/pg-standin.sh" start "$work/pg" "$port"
-"$here/pg-standin.sh" createdb "$work/pg" "$port" TPVTEST "$top/tests/support/catalogue.sql"
-# The login's default database, which SQL Server uses when no catalogue is named.
-"$here/pg-standin.sh" createdb "$work/pg" "$port" talpiron
+start_standin "$port" TPVTEST "$top/tests/support/catalogue.sql"
 
-# A private driver list: nothing is registered system-wide, and the
-# PostgreSQL driver's own trace files stay off.
-"$here/odbc-ini.sh" "$work/odbc"
-
-export ODBCSYSINI="$work/odbc"
 export TPV_TEST_PG_PORT="$port"
 export TPV_TEST_ODBC_DRIVER="PostgreSQL Unicode"
 cd "$build"

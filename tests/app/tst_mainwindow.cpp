@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 
@@ -38,10 +39,7 @@ private:
     template <typename T = QWidget>
     T *child(const QString &name) const
     {
-        T *widget = window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
+        return control<T>(window.get(), name);
     }
     void unlock();
 

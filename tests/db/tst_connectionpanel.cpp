@@ -1,3 +1,4 @@
+#include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
@@ -43,10 +44,7 @@ private:
     template <typename T = QWidget>
     T *child(const QString &name) const
     {
-        T *widget = window->findChild<T *>(name);
-        if (!widget)
-            qFatal("no control %s", qPrintable(name));
-        return widget;
+        return control<T>(window.get(), name);
     }
     QLineEdit *server() const { return child<QLineEdit>("txtServSQL"); }
     QLineEdit *catalogue() const { return child<QLineEdit>("txtCatalogo"); }
