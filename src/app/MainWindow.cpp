@@ -2,6 +2,7 @@
 
 #include "app/AccessPanel.h"
 #include "app/MessageBoxPath.h"
+#include "app/MessagePath.h"
 #include "app/StartupSequence.h"
 #include "app/Twips.h"
 #include "app/WorkPanel.h"
@@ -9,6 +10,7 @@
 #include "db/Session.h"
 
 #include <QFontMetrics>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 
@@ -109,7 +111,24 @@ Outcome MainWindow::start()
     m_connection->cargarCmbConn();
 
     StartupResult result;
-    const Outcome outcome = StartupSequence(*m_session, m_messages).run(result);
+    StartupSequence sequence(*m_session, m_messages);
+    // The first start on a new system database imports the whole printer
+    // list; a large one takes long enough to deserve a progress bar.
+    std::unique_ptr<QProgressDialog> progress;
+    sequence.setImportProgress([this, &progress](qint64 done, qint64 total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("Importando las impresoras compatibles..."),
+                                                         QString(), 0, 0, this);
+            progress->setWindowTitle(MessagePath::defaultTitle());
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setCancelButton(nullptr);
+            progress->setMinimumDuration(500);
+        }
+        progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
+        progress->setValue(int(qMin<qint64>(done, INT_MAX)));
+    });
+    const Outcome outcome = sequence.run(result);
+    progress.reset();
     if (outcome == Outcome::EndProgram)
         return outcome;
     m_connection->showStored(result.shown);
