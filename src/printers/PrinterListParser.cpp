@@ -111,7 +111,11 @@ PrinterList PrinterListParser::parse(const QByteArray &content)
     // Line ends are single bytes in this code page, so decoding first and
     // splitting afterwards sees the same lines and costs one allocation.
     const QString text = Windows1252::decode(content);
-    const qsizetype size = text.size();
+    qsizetype size = text.size();
+    // Files saved by old DOS editors end with a Ctrl-Z; it marks the end,
+    // it is not a line.
+    if (size > 0 && text[size - 1] == u'\x1a')
+        --size;
 
     int lineNumber = 0;
     qsizetype start = 0;

@@ -62,6 +62,7 @@ void TestPrinterListParser::parsesOneLine_data()
     row("ends with CR", "5|X*1\r", 5, QStringLiteral("X"), QStringLiteral("1"));
     row("ends with LF", "5|X*1\n", 5, QStringLiteral("X"), QStringLiteral("1"));
     row("no line end", "5|X*1", 5, QStringLiteral("X"), QStringLiteral("1"));
+    row("DOS end-of-file mark", "5|X*1\r\n\x1a", 5, QStringLiteral("X"), QStringLiteral("1"));
     row("empty lines around", "\r\n\r\r\n12|A*1\r\n\n\r\n", 12, QStringLiteral("A"),
         QStringLiteral("1"));
     row("blanks in description kept", "4|  Ticket  *T\r\n", 4, QStringLiteral("  Ticket  "),
