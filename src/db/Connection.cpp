@@ -145,6 +145,8 @@ Recordset Connection::query(const QString &sql, const QVariantList &values)
 
 PreparedStatement Connection::prepare(const QString &sql)
 {
+    if (m_engine == Engine::Jet)
+        return PreparedStatement::onSqlite(database(), sql);
     QSqlQuery query = newQuery();
     if (!query.prepare(sql))
         throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, query.lastError(), sql);

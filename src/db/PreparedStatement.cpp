@@ -2,17 +2,165 @@
 
 #include "db/ErrorMapper.h"
 
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <sqlite3.h>
+
+namespace {
+
+// In the shape the Qt driver reports errors in, with the primary result code
+// that ErrorMapper's table is written for, so that both read alike.
+QSqlError sqliteError(sqlite3 *database, int result)
+{
+    return QSqlError(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(database)),
+                     QSqlError::StatementError, QString::number(result & 0xff));
+}
+
+} // namespace
+
 PreparedStatement::PreparedStatement(QSqlQuery &&query, Connection::Engine engine)
     : m_query(std::move(query))
     , m_engine(engine)
 {
 }
 
+PreparedStatement::PreparedStatement(sqlite3 *database, sqlite3_stmt *statement, QString sql)
+    : m_sqlite(database)
+    , m_statement(statement)
+    , m_sql(std::move(sql))
+    , m_text(std::size_t(sqlite3_bind_parameter_count(statement)))
+{
+}
+
+PreparedStatement PreparedStatement::onSqlite(const QSqlDatabase &database, const QString &sql)
+{
+    const QVariant handle = database.driver()->handle();
+    sqlite3 *native = nullptr;
+    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        native = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!native)
+        throw DbError(DbCondition::Unreachable, QStringLiteral("La conexión no está abierta"), sql);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    const int result = sqlite3_prepare_v2(native, text.constData(), int(text.size()), &statement, nullptr);
+    if (result != SQLITE_OK)
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement, sqliteError(native, result), sql);
+    return PreparedStatement(native, statement, sql);
+}
+
+PreparedStatement::PreparedStatement(PreparedStatement &&other) noexcept
+    : m_query(std::move(other.m_query))
+    , m_engine(other.m_engine)
+    , m_sqlite(std::exchange(other.m_sqlite, nullptr))
+    , m_statement(std::exchange(other.m_statement, nullptr))
+    , m_sql(std::move(other.m_sql))
+    , m_text(std::move(other.m_text))
+{
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+}
+
 void PreparedStatement::run(const QVariantList &values)
 {
     for (qsizetype i = 0; i < values.size(); ++i)
-        m_query.bindValue(int(i), values.at(i));
-    if (!m_query.exec())
-        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, m_query.lastError(),
-                               m_query.lastQuery());
+        bindVariant(int(i), values.at(i));
+    step();
+}
+
+// Values map to SQLite's types as the Qt driver maps them, a null string
+// included, so that rows read back the same whichever way they were written.
+void PreparedStatement::bindVariant(int index, const QVariant &value)
+{
+    if (!m_statement) {
+        m_query->bindValue(index, value);
+        return;
+    }
+    const int parameter = index + 1;
+    if (value.isNull()) {
+        checkSqlite(sqlite3_bind_null(m_statement, parameter));
+        return;
+    }
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        bind(index, value.toLongLong());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        checkSqlite(sqlite3_bind_double(m_statement, parameter, value.toDouble()));
+        return;
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        checkSqlite(sqlite3_bind_blob64(m_statement, parameter, bytes.constData(), sqlite3_uint64(bytes.size()),
+                                        SQLITE_TRANSIENT));
+        return;
+    }
+    default:
+        bind(index, value.toString());
+        return;
+    }
+}
+
+void PreparedStatement::bind(int index, qint64 value)
+{
+    if (m_statement)
+        checkSqlite(sqlite3_bind_int64(m_statement, index + 1, value));
+    else
+        m_query->bindValue(index, value);
+}
+
+void PreparedStatement::bind(int index, QStringView text)
+{
+    if (!m_statement) {
+        m_query->bindValue(index, text.toString());
+        return;
+    }
+    // Within the capacity left by the rows before, so no allocation.
+    if (text.isNull()) {
+        checkSqlite(sqlite3_bind_null(m_statement, index + 1));
+        return;
+    }
+    QByteArray &buffer = m_text.at(std::size_t(index));
+    buffer.resize(text.size() * 3);
+    char *end = m_utf8.appendToBuffer(buffer.data(), text);
+    buffer.truncate(end - buffer.data());
+    checkSqlite(sqlite3_bind_text64(m_statement, index + 1, buffer.constData(), sqlite3_uint64(buffer.size()),
+                                    SQLITE_STATIC, SQLITE_UTF8));
+}
+
+void PreparedStatement::step()
+{
+    if (!m_statement) {
+        if (!m_query->exec())
+            throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, m_query->lastError(),
+                                   m_query->lastQuery());
+        return;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_DONE || result == SQLITE_ROW) {
+        sqlite3_reset(m_statement);
+        return;
+    }
+    // Read before the reset; a failed statement left unreset would hold its
+    // locks until it is run again or finalized.
+    const QSqlError error = sqliteError(m_sqlite, result);
+    sqlite3_reset(m_statement);
+    throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement, error, m_sql);
+}
+
+void PreparedStatement::checkSqlite(int result) const
+{
+    if (result != SQLITE_OK)
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement,
+                               sqliteError(m_sqlite, result), m_sql);
 }

@@ -2,17 +2,56 @@
 
 #include "db/Connection.h"
 
+#include <QByteArray>
 #include <QSqlQuery>
+#include <QStringEncoder>
+#include <QStringView>
 #include <QVariantList>
 
-// A statement prepared once and run many times with new values.
+#include <optional>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A statement prepared once and run many times with new values. Must not
+// outlive its connection.
 class PreparedStatement
 {
 public:
     PreparedStatement(QSqlQuery &&query, Connection::Engine engine);
+    // On the system database the rows go straight to SQLite: QSqlQuery costs
+    // several times the engine's own work per row, which a first start that
+    // imports a long printer list would feel.
+    static PreparedStatement onSqlite(const QSqlDatabase &database, const QString &sql);
+
+    PreparedStatement(PreparedStatement &&other) noexcept;
+    PreparedStatement &operator=(PreparedStatement &&) = delete;
+    PreparedStatement(const PreparedStatement &) = delete;
+    PreparedStatement &operator=(const PreparedStatement &) = delete;
+    ~PreparedStatement();
+
     void run(const QVariantList &values);
 
+    // The bulk path: bind each value of a row (index from 0), then step.
+    // Nothing is allocated per row on the system database.
+    void bind(int index, qint64 value);
+    void bind(int index, QStringView text);
+    void step();
+
 private:
-    QSqlQuery m_query;
-    Connection::Engine m_engine;
+    PreparedStatement(sqlite3 *database, sqlite3_stmt *statement, QString sql);
+
+    void bindVariant(int index, const QVariant &value);
+    void checkSqlite(int result) const;
+
+    std::optional<QSqlQuery> m_query;
+    Connection::Engine m_engine = Connection::Engine::Jet;
+    sqlite3 *m_sqlite = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+    QString m_sql;
+    // Text goes to SQLite as UTF-8 from buffers that live until the next row,
+    // so it is neither copied again nor converted by the engine.
+    std::vector<QByteArray> m_text;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };

@@ -70,7 +70,10 @@ void PrinterImport::insert(Connection &connection, const std::vector<PrinterRow>
         connection.prepare(QStringLiteral("INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)"));
     const auto total = qint64(rows.size());
     for (const PrinterRow &row : rows) {
-        statement.run({row.code, row.description, row.type});
+        statement.bind(0, row.code);
+        statement.bind(1, row.description);
+        statement.bind(2, row.type);
+        statement.step();
         ++m_imported;
         if (m_progress && (m_imported % kProgressEvery == 0 || m_imported == total))
             m_progress(m_imported, total);

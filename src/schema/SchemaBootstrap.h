@@ -25,7 +25,9 @@ public:
                     Progress importProgress = {});
 
     // EndProgram when a table the panels need could not be created; the user
-    // has been told which. Any other failure is reported and start-up goes on.
+    // has been told which. A failed column upgrade or a list that could not
+    // be read is told and start-up goes on; a probe that fails for any other
+    // reason is only logged, and the next start tries again.
     Outcome run();
 
 private:

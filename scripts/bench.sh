@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds in Release and runs the benchmarks. Extra arguments go to the
+# benchmark (the number of runs each side gets).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(dirname "$here")
+build="$top/build-release"
+
+"$here/install-deps.sh"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake --build "$build" --parallel 2 --target bench_printer_import
+"$build/bench/bench_printer_import" "$@"
