@@ -138,7 +138,8 @@ int main(int argc, char *argv[])
     const QByteArray list = PrinterListFixture::build(kLines);
     std::vector<Utf8Row> rows;
     for (const PrinterRow &row : PrinterListParser::parse(list).rows)
-        rows.push_back({row.code, row.description.toStdString(), row.type.toStdString()});
+        rows.push_back({row.code, std::string(row.description.data(), std::size_t(row.description.size())),
+                        std::string(row.type.data(), std::size_t(row.type.size()))});
 
     std::vector<double> bootstrap;
     std::vector<double> bare;

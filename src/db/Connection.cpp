@@ -9,9 +9,12 @@
 
 #include <QAtomicInt>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDb, "tpv.db", QtWarningMsg)
 
@@ -187,6 +190,13 @@ void Connection::commit()
 void Connection::rollback()
 {
     QSqlDatabase db = database();
+    // SQLite rolls back on its own after some failures (a full disk); there
+    // is nothing left to undo then.
+    if (m_engine == Engine::Jet) {
+        const QVariant handle = db.driver()->handle();
+        if (auto *native = *static_cast<sqlite3 *const *>(handle.constData()); native && sqlite3_get_autocommit(native))
+            return;
+    }
     if (!db.rollback())
         qCWarning(lcDb) << "rollback failed:" << db.lastError().text();
 }

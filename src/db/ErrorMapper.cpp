@@ -13,7 +13,8 @@ QString engineText(const QSqlError &error)
     return text;
 }
 
-// SQLite reports its primary result code as the native code.
+// Qt's driver reports SQLite's extended result code; the low byte is the
+// primary one.
 DbCondition sqliteCondition(const QSqlError &error)
 {
     const QString text = error.databaseText();
@@ -21,7 +22,7 @@ DbCondition sqliteCondition(const QSqlError &error)
         return DbCondition::TableMissing;
     if (text.contains(QLatin1String("no such column"), Qt::CaseInsensitive))
         return DbCondition::ColumnMissing;
-    switch (error.nativeErrorCode().toInt()) {
+    switch (error.nativeErrorCode().toInt() & 0xff) {
     case 10: // SQLITE_IOERR
     case 11: // SQLITE_CORRUPT
     case 14: // SQLITE_CANTOPEN

@@ -138,6 +138,21 @@ void PreparedStatement::bind(int index, QStringView text)
                                     SQLITE_STATIC, SQLITE_UTF8));
 }
 
+void PreparedStatement::bind(int index, QUtf8StringView text)
+{
+    if (!m_statement) {
+        m_query->bindValue(index, text.toString());
+        return;
+    }
+    // A view with no data is a missing value; an empty one is an empty text.
+    if (!text.data()) {
+        checkSqlite(sqlite3_bind_null(m_statement, index + 1));
+        return;
+    }
+    checkSqlite(sqlite3_bind_text64(m_statement, index + 1, text.data(), sqlite3_uint64(text.size()),
+                                    SQLITE_STATIC, SQLITE_UTF8));
+}
+
 void PreparedStatement::step()
 {
     if (!m_statement) {

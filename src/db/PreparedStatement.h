@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QStringView>
+#include <QUtf8StringView>
 #include <QVariantList>
 
 #include <optional>
@@ -37,6 +38,8 @@ public:
     // Nothing is allocated per row on the system database.
     void bind(int index, qint64 value);
     void bind(int index, QStringView text);
+    // Not copied: text must stay alive until step().
+    void bind(int index, QUtf8StringView text);
     void step();
 
 private:

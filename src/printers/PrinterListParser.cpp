@@ -2,6 +2,7 @@
 
 #include "printers/Windows1252.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -18,9 +19,18 @@ struct CodeResult
     std::optional<CodeError> error;
 };
 
-bool isBlank(QChar c)
+bool isBlank(char c)
 {
-    return c == u' ' || c == u'\t';
+    return c == ' ' || c == '\t';
+}
+
+// Characters, not bytes: the limits are the suite's column sizes.
+qsizetype characterCount(QByteArrayView utf8)
+{
+    qsizetype count = 0;
+    for (const char b : utf8)
+        count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    return count;
 }
 
 // The list has always been read with a Val-style conversion that skips
@@ -29,7 +39,7 @@ bool isBlank(QChar c)
 // Anything else that is not a whole number ("", "12a", "1 2", "1.5") is
 // refused instead of being read as a prefix the way Val did, because a wrong
 // code would silently point a terminal at another printer.
-CodeResult parseCode(QStringView text)
+CodeResult parseCode(QByteArrayView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -39,8 +49,8 @@ CodeResult parseCode(QStringView text)
         --end;
 
     bool negative = false;
-    if (begin < end && (text[begin] == u'-' || text[begin] == u'+')) {
-        negative = text[begin] == u'-';
+    if (begin < end && (text[begin] == '-' || text[begin] == '+')) {
+        negative = text[begin] == '-';
         ++begin;
     }
     if (begin == end)
@@ -52,11 +62,11 @@ CodeResult parseCode(QStringView text)
     qint64 magnitude = 0;
     bool tooLarge = false;
     for (qsizetype i = begin; i < end; ++i) {
-        const char16_t c = text[i].unicode();
-        if (c < u'0' || c > u'9')
+        const char c = text[i];
+        if (c < '0' || c > '9')
             return {0, CodeError::NotAWholeNumber};
         if (!tooLarge) {
-            magnitude = magnitude * 10 + (c - u'0');
+            magnitude = magnitude * 10 + (c - '0');
             tooLarge = magnitude > limit;
         }
     }
@@ -66,14 +76,14 @@ CodeResult parseCode(QStringView text)
 }
 
 // Why a non-empty line cannot be used, or nothing when it becomes a row.
-std::optional<QString> takeLine(QStringView line, std::vector<PrinterRow> &rows)
+std::optional<QString> takeLine(QByteArrayView line, std::vector<PrinterRow> &rows)
 {
     qsizetype pipe = -1;
     qsizetype star = -1;
     for (qsizetype i = 0; i < line.size() && (pipe < 0 || star < 0); ++i) {
-        if (pipe < 0 && line[i] == u'|')
+        if (pipe < 0 && line[i] == '|')
             pipe = i;
-        else if (star < 0 && line[i] == u'*')
+        else if (star < 0 && line[i] == '*')
             star = i;
     }
     if (pipe < 0)
@@ -89,17 +99,18 @@ std::optional<QString> takeLine(QStringView line, std::vector<PrinterRow> &rows)
     if (code.error == CodeError::OutOfRange)
         return QStringLiteral("el código está fuera de rango");
 
-    const QStringView type = line.sliced(star + 1);
+    const QByteArrayView type = line.sliced(star + 1);
     if (type.isEmpty())
         return QStringLiteral("falta el tipo");
-    if (type.size() > 1)
+    if (characterCount(type) > 1)
         return QStringLiteral("el tipo debe ser un solo carácter");
 
-    const QStringView description = line.sliced(pipe + 1, star - pipe - 1);
-    if (description.size() > kMaxDescriptionLength)
+    const QByteArrayView description = line.sliced(pipe + 1, star - pipe - 1);
+    if (description.size() > kMaxDescriptionLength && characterCount(description) > kMaxDescriptionLength)
         return QStringLiteral("la descripción pasa de 255 caracteres");
 
-    rows.push_back({code.value, description.toString(), type.toString()});
+    rows.push_back({code.value, QUtf8StringView(description.data(), description.size()),
+                    QUtf8StringView(type.data(), type.size())});
     return std::nullopt;
 }
 
@@ -108,32 +119,35 @@ std::optional<QString> takeLine(QStringView line, std::vector<PrinterRow> &rows)
 PrinterList PrinterListParser::parse(const QByteArray &content)
 {
     PrinterList result;
-    // Line ends are single bytes in this code page, so decoding first and
-    // splitting afterwards sees the same lines and costs one allocation.
-    const QString text = Windows1252::decode(content);
+    // Line ends and separators are ASCII, so the UTF-8 text splits exactly
+    // as the bytes of the file would, and the rows can point into it.
+    result.text = Windows1252::toUtf8(content);
+    const QByteArrayView text(result.text);
     qsizetype size = text.size();
     // Files saved by old DOS editors end with a Ctrl-Z; it marks the end,
     // it is not a line.
-    if (size > 0 && text[size - 1] == u'\x1a')
+    if (size > 0 && text[size - 1] == '\x1a')
         --size;
+    result.rows.reserve(std::size_t(std::max(std::count(text.begin(), text.end(), '\n'),
+                                             std::count(text.begin(), text.end(), '\r'))) + 1);
 
     int lineNumber = 0;
     qsizetype start = 0;
     while (start < size) {
         ++lineNumber;
         qsizetype end = start;
-        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+        while (end < size && text[end] != '\r' && text[end] != '\n')
             ++end;
-        const QStringView line = QStringView(text).sliced(start, end - start);
+        const QByteArrayView line = text.sliced(start, end - start);
 
         // The suite writes CR LF, but copies that went through other editors
         // or tools end lines with a bare CR or a bare LF: each of the three
         // ends exactly one line.
         start = end;
         if (start < size) {
-            const bool carriageReturn = text[start] == u'\r';
+            const bool carriageReturn = text[start] == '\r';
             ++start;
-            if (carriageReturn && start < size && text[start] == u'\n')
+            if (carriageReturn && start < size && text[start] == '\n')
                 ++start;
         }
 

@@ -47,6 +47,28 @@ QString Windows1252::decode(QByteArrayView bytes)
     return text;
 }
 
+QByteArray Windows1252::toUtf8(QByteArrayView bytes)
+{
+    // Every byte gives at most three UTF-8 bytes (the euro sign does).
+    QByteArray text(bytes.size() * 3, Qt::Uninitialized);
+    char *out = text.data();
+    for (const char b : bytes) {
+        const char16_t c = kToUnicode[static_cast<unsigned char>(b)];
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+        } else if (c < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (c >> 6));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            *out++ = static_cast<char>(0xE0 | (c >> 12));
+            *out++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *out++ = static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    text.truncate(out - text.data());
+    return text;
+}
+
 QByteArray Windows1252::encode(QStringView text)
 {
     QByteArray bytes(text.size(), Qt::Uninitialized);

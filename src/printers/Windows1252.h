@@ -14,6 +14,9 @@ public:
     // 0x8F, 0x90, 0x9D) become the C1 control of the same number, so a file
     // with stray bytes still reads and encodes back to the same bytes.
     static QString decode(QByteArrayView bytes);
+    // The same, straight to UTF-8: what the databases store, so a long list
+    // is converted once and never again.
+    static QByteArray toUtf8(QByteArrayView bytes);
 
     // Only for building test and benchmark files: characters the code page
     // cannot hold become '?'.

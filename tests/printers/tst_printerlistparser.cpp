@@ -115,8 +115,8 @@ void TestPrinterListParser::parsesOneLine()
     QCOMPARE(list.rows.size(), std::size_t(rowCount));
     if (rowCount == 1) {
         QCOMPARE(list.rows[0].code, code);
-        QCOMPARE(list.rows[0].description, description);
-        QCOMPARE(list.rows[0].type, type);
+        QCOMPARE(list.rows[0].description.toString(), description);
+        QCOMPARE(list.rows[0].type.toString(), type);
     }
     if (reason.isEmpty()) {
         QCOMPARE(list.rejected.size(), std::size_t(0));
@@ -146,7 +146,7 @@ void TestPrinterListParser::numbersLinesAsAnEditorDoes()
     QCOMPARE(list.rows[0].code, 1);
     QCOMPARE(list.rows[1].code, 2);
     QCOMPARE(list.rows[2].code, 3);
-    QCOMPARE(list.rows[2].description, QStringLiteral("D"));
+    QCOMPARE(list.rows[2].description.toString(), QStringLiteral("D"));
 
     QCOMPARE(list.rejected.size(), std::size_t(3));
     QCOMPARE(list.rejected[0].lineNumber, 3);
