@@ -3,7 +3,6 @@
 // C-API bulk insert of the same rows, one transaction, one statement.
 
 #include "PrinterListFixture.h"
-
 #include "app/MessagePath.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
@@ -17,12 +16,10 @@
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
@@ -72,7 +69,9 @@ double timeBootstrap(const QByteArray &list, std::size_t expectedRows)
     QElapsedTimer clock;
     clock.start();
     const auto connection = Connection::open(
-        QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"), options);
+        QStringLiteral(
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
+        options);
     if (SchemaBootstrap(*connection, messages, options).run() != Outcome::Continue)
         fail("the bootstrap did not finish");
     const double elapsed = double(clock.nsecsElapsed()) / 1e6;
@@ -98,18 +97,21 @@ double timeBareInsert(const std::vector<Utf8Row> &rows)
     QElapsedTimer clock;
     clock.start();
     sqlite3 *db = nullptr;
-    check(db, sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-          SQLITE_OK, "open");
+    check(
+        db,
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK, "open");
     check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, "begin");
     check(db, sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK, "create");
     sqlite3_stmt *insert = nullptr;
     check(db,
-          sqlite3_prepare_v2(db, "INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)", -1, &insert,
-                             nullptr),
+          sqlite3_prepare_v2(db, "INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)",
+                             -1, &insert, nullptr),
           SQLITE_OK, "prepare");
     for (const Utf8Row &row : rows) {
         sqlite3_bind_int(insert, 1, row.code);
-        sqlite3_bind_text(insert, 2, row.description.data(), int(row.description.size()), SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, row.description.data(), int(row.description.size()),
+                          SQLITE_STATIC);
         sqlite3_bind_text(insert, 3, row.type.data(), int(row.type.size()), SQLITE_STATIC);
         check(db, sqlite3_step(insert), SQLITE_DONE, "insert");
         sqlite3_reset(insert);
@@ -138,7 +140,8 @@ int main(int argc, char *argv[])
     const QByteArray list = PrinterListFixture::build(kLines);
     std::vector<Utf8Row> rows;
     for (const PrinterRow &row : PrinterListParser::parse(list).rows)
-        rows.push_back({row.code, std::string(row.description.data(), std::size_t(row.description.size())),
+        rows.push_back({row.code,
+                        std::string(row.description.data(), std::size_t(row.description.size())),
                         std::string(row.type.data(), std::size_t(row.type.size()))});
 
     std::vector<double> bootstrap;

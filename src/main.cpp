@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QLoggingCategory>
 #include <QTranslator>
-
 #include <cstdio>
 
 namespace {
@@ -33,7 +32,8 @@ int main(int argc, char *argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = CommandLine::parse(arguments);
     if (!commandLine.exitText.isEmpty()) {
-        std::fputs(commandLine.exitText.toLocal8Bit().constData(), commandLine.exitCode ? stderr : stdout);
+        std::fputs(commandLine.exitText.toLocal8Bit().constData(),
+                   commandLine.exitCode ? stderr : stdout);
         return commandLine.exitCode;
     }
     if (commandLine.check) {
@@ -44,8 +44,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talpiron TPV"));
     QTranslator qtSpanish;
-    if (qtSpanish.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"), QStringLiteral("_"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtSpanish.load(QLocale(QLocale::Spanish, QLocale::Spain), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtSpanish);
 
     MainWindow window(commandLine.options);

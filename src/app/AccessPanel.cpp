@@ -11,10 +11,8 @@
 #include <QPushButton>
 
 AccessPanel::AccessPanel(MessagePath &messages, QWidget *parent)
-    : QGroupBox(QStringLiteral(" Control de acceso "), parent)
-    , m_messages(messages)
-    , m_password(new QLineEdit(this))
-    , m_accept(new QPushButton(QStringLiteral("Aceptar"), this))
+    : QGroupBox(QStringLiteral(" Control de acceso "), parent), m_messages(messages),
+      m_password(new QLineEdit(this)), m_accept(new QPushButton(QStringLiteral("Aceptar"), this))
 {
     setObjectName(QStringLiteral("frame_acceso"));
     // It hides what lies under it, not just covers it for the mouse.
@@ -56,8 +54,8 @@ void AccessPanel::focusPassword()
 bool AccessPanel::accepts(const QString &typed)
 {
     const QString upper = typed.toUpper();
-    return !typed.isEmpty()
-        && (upper == QLatin1String("KDWZ4") || upper == QString(ConnectionStrings::kSqlPassword));
+    return !typed.isEmpty() &&
+           (upper == QLatin1String("KDWZ4") || upper == QString(ConnectionStrings::kSqlPassword));
 }
 
 void AccessPanel::check()

@@ -13,27 +13,31 @@ QString CommandLine::defaultDriveRoot()
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Configuración de terminales Talpiron TPV: impresoras, terminales, báscula, lector de "
-                       "proximidad, enlace Cash y conexión a las bases de datos."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Configuración de terminales Talpiron TPV: impresoras, terminales, báscula, lector de "
+        "proximidad, enlace Cash y conexión a las bases de datos."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption root(QStringLiteral("root"),
-                                  QStringLiteral("Directorio que hace de unidad C: (por defecto %1).")
-                                      .arg(defaultDriveRoot()),
-                                  QStringLiteral("DIR"), defaultDriveRoot());
-    const QCommandLineOption driver(QStringLiteral("odbc-driver"),
-                                    QStringLiteral("Controlador ODBC para SQL Server (por defecto el primero "
-                                                   "instalado de los de Microsoft y FreeTDS)."),
-                                    QStringLiteral("NAME"));
-    const QCommandLineOption discover(QStringLiteral("discover"),
-                                      QStringLiteral("Destino de la búsqueda de servidores SQL, repetible "
-                                                     "(por defecto 127.0.0.1)."),
-                                      QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption check(QStringLiteral("check"),
-                                   QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la "
-                                                  "salida de errores cada mensaje que mostraría y termina con "
-                                                  "0 si la ventana se abriría, 1 si no."));
+    const QCommandLineOption root(
+        QStringLiteral("root"),
+        QStringLiteral("Directorio que hace de unidad C: (por defecto %1).")
+            .arg(defaultDriveRoot()),
+        QStringLiteral("DIR"), defaultDriveRoot());
+    const QCommandLineOption driver(
+        QStringLiteral("odbc-driver"),
+        QStringLiteral("Controlador ODBC para SQL Server (por defecto el primero "
+                       "instalado de los de Microsoft y FreeTDS)."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption discover(
+        QStringLiteral("discover"),
+        QStringLiteral("Destino de la búsqueda de servidores SQL, repetible "
+                       "(por defecto 127.0.0.1)."),
+        QStringLiteral("HOST[:PORT]"));
+    const QCommandLineOption check(
+        QStringLiteral("check"),
+        QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la "
+                       "salida de errores cada mensaje que mostraría y termina con "
+                       "0 si la ventana se abriría, 1 si no."));
     parser.addOptions({root, driver, discover, check});
 
     CommandLine result;
@@ -43,7 +47,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         return result;
     }
     if (parser.isSet(help)) {
-        result.exitText = parser.helpText().replace(QLatin1String("<executable_name>"), QLatin1String("tpvconfig"));
+        result.exitText = parser.helpText().replace(QLatin1String("<executable_name>"),
+                                                    QLatin1String("tpvconfig"));
         return result;
     }
     if (parser.isSet(version)) {

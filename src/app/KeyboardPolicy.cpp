@@ -3,8 +3,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-KeyboardPolicy::KeyboardPolicy(QWidget *field)
-    : QObject(field)
+KeyboardPolicy::KeyboardPolicy(QWidget *field) : QObject(field)
 {
     field->installEventFilter(this);
 }

@@ -26,48 +26,58 @@ constexpr int kButtonRowTop = 4980;
 } // namespace
 
 MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
-    : m_ownMessages(messages ? nullptr : std::make_unique<MessageBoxPath>(this))
-    , m_messages(messages ? *messages : *m_ownMessages)
-    , m_session(std::make_unique<Session>(options))
+    : m_ownMessages(messages ? nullptr : std::make_unique<MessageBoxPath>(this)),
+      m_messages(messages ? *messages : *m_ownMessages),
+      m_session(std::make_unique<Session>(options))
 {
     setObjectName(QStringLiteral("Principal"));
     setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
 
-    auto *terminals = addButton(QStringLiteral("PushButton2"), QStringLiteral("Configuración Terminales"),
-                                kNavigationLeft, 300);
-    auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("Impresoras"), kNavigationLeft, 900);
-    auto *scale = addButton(QStringLiteral("PushButton3"), QStringLiteral("Báscula"), kNavigationLeft, 1500);
-    auto *proximity = addButton(QStringLiteral("PushButton5"), QStringLiteral("Proximidad"), kNavigationLeft, 2100);
-    auto *cash = addButton(QStringLiteral("bt_cajon"), QStringLiteral("Cash"), kNavigationLeft, 2700);
-    auto *exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("Salir"), kNavigationLeft, kButtonRowTop);
+    auto *terminals = addButton(QStringLiteral("PushButton2"),
+                                QStringLiteral("Configuración Terminales"), kNavigationLeft, 300);
+    auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("Impresoras"),
+                               kNavigationLeft, 900);
+    auto *scale =
+        addButton(QStringLiteral("PushButton3"), QStringLiteral("Báscula"), kNavigationLeft, 1500);
+    auto *proximity = addButton(QStringLiteral("PushButton5"), QStringLiteral("Proximidad"),
+                                kNavigationLeft, 2100);
+    auto *cash =
+        addButton(QStringLiteral("bt_cajon"), QStringLiteral("Cash"), kNavigationLeft, 2700);
+    auto *exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("Salir"), kNavigationLeft,
+                           kButtonRowTop);
     connect(exit, &QPushButton::clicked, this, &QWidget::close);
 
-    m_cmdGuardar = addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3480, kButtonRowTop);
-    m_cmdSiguiente = addButton(QStringLiteral("cmdSiguiente"), QStringLiteral("Siguiente >>"), 5340, kButtonRowTop);
-    m_cmdEliminar = addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 7200, kButtonRowTop);
+    m_cmdGuardar =
+        addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3480, kButtonRowTop);
+    m_cmdSiguiente = addButton(QStringLiteral("cmdSiguiente"), QStringLiteral("Siguiente >>"), 5340,
+                               kButtonRowTop);
+    m_cmdEliminar =
+        addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 7200, kButtonRowTop);
     connect(m_cmdGuardar, &QPushButton::clicked, this, &MainWindow::guardar);
     connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
 
     // Save and Delete look for the shown panel in this order.
-    addWorkPanel(new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this), printers,
-                 1995, 1575, 6990, 1860);
-    addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"), QStringLiteral(" Configuración de los Terminales (TPV) "),
-                               this),
+    addWorkPanel(
+        new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this),
+        printers, 1995, 1575, 6990, 1860);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"),
+                               QStringLiteral(" Configuración de los Terminales (TPV) "), this),
                  terminals, 1860, 225, 7410, 4620);
     addWorkPanel(new WorkPanel(QStringLiteral("frameBascula"),
                                QStringLiteral(" Parámetros Configuración de la báscula "), this),
                  scale, 3345, 660, 4500, 3495);
-    addWorkPanel(new WorkPanel(QStringLiteral("frameProxi"), QStringLiteral(" Parámetros Configuración Proximidad"),
-                               this),
+    addWorkPanel(new WorkPanel(QStringLiteral("frameProxi"),
+                               QStringLiteral(" Parámetros Configuración Proximidad"), this),
                  proximity, 3345, 660, 4500, 2655);
-    addWorkPanel(new WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), this), cash, 2040, 1395, 6990,
-                 2025);
+    addWorkPanel(new WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), this), cash,
+                 2040, 1395, 6990, 2025);
 
     m_connection = new ConnectionPanel(*m_session, m_messages, this);
     Twips::place(m_connection, 2145, 1170, 6900, 2190);
     m_connection->attachConfirmButton(m_cmdSiguiente);
     connect(m_connection, &ConnectionPanel::confirmed, this, &MainWindow::unlockNavigation);
-    connect(m_connection, &ConnectionPanel::programEndRequested, this, &MainWindow::programEndRequested);
+    connect(m_connection, &ConnectionPanel::programEndRequested, this,
+            &MainWindow::programEndRequested);
 
     m_access = new AccessPanel(m_messages, this);
     Twips::place(m_access, 90, 60, 9360, 5565);
@@ -91,8 +101,8 @@ QPushButton *MainWindow::addButton(const QString &name, const QString &caption, 
     return button;
 }
 
-void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top, int width,
-                              int height)
+void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top,
+                              int width, int height)
 {
     Twips::place(panel, left, top, width, height);
     panel->hide();
@@ -117,8 +127,8 @@ Outcome MainWindow::start()
     std::unique_ptr<QProgressDialog> progress;
     sequence.setImportProgress([this, &progress](qint64 done, qint64 total) {
         if (!progress) {
-            progress = std::make_unique<QProgressDialog>(QStringLiteral("Importando las impresoras compatibles..."),
-                                                         QString(), 0, 0, this);
+            progress = std::make_unique<QProgressDialog>(
+                QStringLiteral("Importando las impresoras compatibles..."), QString(), 0, 0, this);
             progress->setWindowTitle(MessagePath::defaultTitle());
             progress->setWindowModality(Qt::ApplicationModal);
             progress->setCancelButton(nullptr);
@@ -202,7 +212,8 @@ bool MainWindow::focusNextPrevChild(bool next)
         QWidget *target = current;
         do {
             target = next ? target->nextInFocusChain() : target->previousInFocusChain();
-        } while (target != current && !(m_access->isAncestorOf(target) && target->focusPolicy() & Qt::TabFocus));
+        } while (target != current &&
+                 !(m_access->isAncestorOf(target) && target->focusPolicy() & Qt::TabFocus));
         target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;
     }

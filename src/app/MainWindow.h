@@ -3,7 +3,6 @@
 #include "db/Outcome.h"
 
 #include <QWidget>
-
 #include <memory>
 
 class AccessPanel;
@@ -40,7 +39,8 @@ protected:
 
 private:
     QPushButton *addButton(const QString &name, const QString &caption, int left, int top);
-    void addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top, int width, int height);
+    void addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top, int width,
+                      int height);
     void situarPaneles();
     void navigate(WorkPanel *panel);
     void unlockNavigation();

@@ -2,10 +2,7 @@
 
 #include <QMessageBox>
 
-MessageBoxPath::MessageBoxPath(QWidget *parent)
-    : m_parent(parent)
-{
-}
+MessageBoxPath::MessageBoxPath(QWidget *parent) : m_parent(parent) {}
 
 void MessageBoxPath::present(Icon icon, const QString &title, const QString &text)
 {

@@ -7,8 +7,7 @@
 #include "schema/SchemaBootstrap.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)
-    : m_session(session)
-    , m_messages(messages)
+    : m_session(session), m_messages(messages)
 {
 }
 
@@ -17,8 +16,8 @@ Outcome StartupSequence::run(StartupResult &result)
     if (MainConnection(m_session, m_messages).abrirAdo(result.shown) == Outcome::EndProgram)
         return Outcome::EndProgram;
     ConnectionSettingsStore(m_session, m_messages).comprobarCatalogo();
-    if (SchemaBootstrap(*m_session.main, m_messages, m_session.options(), m_importProgress).run()
-        == Outcome::EndProgram)
+    if (SchemaBootstrap(*m_session.main, m_messages, m_session.options(), m_importProgress).run() ==
+        Outcome::EndProgram)
         return Outcome::EndProgram;
     result.servers = SqlServerList::search(m_session.options(), m_messages);
     return Outcome::Continue;

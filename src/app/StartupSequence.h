@@ -4,7 +4,6 @@
 #include "db/Outcome.h"
 
 #include <QStringList>
-
 #include <functional>
 
 class MessagePath;

@@ -13,7 +13,6 @@
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QUrl>
-
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDb, "tpv.db", QtWarningMsg)
@@ -34,39 +33,42 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
     const QString windowsPath = parts.value(QStringLiteral("Data Source"));
     const auto local = DriveRoot(options.driveRoot).resolveExisting(windowsPath);
     if (!local)
-        throw DbError(DbCondition::Unreachable, QStringLiteral("No existe el fichero %1").arg(windowsPath));
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("No existe el fichero %1").arg(windowsPath));
     // mode=rw: SQLite must never create a file that is not there.
     QUrl uri = QUrl::fromLocalFile(*local);
     uri.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open())
-        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening, db.lastError());
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening,
+                               db.lastError());
     // SQLite opens lazily; a file that is not a database shows up on first read.
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening, check.lastError());
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening,
+                               check.lastError());
 }
 
 void openSqlServer(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
 {
-    const QString driver = options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
+    const QString driver =
+        options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
     db.setDatabaseName(OdbcDriver::connectionString(driver, parts));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
                              .arg(options.loginTimeoutSeconds));
     if (!db.open())
-        throw ErrorMapper::map(Connection::Engine::SqlServer, ErrorMapper::Phase::Opening, db.lastError());
+        throw ErrorMapper::map(Connection::Engine::SqlServer, ErrorMapper::Phase::Opening,
+                               db.lastError());
 }
 
 } // namespace
 
-Connection::Connection(QString name, Engine engine)
-    : m_name(std::move(name))
-    , m_engine(engine)
-{
-}
+Connection::Connection(QString name, Engine engine) : m_name(std::move(name)), m_engine(engine) {}
 
-std::unique_ptr<Connection> Connection::open(const QString &connectionString, const PlatformOptions &options)
+std::unique_ptr<Connection> Connection::open(const QString &connectionString,
+                                             const PlatformOptions &options)
 {
     const ConnectionString parts = ConnectionString::parse(connectionString);
     const QString provider = parts.value(QStringLiteral("Provider"));
@@ -76,12 +78,14 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString, co
     else if (provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive))
         engine = Engine::SqlServer;
     else
-        throw DbError(DbCondition::Unreachable, QStringLiteral("Proveedor desconocido: %1").arg(provider));
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("Proveedor desconocido: %1").arg(provider));
 
     // Constructed first so its destructor removes the Qt connection on failure.
     std::unique_ptr<Connection> connection(new Connection(nextConnectionName(), engine));
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        engine == Engine::Jet ? QStringLiteral("QSQLITE") : QStringLiteral("QODBC"), connection->m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(engine == Engine::Jet ? QStringLiteral("QSQLITE")
+                                                                      : QStringLiteral("QODBC"),
+                                                connection->m_name);
     if (engine == Engine::Jet)
         openJet(db, parts, options);
     else
@@ -114,7 +118,8 @@ QSqlQuery Connection::newQuery() const
 
 namespace {
 
-void runOn(QSqlQuery &query, Connection::Engine engine, const QString &sql, const QVariantList &values)
+void runOn(QSqlQuery &query, Connection::Engine engine, const QString &sql,
+           const QVariantList &values)
 {
     bool ok;
     if (values.isEmpty()) {
@@ -162,7 +167,8 @@ QStringList Connection::columns(const QString &table)
     if (m_engine == Engine::Jet) {
         // The table-valued form of PRAGMA table_info takes the name as a bound
         // value; the statement form would need it pasted in.
-        for (Recordset rows = query(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        for (Recordset rows = query(
+                 QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
              !rows.atEnd(); rows.next())
             names << rows.value(QStringLiteral("name")).toString();
         return names;
@@ -177,14 +183,16 @@ void Connection::beginTransaction()
 {
     QSqlDatabase db = database();
     if (!db.transaction())
-        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, db.lastError(), QStringLiteral("BEGIN"));
+        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, db.lastError(),
+                               QStringLiteral("BEGIN"));
 }
 
 void Connection::commit()
 {
     QSqlDatabase db = database();
     if (!db.commit())
-        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, db.lastError(), QStringLiteral("COMMIT"));
+        throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, db.lastError(),
+                               QStringLiteral("COMMIT"));
 }
 
 void Connection::rollback()
@@ -194,7 +202,8 @@ void Connection::rollback()
     // is nothing left to undo then.
     if (m_engine == Engine::Jet) {
         const QVariant handle = db.driver()->handle();
-        if (auto *native = *static_cast<sqlite3 *const *>(handle.constData()); native && sqlite3_get_autocommit(native))
+        if (auto *native = *static_cast<sqlite3 *const *>(handle.constData());
+            native && sqlite3_get_autocommit(native))
             return;
     }
     if (!db.rollback())

@@ -29,16 +29,13 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, int top)
 } // namespace
 
 ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidget *parent)
-    : QGroupBox(QStringLiteral(" Parámetros de Conexión Bases de Datos "), parent)
-    , m_session(session)
-    , m_messages(messages)
-    , m_cmbConn(new QComboBox(this))
-    , m_txtServSQL(new QLineEdit(this))
-    , m_cmdListarServSQL(new QPushButton(QStringLiteral("?"), this))
-    , m_cmbServidorsSQL(new QComboBox(this))
-    , m_txtCatalogo(new QLineEdit(this))
-    , m_cmdprobarCon(new QPushButton(QStringLiteral(".."), this))
-    , m_lbConeccion(new QLabel(QStringLiteral("conectando..."), this))
+    : QGroupBox(QStringLiteral(" Parámetros de Conexión Bases de Datos "), parent),
+      m_session(session), m_messages(messages), m_cmbConn(new QComboBox(this)),
+      m_txtServSQL(new QLineEdit(this)),
+      m_cmdListarServSQL(new QPushButton(QStringLiteral("?"), this)),
+      m_cmbServidorsSQL(new QComboBox(this)), m_txtCatalogo(new QLineEdit(this)),
+      m_cmdprobarCon(new QPushButton(QStringLiteral(".."), this)),
+      m_lbConeccion(new QLabel(QStringLiteral("conectando..."), this))
 {
     setObjectName(QStringLiteral("frameConn"));
 
@@ -50,7 +47,8 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     m_txtServSQL->setObjectName(QStringLiteral("txtServSQL"));
     Twips::place(m_txtServSQL, 1800, 840, 2400, 345);
     m_cmdListarServSQL->setObjectName(QStringLiteral("cmdListarServSQL"));
-    m_cmdListarServSQL->setToolTip(QStringLiteral("Pulse aqui para obtener los servidores SQL disponibles en la red"));
+    m_cmdListarServSQL->setToolTip(
+        QStringLiteral("Pulse aqui para obtener los servidores SQL disponibles en la red"));
     Twips::place(m_cmdListarServSQL, 4260, 840, 375, 345);
     m_cmbServidorsSQL->setObjectName(QStringLiteral("cmbServidorsSQL"));
     Twips::place(m_cmbServidorsSQL, 4700, 840, 2000, 345);
@@ -70,7 +68,8 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     // Enter and Tab are swallowed in the type list; a choice applies the type.
     KeyboardPolicy::onEnterOrTab(m_cmbConn, [] {});
     connect(m_cmbConn, &QComboBox::activated, this, &ConnectionPanel::seleccionarConn);
-    connect(m_cmdListarServSQL, &QPushButton::clicked, this, [this] { m_cmbServidorsSQL->setEnabled(true); });
+    connect(m_cmdListarServSQL, &QPushButton::clicked, this,
+            [this] { m_cmbServidorsSQL->setEnabled(true); });
     connect(m_cmbServidorsSQL, &QComboBox::activated, this, &ConnectionPanel::chooseServer);
     KeyboardPolicy::onEnterOrTab(m_txtServSQL, [this] { m_txtCatalogo->setFocus(); });
     connect(m_txtCatalogo, &QLineEdit::textChanged, this,
@@ -95,8 +94,8 @@ void ConnectionPanel::showStored(const StoredConnection &stored)
     case StoredConnection::Fields::Untouched:
         break;
     case StoredConnection::Fields::Disabled:
-        for (QWidget *field : {static_cast<QWidget *>(m_txtServSQL), static_cast<QWidget *>(m_cmdListarServSQL),
-                               static_cast<QWidget *>(m_cmbServidorsSQL), static_cast<QWidget *>(m_txtCatalogo)})
+        for (QWidget *field :
+             QList<QWidget *>{m_txtServSQL, m_cmdListarServSQL, m_cmbServidorsSQL, m_txtCatalogo})
             field->setEnabled(false);
         break;
     case StoredConnection::Fields::Filled:
@@ -178,13 +177,15 @@ void ConnectionPanel::announceConnecting()
 
 void ConnectionPanel::testConnection()
 {
-    const auto result = MainConnection(m_session, m_messages).probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
+    const auto result = MainConnection(m_session, m_messages)
+                            .probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
     if (result == MainConnection::TestResult::EndProgram) {
         Q_EMIT programEndRequested();
         return;
     }
-    m_lbConeccion->setText(result == MainConnection::TestResult::Connected ? QStringLiteral("Conectado")
-                                                                           : QStringLiteral("No conectado"));
+    m_lbConeccion->setText(result == MainConnection::TestResult::Connected
+                               ? QStringLiteral("Conectado")
+                               : QStringLiteral("No conectado"));
 }
 
 void ConnectionPanel::confirm()
@@ -198,8 +199,8 @@ void ConnectionPanel::confirm()
             Q_EMIT programEndRequested();
             return;
         }
-        acceptable = !m_txtCatalogo->text().isEmpty() && !m_txtServSQL->text().isEmpty() && position > 0
-            && result == MainConnection::TestResult::Connected;
+        acceptable = !m_txtCatalogo->text().isEmpty() && !m_txtServSQL->text().isEmpty() &&
+                     position > 0 && result == MainConnection::TestResult::Connected;
     }
     if (acceptable) {
         if (!storeSettings())
@@ -213,7 +214,8 @@ void ConnectionPanel::confirm()
     if (retry == MainConnection::TestResult::EndProgram) {
         Q_EMIT programEndRequested();
     } else if (retry == MainConnection::TestResult::Connected) {
-        m_messages.show(MessagePath::Icon::None, QStringLiteral("Atención"), QStringLiteral("Hay campos vacíos"));
+        m_messages.show(MessagePath::Icon::None, QStringLiteral("Atención"),
+                        QStringLiteral("Hay campos vacíos"));
         if (position == 1) {
             if (m_txtServSQL->text().isEmpty())
                 m_txtServSQL->setFocus();
@@ -231,14 +233,18 @@ bool ConnectionPanel::storeSettings()
 {
     try {
         ConnectionSettingsStore(m_session, m_messages)
-            .store(EngineType::codeOfEntry(m_cmbConn->currentText()), m_txtServSQL->text(), m_txtCatalogo->text());
+            .store(EngineType::codeOfEntry(m_cmbConn->currentText()), m_txtServSQL->text(),
+                   m_txtCatalogo->text());
         return true;
     } catch (const DbError &error) {
-        qCWarning(lcConnectionPanel).noquote() << "storing the connection settings:" << error.describe();
-        m_messages.show(MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
-                        QStringLiteral("No se han podido guardar los parámetros de conexión en la base de datos "
-                                       "del sistema. Compruebe que el fichero no está protegido contra escritura "
-                                       "y vuelva a intentarlo."));
+        qCWarning(lcConnectionPanel).noquote()
+            << "storing the connection settings:" << error.describe();
+        m_messages.show(
+            MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+            QStringLiteral(
+                "No se han podido guardar los parámetros de conexión en la base de datos "
+                "del sistema. Compruebe que el fichero no está protegido contra escritura "
+                "y vuelva a intentarlo."));
         return false;
     }
 }

@@ -20,8 +20,7 @@ const QString kUpgradeTitle = QStringLiteral("Actualización ") + QStringLiteral
 } // namespace
 
 ConnectionSettingsStore::ConnectionSettingsStore(Session &session, MessagePath &messages)
-    : m_session(session)
-    , m_messages(messages)
+    : m_session(session), m_messages(messages)
 {
 }
 
@@ -77,11 +76,12 @@ Outcome ConnectionSettingsStore::upgradeAndEnd()
         return Outcome::EndProgram;
     }
     m_session.settings.reset();
-    m_messages.show(MessagePath::Icon::Information, kUpgradeTitle,
-                    QStringLiteral("La aplicación se ha actualizado. Al pulsar el boton Aceptar saldrá de la "
-                                   "aplicación y cuando ")
-                        + QStringLiteral("vuelva a entrar los cambios ya estaran realizados y podrá seguir "
-                                         "trabajando."));
+    m_messages.show(
+        MessagePath::Icon::Information, kUpgradeTitle,
+        QStringLiteral("La aplicación se ha actualizado. Al pulsar el boton Aceptar saldrá de la "
+                       "aplicación y cuando ") +
+            QStringLiteral("vuelva a entrar los cambios ya estaran realizados y podrá seguir "
+                           "trabajando."));
     return Outcome::EndProgram;
 }
 
@@ -113,10 +113,12 @@ void ConnectionSettingsStore::comprobarCatalogo()
     }
 }
 
-void ConnectionSettingsStore::store(const QString &code, const QString &server, const QString &catalogo)
+void ConnectionSettingsStore::store(const QString &code, const QString &server,
+                                    const QString &catalogo)
 {
     if (!m_session.settings)
-        throw DbError(DbCondition::Unreachable, QStringLiteral("La conexión de ajustes no está abierta"));
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("La conexión de ajustes no está abierta"));
     m_session.settings->execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
                                 {code, server, catalogo});
 }

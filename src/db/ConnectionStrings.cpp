@@ -9,8 +9,8 @@ QString lookupDatabase()
 
 QString rutac(const QString &bd)
 {
-    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\") + bd
-        + QStringLiteral(".MDB");
+    return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\") +
+           bd + QStringLiteral(".MDB");
 }
 
 QString rutasql(const QString &server, const QString &catalog, const QString &userName,
@@ -18,8 +18,9 @@ QString rutasql(const QString &server, const QString &catalog, const QString &us
 {
     Q_UNUSED(userName)
     Q_UNUSED(password)
-    return QStringLiteral("Provider=SQLNCLI10;Server=") + server + QStringLiteral(";Database=") + catalog
-        + QStringLiteral(";Uid=") + kSqlUser + QStringLiteral(";Pwd=") + kSqlPassword + QLatin1Char(';');
+    return QStringLiteral("Provider=SQLNCLI10;Server=") + server + QStringLiteral(";Database=") +
+           catalog + QStringLiteral(";Uid=") + kSqlUser + QStringLiteral(";Pwd=") + kSqlPassword +
+           QLatin1Char(';');
 }
 
 } // namespace ConnectionStrings

@@ -15,7 +15,8 @@ QString lookupDatabase();
 QString rutac(const QString &bd);
 // userName and password are accepted for the callers' sake; the suite always
 // logs in with the fixed login.
-QString rutasql(const QString &server, const QString &catalog, const QString &userName = QString(kSqlUser),
+QString rutasql(const QString &server, const QString &catalog,
+                const QString &userName = QString(kSqlUser),
                 const QString &password = QString(kSqlPassword));
 
 } // namespace ConnectionStrings

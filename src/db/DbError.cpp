@@ -1,9 +1,7 @@
 #include "db/DbError.h"
 
 DbError::DbError(DbCondition condition, QString engineText, QString statement)
-    : m_condition(condition)
-    , m_engineText(std::move(engineText))
-    , m_statement(std::move(statement))
+    : m_condition(condition), m_engineText(std::move(engineText)), m_statement(std::move(statement))
 {
     m_what = describe().toUtf8();
 }

@@ -1,19 +1,18 @@
 #pragma once
 
 #include <QString>
-
 #include <exception>
 
 // The conditions the rest of the program reacts to. Every engine error is
 // reduced to one of them by ErrorMapper, so callers never parse engine text.
 enum class DbCondition {
-    TableMissing,   // -2147217865
-    ColumnMissing,  // -2147217904
-    Unreachable,    // -2147467259: file missing or unreadable, server down
-    LoginRefused,   // -2147217843
-    NoSuchField,    // 3265: a record has no column of that name
-    StillOpen,      // 3705
-    Other,          // anything else: constraint, read-only file, syntax...
+    TableMissing,  // -2147217865
+    ColumnMissing, // -2147217904
+    Unreachable,   // -2147467259: file missing or unreadable, server down
+    LoginRefused,  // -2147217843
+    NoSuchField,   // 3265: a record has no column of that name
+    StillOpen,     // 3705
+    Other,         // anything else: constraint, read-only file, syntax...
 };
 
 class DbError : public std::exception

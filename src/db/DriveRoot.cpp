@@ -31,10 +31,7 @@ std::optional<QString> matchEntry(const QString &dir, const QString &name)
 
 } // namespace
 
-DriveRoot::DriveRoot(QString rootDirectory)
-    : m_root(std::move(rootDirectory))
-{
-}
+DriveRoot::DriveRoot(QString rootDirectory) : m_root(std::move(rootDirectory)) {}
 
 std::optional<QString> DriveRoot::resolveExisting(const QString &windowsPath) const
 {

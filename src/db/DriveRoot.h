@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // The suite's files live at fixed Windows paths on drive C:. Here a directory

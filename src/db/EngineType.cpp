@@ -4,8 +4,8 @@ namespace EngineType {
 
 QStringList listEntries()
 {
-    return {QStringLiteral("0 - Access"), QStringLiteral("1 - SQL 2000"), QStringLiteral("2 - SQL 2005"),
-            QStringLiteral("8 - SQL 2008")};
+    return {QStringLiteral("0 - Access"), QStringLiteral("1 - SQL 2000"),
+            QStringLiteral("2 - SQL 2005"), QStringLiteral("8 - SQL 2008")};
 }
 
 std::optional<int> positionOfCode(int code)

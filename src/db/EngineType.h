@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QStringList>
-
 #include <optional>
 
 // The engine types stored in con.ConTipo and their entries in cmbConn.

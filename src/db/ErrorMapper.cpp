@@ -1,13 +1,13 @@
 #include "db/ErrorMapper.h"
 
-
 namespace {
 
 QString engineText(const QSqlError &error)
 {
     QString text = error.databaseText().trimmed();
     if (!error.driverText().isEmpty())
-        text = text.isEmpty() ? error.driverText() : error.driverText() + QStringLiteral(": ") + text;
+        text =
+            text.isEmpty() ? error.driverText() : error.driverText() + QStringLiteral(": ") + text;
     if (!error.nativeErrorCode().isEmpty())
         text += QStringLiteral(" [native %1]").arg(error.nativeErrorCode());
     return text;
@@ -50,19 +50,19 @@ DbCondition odbcCondition(ErrorMapper::Phase phase, const QSqlError &error)
     const QString native = error.nativeErrorCode();
     const QString text = error.databaseText();
     if (phase == ErrorMapper::Phase::Opening) {
-        const bool refused = native == QLatin1String("18456") || native == QLatin1String("18452")
-            || mentions(text, {"Login failed", "password authentication failed", "pg_hba.conf rejects",
-                               "authentication failed"});
+        const bool refused = native == QLatin1String("18456") || native == QLatin1String("18452") ||
+                             mentions(text, {"Login failed", "password authentication failed",
+                                             "pg_hba.conf rejects", "authentication failed"});
         return refused ? DbCondition::LoginRefused : DbCondition::Unreachable;
     }
-    if (native == QLatin1String("208") || mentions(text, {"Invalid object name"})
-        || (mentions(text, {"relation \""}) && mentions(text, {"does not exist"})))
+    if (native == QLatin1String("208") || mentions(text, {"Invalid object name"}) ||
+        (mentions(text, {"relation \""}) && mentions(text, {"does not exist"})))
         return DbCondition::TableMissing;
-    if (native == QLatin1String("207") || mentions(text, {"Invalid column name"})
-        || (mentions(text, {"column \""}) && mentions(text, {"does not exist"})))
+    if (native == QLatin1String("207") || mentions(text, {"Invalid column name"}) ||
+        (mentions(text, {"column \""}) && mentions(text, {"does not exist"})))
         return DbCondition::ColumnMissing;
-    if (mentions(text, {"Communication link failure", "server closed the connection", "no connection to the server",
-                        "Adaptive Server connection failed"}))
+    if (mentions(text, {"Communication link failure", "server closed the connection",
+                        "no connection to the server", "Adaptive Server connection failed"}))
         return DbCondition::Unreachable;
     return DbCondition::Other;
 }

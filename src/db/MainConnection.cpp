@@ -11,8 +11,7 @@
 Q_LOGGING_CATEGORY(lcConnection, "tpv.connection", QtInfoMsg)
 
 MainConnection::MainConnection(Session &session, MessagePath &messages)
-    : m_session(session)
-    , m_messages(messages)
+    : m_session(session), m_messages(messages)
 {
 }
 
@@ -23,7 +22,8 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
         m_session.cadenaSistema = ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
-        m_session.cadenaSql = ConnectionStrings::rutasql(m_session.servidorSql, m_session.catalogoSql);
+        m_session.cadenaSql =
+            ConnectionStrings::rutasql(m_session.servidorSql, m_session.catalogoSql);
         m_session.main = Connection::open(m_session.cadenaSistema, m_session.options());
         m_session.server = Connection::open(m_session.cadenaSql, m_session.options());
     } catch (const DbError &error) {
@@ -48,7 +48,8 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
     return Outcome::Continue;
 }
 
-MainConnection::TestResult MainConnection::probarConectar(const QString &server, const QString &catalogo)
+MainConnection::TestResult MainConnection::probarConectar(const QString &server,
+                                                          const QString &catalogo)
 {
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
@@ -69,13 +70,15 @@ MainConnection::TestResult MainConnection::probarConectar(const QString &server,
 
 void MainConnection::showNoConnection()
 {
-    m_messages.show(MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
-                    QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. "
-                                   "La Aplicación no podrá continuar."));
+    m_messages.show(
+        MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+        QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. "
+                       "La Aplicación no podrá continuar."));
 }
 
 void MainConnection::showLoginRefused()
 {
-    m_messages.show(MessagePath::Icon::Information, QStringLiteral("SQL Server"),
-                    QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+    m_messages.show(
+        MessagePath::Icon::Information, QStringLiteral("SQL Server"),
+        QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
 }

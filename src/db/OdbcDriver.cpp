@@ -11,8 +11,8 @@ enum class Family { Microsoft, FreeTds, PostgreSql };
 
 Family familyOf(const QString &driver)
 {
-    if (driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)
-        || driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive))
+    if (driver.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive) ||
+        driver.contains(QLatin1String("psqlodbc"), Qt::CaseInsensitive))
         return Family::PostgreSql;
     if (driver.contains(QLatin1String("TDS"), Qt::CaseInsensitive))
         return Family::FreeTds;
@@ -22,8 +22,8 @@ Family familyOf(const QString &driver)
 // Braces keep a value with ';' or '=' in one piece; a '}' inside is doubled.
 QString quoted(const QString &value)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{'))
-        && !value.contains(QLatin1Char('}')) && !value.contains(QLatin1Char('=')))
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+        !value.contains(QLatin1Char('}')) && !value.contains(QLatin1Char('=')))
         return value;
     QString inner = value;
     inner.replace(QLatin1String("}"), QLatin1String("}}"));
@@ -82,8 +82,8 @@ QString OdbcDriver::connectionString(const QString &driver, const ConnectionStri
         server = server.left(comma).trimmed();
     }
     const Family family = familyOf(driver);
-    if (server.isEmpty() || server == QLatin1String(".")
-        || server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+    if (server.isEmpty() || server == QLatin1String(".") ||
+        server.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         server = QStringLiteral("127.0.0.1");
 
     QString result = QStringLiteral("DRIVER={%1};").arg(driver);

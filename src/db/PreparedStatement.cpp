@@ -4,7 +4,6 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
-
 #include <sqlite3.h>
 
 namespace {
@@ -13,23 +12,21 @@ namespace {
 // that ErrorMapper's table is written for, so that both read alike.
 QSqlError sqliteError(sqlite3 *database, int result)
 {
-    return QSqlError(QStringLiteral("Unable to execute statement"), QString::fromUtf8(sqlite3_errmsg(database)),
-                     QSqlError::StatementError, QString::number(result & 0xff));
+    return QSqlError(QStringLiteral("Unable to execute statement"),
+                     QString::fromUtf8(sqlite3_errmsg(database)), QSqlError::StatementError,
+                     QString::number(result & 0xff));
 }
 
 } // namespace
 
 PreparedStatement::PreparedStatement(QSqlQuery &&query, Connection::Engine engine)
-    : m_query(std::move(query))
-    , m_engine(engine)
+    : m_query(std::move(query)), m_engine(engine)
 {
 }
 
 PreparedStatement::PreparedStatement(sqlite3 *database, sqlite3_stmt *statement, QString sql)
-    : m_sqlite(database)
-    , m_statement(statement)
-    , m_sql(std::move(sql))
-    , m_text(std::size_t(sqlite3_bind_parameter_count(statement)))
+    : m_sqlite(database), m_statement(statement), m_sql(std::move(sql)),
+      m_text(std::size_t(sqlite3_bind_parameter_count(statement)))
 {
 }
 
@@ -43,19 +40,19 @@ PreparedStatement PreparedStatement::onSqlite(const QSqlDatabase &database, cons
         throw DbError(DbCondition::Unreachable, QStringLiteral("La conexión no está abierta"), sql);
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt *statement = nullptr;
-    const int result = sqlite3_prepare_v2(native, text.constData(), int(text.size()), &statement, nullptr);
+    const int result =
+        sqlite3_prepare_v2(native, text.constData(), int(text.size()), &statement, nullptr);
     if (result != SQLITE_OK)
-        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement, sqliteError(native, result), sql);
+        throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement,
+                               sqliteError(native, result), sql);
     return PreparedStatement(native, statement, sql);
 }
 
 PreparedStatement::PreparedStatement(PreparedStatement &&other) noexcept
-    : m_query(std::move(other.m_query))
-    , m_engine(other.m_engine)
-    , m_sqlite(std::exchange(other.m_sqlite, nullptr))
-    , m_statement(std::exchange(other.m_statement, nullptr))
-    , m_sql(std::move(other.m_sql))
-    , m_text(std::move(other.m_text))
+    : m_query(std::move(other.m_query)), m_engine(other.m_engine),
+      m_sqlite(std::exchange(other.m_sqlite, nullptr)),
+      m_statement(std::exchange(other.m_statement, nullptr)), m_sql(std::move(other.m_sql)),
+      m_text(std::move(other.m_text))
 {
 }
 
@@ -101,8 +98,8 @@ void PreparedStatement::bindVariant(int index, const QVariant &value)
         return;
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
-        checkSqlite(sqlite3_bind_blob64(m_statement, parameter, bytes.constData(), sqlite3_uint64(bytes.size()),
-                                        SQLITE_TRANSIENT));
+        checkSqlite(sqlite3_bind_blob64(m_statement, parameter, bytes.constData(),
+                                        sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT));
         return;
     }
     default:
@@ -134,8 +131,8 @@ void PreparedStatement::bind(int index, QStringView text)
     buffer.resize(text.size() * 3);
     char *end = m_utf8.appendToBuffer(buffer.data(), text);
     buffer.truncate(end - buffer.data());
-    checkSqlite(sqlite3_bind_text64(m_statement, index + 1, buffer.constData(), sqlite3_uint64(buffer.size()),
-                                    SQLITE_STATIC, SQLITE_UTF8));
+    checkSqlite(sqlite3_bind_text64(m_statement, index + 1, buffer.constData(),
+                                    sqlite3_uint64(buffer.size()), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 void PreparedStatement::bind(int index, QUtf8StringView text)
@@ -149,8 +146,8 @@ void PreparedStatement::bind(int index, QUtf8StringView text)
         checkSqlite(sqlite3_bind_null(m_statement, index + 1));
         return;
     }
-    checkSqlite(sqlite3_bind_text64(m_statement, index + 1, text.data(), sqlite3_uint64(text.size()),
-                                    SQLITE_STATIC, SQLITE_UTF8));
+    checkSqlite(sqlite3_bind_text64(m_statement, index + 1, text.data(),
+                                    sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8));
 }
 
 void PreparedStatement::step()

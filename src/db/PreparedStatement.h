@@ -8,7 +8,6 @@
 #include <QStringView>
 #include <QUtf8StringView>
 #include <QVariantList>
-
 #include <optional>
 #include <vector>
 

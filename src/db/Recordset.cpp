@@ -4,8 +4,7 @@
 
 #include <QSqlRecord>
 
-Recordset::Recordset(QSqlQuery &&query)
-    : m_query(std::move(query))
+Recordset::Recordset(QSqlQuery &&query) : m_query(std::move(query))
 {
     m_query.next();
 }

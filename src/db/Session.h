@@ -4,7 +4,6 @@
 #include "db/PlatformOptions.h"
 
 #include <QString>
-
 #include <memory>
 
 // What the main window keeps for its whole life: the settings read from con,

@@ -8,7 +8,8 @@ namespace SqlServerList {
 
 QStringList availibleSqlServers(const PlatformOptions &options)
 {
-    const QStringList found = SqlServerBrowser::findServers(options.discoverTargets, options.discoverTimeoutMs);
+    const QStringList found =
+        SqlServerBrowser::findServers(options.discoverTargets, options.discoverTimeoutMs);
     return found.isEmpty() ? QStringList{QString()} : found;
 }
 

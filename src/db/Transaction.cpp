@@ -2,8 +2,7 @@
 
 #include "db/Connection.h"
 
-Transaction::Transaction(Connection &connection)
-    : m_connection(connection)
+Transaction::Transaction(Connection &connection) : m_connection(connection)
 {
     m_connection.beginTransaction();
 }

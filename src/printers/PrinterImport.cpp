@@ -19,8 +19,7 @@ constexpr std::size_t kLinesInSummary = 10;
 } // namespace
 
 PrinterImport::PrinterImport(DriveRoot driveRoot, Progress progress)
-    : m_driveRoot(std::move(driveRoot))
-    , m_progress(std::move(progress))
+    : m_driveRoot(std::move(driveRoot)), m_progress(std::move(progress))
 {
 }
 
@@ -39,7 +38,8 @@ void PrinterImport::run(Connection &connection)
     PrinterList list = PrinterListParser::parse(*content);
     m_rejected = std::move(list.rejected);
     for (const RejectedLine &line : m_rejected)
-        qCWarning(lcPrinterImport).noquote() << "p.inf line" << line.lineNumber << "left out:" << line.reason;
+        qCWarning(lcPrinterImport).noquote()
+            << "p.inf line" << line.lineNumber << "left out:" << line.reason;
     insert(connection, list.rows);
 }
 
@@ -48,7 +48,8 @@ std::optional<QByteArray> PrinterImport::readList()
     const std::optional<QString> local = m_driveRoot.resolveExisting(listPath());
     if (!local) {
         m_fileState = FileState::Missing;
-        qCWarning(lcPrinterImport).noquote() << listPath() << "not found under" << m_driveRoot.directory();
+        qCWarning(lcPrinterImport).noquote()
+            << listPath() << "not found under" << m_driveRoot.directory();
         return std::nullopt;
     }
     QFile file(*local);
@@ -57,7 +58,8 @@ std::optional<QByteArray> PrinterImport::readList()
         content = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         m_fileState = FileState::Unreadable;
-        qCWarning(lcPrinterImport).noquote() << "cannot read" << *local << ":" << file.errorString();
+        qCWarning(lcPrinterImport).noquote()
+            << "cannot read" << *local << ":" << file.errorString();
         return std::nullopt;
     }
     m_fileState = FileState::Read;
@@ -66,8 +68,8 @@ std::optional<QByteArray> PrinterImport::readList()
 
 void PrinterImport::insert(Connection &connection, const std::vector<PrinterRow> &rows)
 {
-    PreparedStatement statement =
-        connection.prepare(QStringLiteral("INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)"));
+    PreparedStatement statement = connection.prepare(
+        QStringLiteral("INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)"));
     const auto total = qint64(rows.size());
     for (const PrinterRow &row : rows) {
         statement.bind(0, row.code);
@@ -104,15 +106,22 @@ std::optional<QString> PrinterImport::summary() const
 QString PrinterImport::rejectedSummary() const
 {
     QString text = m_imported == 1
-        ? QStringLiteral("Se ha importado 1 impresora de %1.").arg(listPath())
-        : QStringLiteral("Se han importado %1 impresoras de %2.").arg(m_imported).arg(listPath());
-    text += m_rejected.size() == 1
-        ? QStringLiteral("\nSe ha descartado 1 línea que no tiene el formato código|descripción*tipo:")
-        : QStringLiteral("\nSe han descartado %1 líneas que no tienen el formato código|descripción*tipo:")
-              .arg(m_rejected.size());
+                       ? QStringLiteral("Se ha importado 1 impresora de %1.").arg(listPath())
+                       : QStringLiteral("Se han importado %1 impresoras de %2.")
+                             .arg(m_imported)
+                             .arg(listPath());
+    text +=
+        m_rejected.size() == 1
+            ? QStringLiteral(
+                  "\nSe ha descartado 1 línea que no tiene el formato código|descripción*tipo:")
+            : QStringLiteral(
+                  "\nSe han descartado %1 líneas que no tienen el formato código|descripción*tipo:")
+                  .arg(m_rejected.size());
     const std::size_t listed = std::min(m_rejected.size(), kLinesInSummary);
     for (std::size_t i = 0; i < listed; ++i)
-        text += QStringLiteral("\nlínea %1: %2").arg(m_rejected[i].lineNumber).arg(m_rejected[i].reason);
+        text += QStringLiteral("\nlínea %1: %2")
+                    .arg(m_rejected[i].lineNumber)
+                    .arg(m_rejected[i].reason);
     if (m_rejected.size() > listed)
         text += QStringLiteral("\n… y %1 más.").arg(m_rejected.size() - listed);
     return text;

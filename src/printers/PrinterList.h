@@ -4,7 +4,6 @@
 #include "printers/RejectedLine.h"
 
 #include <QByteArray>
-
 #include <vector>
 
 // What the list file yields: the usable rows in file order, and every line

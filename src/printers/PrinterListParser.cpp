@@ -106,7 +106,8 @@ std::optional<QString> takeLine(QByteArrayView line, std::vector<PrinterRow> &ro
         return QStringLiteral("el tipo debe ser un solo carácter");
 
     const QByteArrayView description = line.sliced(pipe + 1, star - pipe - 1);
-    if (description.size() > kMaxDescriptionLength && characterCount(description) > kMaxDescriptionLength)
+    if (description.size() > kMaxDescriptionLength &&
+        characterCount(description) > kMaxDescriptionLength)
         return QStringLiteral("la descripción pasa de 255 caracteres");
 
     rows.push_back({code.value, QUtf8StringView(description.data(), description.size()),
@@ -129,7 +130,8 @@ PrinterList PrinterListParser::parse(const QByteArray &content)
     if (size > 0 && text[size - 1] == '\x1a')
         --size;
     result.rows.reserve(std::size_t(std::max(std::count(text.begin(), text.end(), '\n'),
-                                             std::count(text.begin(), text.end(), '\r'))) + 1);
+                                             std::count(text.begin(), text.end(), '\r'))) +
+                        1);
 
     int lineNumber = 0;
     qsizetype start = 0;

@@ -3,9 +3,7 @@
 #include "db/Connection.h"
 
 ColumnStep::ColumnStep(QString table, QString probe, std::vector<ColumnAddition> columns)
-    : m_table(std::move(table))
-    , m_probe(std::move(probe))
-    , m_columns(std::move(columns))
+    : m_table(std::move(table)), m_probe(std::move(probe)), m_columns(std::move(columns))
 {
 }
 
@@ -30,11 +28,13 @@ void ColumnStep::apply(Connection &connection) const
     for (const ColumnAddition &column : m_columns) {
         if (present.contains(column.name, Qt::CaseInsensitive))
             continue;
-        connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(m_table, column.name, column.type));
+        connection.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                               .arg(m_table, column.name, column.type));
         assignments << column.name + QStringLiteral(" = ?");
         values << column.value;
     }
     if (!assignments.isEmpty())
         connection.execute(
-            QStringLiteral("UPDATE %1 SET %2").arg(m_table, assignments.join(QStringLiteral(", "))), values);
+            QStringLiteral("UPDATE %1 SET %2").arg(m_table, assignments.join(QStringLiteral(", "))),
+            values);
 }

@@ -3,7 +3,6 @@
 #include "schema/ColumnAddition.h"
 
 #include <QStringList>
-
 #include <vector>
 
 class Connection;

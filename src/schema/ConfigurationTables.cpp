@@ -18,7 +18,8 @@ namespace ConfigurationTables {
 
 TableDefinition printer()
 {
-    return {QStringLiteral("printer"), QStringLiteral("SELECT * FROM printer WHERE prnCod = 1"),
+    return {QStringLiteral("printer"),
+            QStringLiteral("SELECT * FROM printer WHERE prnCod = 1"),
             QStringLiteral("CREATE TABLE printer ("
                            "prnCod INT,"
                            "prnDes VARCHAR(255),"
@@ -28,7 +29,8 @@ TableDefinition printer()
 
 TableDefinition pconfig()
 {
-    return {kPconfig, QStringLiteral("SELECT pconfsiempre FROM pconfig "),
+    return {kPconfig,
+            QStringLiteral("SELECT pconfsiempre FROM pconfig "),
             QStringLiteral("CREATE TABLE pconfig ("
                            "pconfTpv VARCHAR(1), "
                            "pconfCod INT,"
@@ -49,7 +51,8 @@ TableDefinition pconfig()
 
 TableDefinition bascula()
 {
-    return {QStringLiteral("bascula"), QStringLiteral("SELECT * FROM bascula "),
+    return {QStringLiteral("bascula"),
+            QStringLiteral("SELECT * FROM bascula "),
             QStringLiteral("CREATE TABLE bascula ("
                            "BasCod INT,"
                            "BasCom INT,"
@@ -62,27 +65,31 @@ TableDefinition bascula()
 
 TableDefinition proximidad()
 {
-    return {QStringLiteral("proximidad"), QStringLiteral("SELECT * FROM proximidad "),
-            QStringLiteral("CREATE TABLE proximidad ("
-                           "Puerto INT,"
-                           "Velocidad LONG,"
-                           "BitsDatos  INT,"
-                           "Paridad VARCHAR(1),"
-                           "BitsParada INT)"),
-            {QStringLiteral("INSERT INTO proximidad(Puerto, Velocidad, BitsDatos, Paridad, BitsParada)"
-                            "values(2,9600,8,'N',1)")}};
+    return {
+        QStringLiteral("proximidad"),
+        QStringLiteral("SELECT * FROM proximidad "),
+        QStringLiteral("CREATE TABLE proximidad ("
+                       "Puerto INT,"
+                       "Velocidad LONG,"
+                       "BitsDatos  INT,"
+                       "Paridad VARCHAR(1),"
+                       "BitsParada INT)"),
+        {QStringLiteral("INSERT INTO proximidad(Puerto, Velocidad, BitsDatos, Paridad, BitsParada)"
+                        "values(2,9600,8,'N',1)")}};
 }
 
 TableDefinition cashconnect()
 {
-    return {QStringLiteral("Cashconnect"), QStringLiteral("SELECT * FROM Cashconnect "),
+    return {QStringLiteral("Cashconnect"),
+            QStringLiteral("SELECT * FROM Cashconnect "),
             QStringLiteral("CREATE TABLE Cashconnect (Rutafichero VARCHAR(100))"),
             {QStringLiteral("INSERT INTO Cashconnect(Rutafichero)values('')")}};
 }
 
 ColumnStep pconfigFirstColumns()
 {
-    return {kPconfig, QStringLiteral("SELECT pconfsiempre FROM pconfig "),
+    return {kPconfig,
+            QStringLiteral("SELECT pconfsiempre FROM pconfig "),
             {{QStringLiteral("pconfsiempre"), kBit, kFalse},
              {QStringLiteral("pconfidioma"), QStringLiteral("TEXT(1)"), QStringLiteral("0")}}};
 }
@@ -90,19 +97,25 @@ ColumnStep pconfigFirstColumns()
 std::vector<ColumnStep> pconfigLaterColumns()
 {
     // Not a null string: that would be bound as NULL.
-    const ColumnAddition cashRuta{QStringLiteral("CashRuta"), QStringLiteral("varchar(100)"), QStringLiteral("")};
+    const ColumnAddition cashRuta{QStringLiteral("CashRuta"), QStringLiteral("varchar(100)"),
+                                  QStringLiteral("")};
     return {
-        {kPconfig, QStringLiteral("SELECT EnviarSp FROM pconfig"),
+        {kPconfig,
+         QStringLiteral("SELECT EnviarSp FROM pconfig"),
          {{QStringLiteral("Enviarsp"), kBit, kTrue}, {QStringLiteral("Suprcargos"), kBit, kFalse}}},
-        {kPconfig, QStringLiteral("SELECT agruparcargos FROM pconfig"),
+        {kPconfig,
+         QStringLiteral("SELECT agruparcargos FROM pconfig"),
          {{QStringLiteral("agruparcargos"), kBit, kTrue}}},
-        {kPconfig, QStringLiteral("SELECT idPerfil FROM pconfig"),
+        {kPconfig,
+         QStringLiteral("SELECT idPerfil FROM pconfig"),
          {{QStringLiteral("idPerfil"), QStringLiteral("integer"), 0}}},
-        {kPconfig, QStringLiteral("SELECT proximidad FROM pconfig"),
+        {kPconfig,
+         QStringLiteral("SELECT proximidad FROM pconfig"),
          {{QStringLiteral("proximidad"), kBit, kFalse}}},
         // Tables that have Cashconnect without CashRuta exist; the last
         // step gives them CashRuta alone.
-        {kPconfig, QStringLiteral("SELECT cashconnect FROM pconfig"),
+        {kPconfig,
+         QStringLiteral("SELECT cashconnect FROM pconfig"),
          {{QStringLiteral("Cashconnect"), kBit, kFalse}, cashRuta}},
         {kPconfig, QStringLiteral("SELECT CashRuta FROM pconfig"), {cashRuta}},
     };

@@ -8,8 +8,7 @@
 Q_LOGGING_CATEGORY(lcSchema, "tpv.schema", QtInfoMsg)
 
 ProbeAndRepair::ProbeAndRepair(Connection &connection, QString probe)
-    : m_connection(connection)
-    , m_probe(std::move(probe))
+    : m_connection(connection), m_probe(std::move(probe))
 {
 }
 
@@ -40,7 +39,8 @@ ProbeResult ProbeAndRepair::run() const
         condition = error.condition();
         repair = repairFor(condition);
         if (!repair) {
-            qCWarning(lcSchema).noquote() << "probe failed, left for the next start:" << error.describe();
+            qCWarning(lcSchema).noquote()
+                << "probe failed, left for the next start:" << error.describe();
             return {Kind::ProbeFailed, condition};
         }
     }
@@ -50,14 +50,16 @@ ProbeResult ProbeAndRepair::run() const
         repair->action(m_connection);
         transaction.commit();
     } catch (const DbError &error) {
-        qCWarning(lcSchema).noquote() << repair->what << "failed and was undone:" << error.describe();
+        qCWarning(lcSchema).noquote()
+            << repair->what << "failed and was undone:" << error.describe();
         return {Kind::RepairFailed, condition};
     }
 
     try {
         m_connection.query(m_probe);
     } catch (const DbError &error) {
-        qCWarning(lcSchema).noquote() << repair->what << "did not satisfy the probe:" << error.describe();
+        qCWarning(lcSchema).noquote()
+            << repair->what << "did not satisfy the probe:" << error.describe();
         return {Kind::RepairFailed, condition};
     }
     qCInfo(lcSchema).noquote() << repair->what << "done";

@@ -3,7 +3,6 @@
 #include "schema/ProbeResult.h"
 
 #include <QString>
-
 #include <functional>
 #include <vector>
 

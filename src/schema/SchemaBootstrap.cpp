@@ -12,12 +12,10 @@ const QString kDatabaseErrorTitle = QStringLiteral("Error de base de datos");
 
 } // namespace
 
-SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages, const PlatformOptions &options,
-                                 Progress importProgress)
-    : m_connection(main)
-    , m_messages(messages)
-    , m_driveRoot(options.driveRoot)
-    , m_progress(std::move(importProgress))
+SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages,
+                                 const PlatformOptions &options, Progress importProgress)
+    : m_connection(main), m_messages(messages), m_driveRoot(options.driveRoot),
+      m_progress(std::move(importProgress))
 {
 }
 
@@ -32,7 +30,8 @@ Outcome SchemaBootstrap::run()
     // must not hold the database locked for the suite's other programs.
     if (settle(printer) == ProbeResult::Kind::Repaired) {
         if (const std::optional<QString> summary = import.summary())
-            m_messages.show(MessagePath::Icon::Information, QStringLiteral("Impresoras compatibles"), *summary);
+            m_messages.show(MessagePath::Icon::Information,
+                            QStringLiteral("Impresoras compatibles"), *summary);
     }
 
     TableBootstrap pconfig(m_connection, ConfigurationTables::pconfig());
@@ -41,8 +40,8 @@ Outcome SchemaBootstrap::run()
     if (const std::optional<ColumnStep> failed = PconfigUpgrade(m_connection).run())
         reportColumnsNotAdded(*failed);
 
-    for (TableDefinition table :
-         {ConfigurationTables::bascula(), ConfigurationTables::proximidad(), ConfigurationTables::cashconnect()})
+    for (TableDefinition table : {ConfigurationTables::bascula(), ConfigurationTables::proximidad(),
+                                  ConfigurationTables::cashconnect()})
         settle(TableBootstrap(m_connection, std::move(table)));
 
     return endIfTablesMissing();
@@ -62,23 +61,27 @@ ProbeResult::Kind SchemaBootstrap::settle(const TableBootstrap &bootstrap)
 
 void SchemaBootstrap::reportColumnsNotAdded(const ColumnStep &step)
 {
-    m_messages.show(MessagePath::Icon::Information, kDatabaseErrorTitle,
-                    QStringLiteral("No se ha podido actualizar la tabla %1 de la base de datos del sistema "
-                                   "(columnas %2). La tabla queda como estaba; se volverá a intentar la "
-                                   "próxima vez que se inicie la aplicación.")
-                        .arg(step.table(), step.names().join(QStringLiteral(", "))));
+    m_messages.show(
+        MessagePath::Icon::Information, kDatabaseErrorTitle,
+        QStringLiteral("No se ha podido actualizar la tabla %1 de la base de datos del sistema "
+                       "(columnas %2). La tabla queda como estaba; se volverá a intentar la "
+                       "próxima vez que se inicie la aplicación.")
+            .arg(step.table(), step.names().join(QStringLiteral(", "))));
 }
 
 Outcome SchemaBootstrap::endIfTablesMissing()
 {
     if (m_missing.isEmpty())
         return Outcome::Continue;
-    const QString text = m_missing.size() == 1
-        ? QStringLiteral("No se ha podido crear la tabla %1 en la base de datos del sistema.")
-        : QStringLiteral("No se han podido crear las tablas %1 en la base de datos del sistema.");
-    m_messages.show(MessagePath::Icon::Information, kDatabaseErrorTitle,
-                    text.arg(m_missing.join(QStringLiteral(", ")))
-                        + QStringLiteral(" La Aplicación no puede continuar; se volverá a intentar la próxima "
-                                         "vez que se inicie."));
+    const QString text =
+        m_missing.size() == 1
+            ? QStringLiteral("No se ha podido crear la tabla %1 en la base de datos del sistema.")
+            : QStringLiteral(
+                  "No se han podido crear las tablas %1 en la base de datos del sistema.");
+    m_messages.show(
+        MessagePath::Icon::Information, kDatabaseErrorTitle,
+        text.arg(m_missing.join(QStringLiteral(", "))) +
+            QStringLiteral(" La Aplicación no puede continuar; se volverá a intentar la próxima "
+                           "vez que se inicie."));
     return Outcome::EndProgram;
 }

@@ -4,8 +4,7 @@
 #include "schema/ProbeAndRepair.h"
 
 TableBootstrap::TableBootstrap(Connection &connection, TableDefinition table)
-    : m_connection(connection)
-    , m_table(std::move(table))
+    : m_connection(connection), m_table(std::move(table))
 {
 }
 
@@ -34,7 +33,8 @@ ProbeResult TableBootstrap::run() const
     probe.on(DbCondition::TableMissing, QStringLiteral("creating table %1").arg(m_table.name),
              [this](Connection &connection) { createAndSeed(connection); });
     if (m_step) {
-        probe.on(DbCondition::ColumnMissing, m_step->what(), [this](Connection &connection) { m_step->apply(connection); });
+        probe.on(DbCondition::ColumnMissing, m_step->what(),
+                 [this](Connection &connection) { m_step->apply(connection); });
     }
     return probe.run();
 }

@@ -26,8 +26,8 @@ TestCheck::Result TestCheck::check(const SiteFixture &site)
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QStringLiteral(TPVCONFIG_BINARY),
-                  {"--check", "--root", site.root(), "--odbc-driver", SiteFixture::standInDriver(), "--discover",
-                   site.options().discoverTargets.constFirst()});
+                  {"--check", "--root", site.root(), "--odbc-driver", SiteFixture::standInDriver(),
+                   "--discover", site.options().discoverTargets.constFirst()});
     if (!program.waitForFinished(60000))
         qFatal("tpvconfig --check did not end");
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());

@@ -1,7 +1,6 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-
 #include "app/MainWindow.h"
 #include "app/Twips.h"
 
@@ -14,8 +13,10 @@
 
 namespace {
 
-const QStringList kNavigation{"PushButton2", "PushButton1", "PushButton3", "PushButton5", "bt_cajon"};
-const QStringList kWorkPanels{"frameConfig", "frameImpresora", "frameBascula", "frameProxi", "framecash"};
+const QStringList kNavigation{"PushButton2", "PushButton1", "PushButton3", "PushButton5",
+                              "bt_cajon"};
+const QStringList kWorkPanels{"frameConfig", "frameImpresora", "frameBascula", "frameProxi",
+                              "framecash"};
 
 } // namespace
 
@@ -36,8 +37,7 @@ private Q_SLOTS:
     void exitClosesWithoutQuestion();
 
 private:
-    template <typename T = QWidget>
-    T *child(const QString &name) const
+    template <typename T = QWidget> T *child(const QString &name) const
     {
         return control<T>(window.get(), name);
     }
@@ -79,7 +79,8 @@ void TestMainWindow::unlock()
 void TestMainWindow::startsLockedWithPanelsInPlace()
 {
     REQUIRE_STAND_IN();
-    QCOMPARE(window->windowTitle(), QStringLiteral("Configuración terminal Talpiron TPV. V3.01.001"));
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Configuración terminal Talpiron TPV. V3.01.001"));
     struct Expected
     {
         const char *name;
@@ -99,8 +100,10 @@ void TestMainWindow::startsLockedWithPanelsInPlace()
         auto *box = child<QGroupBox>(panel.name);
         QCOMPARE(box->parentWidget(), window.get());
         QCOMPARE(box->title(), QString::fromUtf8(panel.caption));
-        QCOMPARE(box->geometry(), Twips::rect(window.get(), panel.left, panel.top, panel.width, panel.height));
-        const bool visibleAtStart = QByteArray(panel.name) == "frame_acceso" || QByteArray(panel.name) == "frameConn";
+        QCOMPARE(box->geometry(),
+                 Twips::rect(window.get(), panel.left, panel.top, panel.width, panel.height));
+        const bool visibleAtStart =
+            QByteArray(panel.name) == "frame_acceso" || QByteArray(panel.name) == "frameConn";
         QCOMPARE(box->isVisible(), visibleAtStart);
     }
     // The access panel lies over everything else.

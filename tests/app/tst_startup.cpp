@@ -1,6 +1,5 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-
 #include "app/StartupSequence.h"
 #include "db/ConnectionSettingsStore.h"
 #include "db/Session.h"
@@ -10,9 +9,11 @@
 
 namespace {
 
-const QString kNoConnection = QStringLiteral(
-    "No existe conexión con las Bases de Datos. Existe un problema en la red. La Aplicación no podrá continuar.");
-const QString kLoginRefused = QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar");
+const QString kNoConnection =
+    QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. La "
+                   "Aplicación no podrá continuar.");
+const QString kLoginRefused =
+    QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar");
 
 struct Run
 {
@@ -35,7 +36,8 @@ QStringList conColumns(const SiteFixture &site)
 {
     QStringList names;
     const auto db = site.openSystem();
-    for (Recordset rows = db->query(QStringLiteral("PRAGMA table_info(con)")); !rows.atEnd(); rows.next())
+    for (Recordset rows = db->query(QStringLiteral("PRAGMA table_info(con)")); !rows.atEnd();
+         rows.next())
         names << rows.value(QStringLiteral("name")).toString();
     return names;
 }
@@ -72,9 +74,11 @@ void TestStartup::opensEverythingOnAGoodSite()
     QCOMPARE(session->servidorSql, SiteFixture::standInServer());
     QCOMPARE(session->catalogoSql, SiteFixture::standInCatalogue());
     QCOMPARE(session->letter, QStringLiteral("C"));
-    QCOMPARE(session->cadenaSistema, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB"));
-    QCOMPARE(session->cadenaSql, "Provider=SQLNCLI10;Server=" + SiteFixture::standInServer()
-                                     + ";Database=TPVTEST;Uid=talpiron;Pwd=QORV7;");
+    QCOMPARE(session->cadenaSistema,
+             QStringLiteral(
+                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB"));
+    QCOMPARE(session->cadenaSql, "Provider=SQLNCLI10;Server=" + SiteFixture::standInServer() +
+                                     ";Database=TPVTEST;Uid=talpiron;Pwd=QORV7;");
     QCOMPARE(run->result.shown.listPosition, 3);
     QCOMPARE(run->result.shown.fields, StoredConnection::Fields::Filled);
     QCOMPARE(run->result.shown.catalogo, SiteFixture::standInCatalogue());
@@ -106,9 +110,11 @@ void TestStartup::conWithoutCatalogueForSqlIsUpgradedAndEnds()
     QCOMPARE(run->outcome, Outcome::EndProgram);
     QCOMPARE(run->messages.shown.size(), 1);
     QCOMPARE(run->messages.shown[0].title, QStringLiteral("Actualización talpiron Tpv"));
-    QCOMPARE(run->messages.shown[0].text,
-             QStringLiteral("La aplicación se ha actualizado. Al pulsar el boton Aceptar saldrá de la aplicación y "
-                            "cuando vuelva a entrar los cambios ya estaran realizados y podrá seguir trabajando."));
+    QCOMPARE(
+        run->messages.shown[0].text,
+        QStringLiteral(
+            "La aplicación se ha actualizado. Al pulsar el boton Aceptar saldrá de la aplicación y "
+            "cuando vuelva a entrar los cambios ya estaran realizados y podrá seguir trabajando."));
     const Recordset con = site.openSystem()->query(QStringLiteral("SELECT * FROM con"));
     QCOMPARE(con.value(QStringLiteral("catalogo")).toString(), QStringLiteral("GHLR950"));
     QCOMPARE(con.value(QStringLiteral("ConServer")).toString(), QStringLiteral("TILL"));
@@ -127,7 +133,9 @@ void TestStartup::conWithoutCatalogueForAccessIsAddedSilently()
     store.comprobarCatalogo();
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(conColumns(site), (QStringList{"ConTipo", "ConServer", "catalogo"}));
-    QCOMPARE(site.openSystem()->query(QStringLiteral("SELECT catalogo FROM con")).value(QStringLiteral("catalogo")),
+    QCOMPARE(site.openSystem()
+                 ->query(QStringLiteral("SELECT catalogo FROM con"))
+                 .value(QStringLiteral("catalogo")),
              QVariant(QString()));
     // A second start finds the column and changes nothing.
     store.comprobarCatalogo();
@@ -140,11 +148,14 @@ void TestStartup::engineCodes_data()
     QTest::addColumn<int>("position");
     QTest::addColumn<bool>("motorSql");
     QTest::addColumn<StoredConnection::Fields>("fields");
-    QTest::newRow("0 Access: fields disabled and not read") << "0" << 0 << false << StoredConnection::Fields::Disabled;
+    QTest::newRow("0 Access: fields disabled and not read")
+        << "0" << 0 << false << StoredConnection::Fields::Disabled;
     QTest::newRow("1 SQL 2000") << "1" << 1 << true << StoredConnection::Fields::Filled;
     QTest::newRow("2 SQL 2005") << "2" << 2 << true << StoredConnection::Fields::Filled;
-    QTest::newRow("8 SQL 2008 is the fourth entry") << "8" << 3 << true << StoredConnection::Fields::Filled;
-    QTest::newRow("3 also selects the fourth entry") << "3" << 3 << true << StoredConnection::Fields::Filled;
+    QTest::newRow("8 SQL 2008 is the fourth entry")
+        << "8" << 3 << true << StoredConnection::Fields::Filled;
+    QTest::newRow("3 also selects the fourth entry")
+        << "3" << 3 << true << StoredConnection::Fields::Filled;
     QTest::newRow("5 has no entry") << "5" << -1 << false << StoredConnection::Fields::Untouched;
     QTest::newRow("not a number") << "x" << -1 << false << StoredConnection::Fields::Untouched;
 }
@@ -189,10 +200,14 @@ void TestStartup::fatalConditions_data()
     QTest::addColumn<QString>("broken");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lookup database missing") << "lookup" << "Error de conexión" << kNoConnection;
-    QTest::newRow("system database missing") << "system" << "Error de conexión" << kNoConnection;
-    QTest::newRow("server unreachable") << "server" << "Error de conexión" << kNoConnection;
-    QTest::newRow("login refused") << "login" << "SQL Server" << kLoginRefused;
+    QTest::newRow("lookup database missing") << "lookup"
+                                             << "Error de conexión" << kNoConnection;
+    QTest::newRow("system database missing") << "system"
+                                             << "Error de conexión" << kNoConnection;
+    QTest::newRow("server unreachable") << "server"
+                                        << "Error de conexión" << kNoConnection;
+    QTest::newRow("login refused") << "login"
+                                   << "SQL Server" << kLoginRefused;
 }
 
 void TestStartup::fatalConditions()
@@ -203,7 +218,8 @@ void TestStartup::fatalConditions()
     QFETCH(QString, text);
     SiteFixture site;
     if (broken == QLatin1String("server"))
-        site.createSystemDatabase(), site.addConRow("8", SiteFixture::deadServer(), "TPVTEST"), site.createLookupDatabase();
+        site.createSystemDatabase(), site.addConRow("8", SiteFixture::deadServer(), "TPVTEST"),
+            site.createLookupDatabase();
     else if (broken == QLatin1String("login"))
         site.createSqlSite(SiteFixture::refusedCatalogue());
     else

@@ -2,7 +2,6 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
-
 #include "app/MainWindow.h"
 #include "db/Session.h"
 
@@ -15,7 +14,8 @@
 
 namespace {
 
-const QStringList kNavigation{"PushButton1", "PushButton2", "PushButton3", "PushButton5", "bt_cajon"};
+const QStringList kNavigation{"PushButton1", "PushButton2", "PushButton3", "PushButton5",
+                              "bt_cajon"};
 
 } // namespace
 
@@ -41,8 +41,7 @@ private Q_SLOTS:
 
 private:
     void open(const QStringList &discoverTargets = {});
-    template <typename T = QWidget>
-    T *child(const QString &name) const
+    template <typename T = QWidget> T *child(const QString &name) const
     {
         return control<T>(window.get(), name);
     }
@@ -103,7 +102,9 @@ bool TestConnectionPanel::unlocked() const
 void TestConnectionPanel::showsStoredSettingsAndFoundServers()
 {
     REQUIRE_STAND_IN();
-    SqlrResponder responder({{{Sqlr::svrResp(Sqlr::record("CAJA1", "MSSQLSERVER") + Sqlr::record("CAJA1", "TPV"))}, {}}});
+    SqlrResponder responder(
+        {{{Sqlr::svrResp(Sqlr::record("CAJA1", "MSSQLSERVER") + Sqlr::record("CAJA1", "TPV"))},
+          {}}});
     QVERIFY(responder.listen());
     open({QStringLiteral("127.0.0.1:%1").arg(responder.port(0))});
     QVERIFY(messages->shown.isEmpty());
@@ -150,9 +151,12 @@ void TestConnectionPanel::connectionTest_data()
     QTest::addColumn<QString>("serverText");
     QTest::addColumn<QString>("catalogueText");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("reachable, typed in lower case") << SiteFixture::standInServer() << "tpvtest" << "Conectado";
-    QTest::newRow("nothing listening") << SiteFixture::deadServer() << "TPVTEST" << "No conectado";
-    QTest::newRow("no such catalogue") << SiteFixture::standInServer() << "NOSUCH" << "No conectado";
+    QTest::newRow("reachable, typed in lower case") << SiteFixture::standInServer() << "tpvtest"
+                                                    << "Conectado";
+    QTest::newRow("nothing listening") << SiteFixture::deadServer() << "TPVTEST"
+                                       << "No conectado";
+    QTest::newRow("no such catalogue") << SiteFixture::standInServer() << "NOSUCH"
+                                       << "No conectado";
 }
 
 void TestConnectionPanel::connectionTest()
@@ -191,7 +195,8 @@ void TestConnectionPanel::refusedLoginEndsTheProgram()
     QCOMPARE(ended.count(), 1);
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("SQL Server"));
-    QCOMPARE(messages->shown[0].text, QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+    QCOMPARE(messages->shown[0].text,
+             QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
 }
 
 void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
@@ -276,7 +281,8 @@ void TestConnectionPanel::failedStoreKeepsThePanel()
     choose(0);
     child<QPushButton>("cmdSiguiente")->click();
     QCOMPARE(messages->shown.size(), 1);
-    QVERIFY(messages->shown[0].text.startsWith("No se han podido guardar los parámetros de conexión"));
+    QVERIFY(
+        messages->shown[0].text.startsWith("No se han podido guardar los parámetros de conexión"));
     QVERIFY(!unlocked());
     QVERIFY(child("frameConn")->isVisible());
 }

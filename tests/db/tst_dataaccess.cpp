@@ -1,5 +1,4 @@
 #include "SiteFixture.h"
-
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
 #include "db/ConnectionStrings.h"
@@ -53,15 +52,19 @@ void TestDataAccess::connectionStrings_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("lookup") << ConnectionStrings::lookupDatabase()
                             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron.MDB";
-    QTest::newRow("system") << ConnectionStrings::rutac(QStringLiteral("TLPNSYS"))
-                            << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB";
-    QTest::newRow("sql") << ConnectionStrings::rutasql(QStringLiteral("SRV\\SQLEXPRESS"), QStringLiteral("GHLR950"))
-                         << "Provider=SQLNCLI10;Server=SRV\\SQLEXPRESS;Database=GHLR950;Uid=talpiron;Pwd=QORV7;";
+    QTest::newRow("system")
+        << ConnectionStrings::rutac(QStringLiteral("TLPNSYS"))
+        << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB";
+    QTest::newRow("sql")
+        << ConnectionStrings::rutasql(QStringLiteral("SRV\\SQLEXPRESS"), QStringLiteral("GHLR950"))
+        << "Provider=SQLNCLI10;Server=SRV\\SQLEXPRESS;Database=GHLR950;Uid=talpiron;Pwd=QORV7;";
     QTest::newRow("sql ignores the login arguments")
-        << ConnectionStrings::rutasql(QStringLiteral("S"), QStringLiteral("C"), QStringLiteral("sa"), QStringLiteral("x"))
+        << ConnectionStrings::rutasql(QStringLiteral("S"), QStringLiteral("C"),
+                                      QStringLiteral("sa"), QStringLiteral("x"))
         << "Provider=SQLNCLI10;Server=S;Database=C;Uid=talpiron;Pwd=QORV7;";
     QTest::newRow("access: no server, no catalogue")
-        << ConnectionStrings::rutasql(QString(), QString()) << "Provider=SQLNCLI10;Server=;Database=;Uid=talpiron;Pwd=QORV7;";
+        << ConnectionStrings::rutasql(QString(), QString())
+        << "Provider=SQLNCLI10;Server=;Database=;Uid=talpiron;Pwd=QORV7;";
 }
 
 void TestDataAccess::connectionStrings()
@@ -77,18 +80,30 @@ void TestDataAccess::odbcStrings_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("expected");
     const QString tail = QStringLiteral("Database=CAT;UID=talpiron;PWD=QORV7;");
-    QTest::newRow("freetds host") << "FreeTDS" << "TILL1"
-                                  << "DRIVER={FreeTDS};Server=TILL1;" + tail + "ClientCharset=UTF-8;";
-    QTest::newRow("freetds instance") << "FreeTDS" << "TILL1\\SQLEXPRESS"
-                                      << "DRIVER={FreeTDS};Server=TILL1\\SQLEXPRESS;" + tail + "ClientCharset=UTF-8;";
-    QTest::newRow("freetds port") << "FreeTDS" << "10.0.0.5,1433"
-                                  << "DRIVER={FreeTDS};Server=10.0.0.5;Port=1433;" + tail + "ClientCharset=UTF-8;";
-    QTest::newRow("microsoft port") << "ODBC Driver 18 for SQL Server" << "TILL1,1500"
-                                    << "DRIVER={ODBC Driver 18 for SQL Server};Server=TILL1,1500;" + tail;
-    QTest::newRow("postgresql port") << "PostgreSQL Unicode" << "127.0.0.1,5433"
-                                     << "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=5433;" + tail;
+    QTest::newRow("freetds host") << "FreeTDS"
+                                  << "TILL1"
+                                  << "DRIVER={FreeTDS};Server=TILL1;" + tail +
+                                         "ClientCharset=UTF-8;";
+    QTest::newRow("freetds instance")
+        << "FreeTDS"
+        << "TILL1\\SQLEXPRESS"
+        << "DRIVER={FreeTDS};Server=TILL1\\SQLEXPRESS;" + tail + "ClientCharset=UTF-8;";
+    QTest::newRow("freetds port") << "FreeTDS"
+                                  << "10.0.0.5,1433"
+                                  << "DRIVER={FreeTDS};Server=10.0.0.5;Port=1433;" + tail +
+                                         "ClientCharset=UTF-8;";
+    QTest::newRow("microsoft port")
+        << "ODBC Driver 18 for SQL Server"
+        << "TILL1,1500"
+        << "DRIVER={ODBC Driver 18 for SQL Server};Server=TILL1,1500;" + tail;
+    QTest::newRow("postgresql port")
+        << "PostgreSQL Unicode"
+        << "127.0.0.1,5433"
+        << "DRIVER={PostgreSQL Unicode};Server=127.0.0.1;Port=5433;" + tail;
     QTest::newRow("empty server is this machine")
-        << "FreeTDS" << "" << "DRIVER={FreeTDS};Server=127.0.0.1;" + tail + "ClientCharset=UTF-8;";
+        << "FreeTDS"
+        << ""
+        << "DRIVER={FreeTDS};Server=127.0.0.1;" + tail + "ClientCharset=UTF-8;";
 }
 
 void TestDataAccess::odbcStrings()
@@ -96,7 +111,8 @@ void TestDataAccess::odbcStrings()
     QFETCH(QString, driver);
     QFETCH(QString, server);
     QFETCH(QString, expected);
-    const auto provider = ConnectionString::parse(ConnectionStrings::rutasql(server, QStringLiteral("CAT")));
+    const auto provider =
+        ConnectionString::parse(ConnectionStrings::rutasql(server, QStringLiteral("CAT")));
     QCOMPARE(OdbcDriver::connectionString(driver, provider), expected);
 }
 
@@ -115,7 +131,8 @@ void TestDataAccess::driveRootMatchesWithoutCase()
     SiteFixture site;
     site.createSystemDatabase();
     const DriveRoot root(site.root());
-    QCOMPARE(root.resolveExisting(QStringLiteral("c:\\TALPIRON\\Tpv\\tlpnsys.mdb")), site.systemPath());
+    QCOMPARE(root.resolveExisting(QStringLiteral("c:\\TALPIRON\\Tpv\\tlpnsys.mdb")),
+             site.systemPath());
     QCOMPARE(root.resolveExisting(QStringLiteral("C:\\talpiron\\tpv\\nothere.mdb")), std::nullopt);
 }
 
@@ -142,14 +159,20 @@ void TestDataAccess::jetErrorsMapToConditions()
     site.createSystemDatabase();
     site.addConRow(QStringLiteral("0"));
     const auto db = site.openSystem();
-    QCOMPARE(conditionOf([&] { db->query(QStringLiteral("SELECT * FROM printer")); }), DbCondition::TableMissing);
-    QCOMPARE(conditionOf([&] { db->query(QStringLiteral("SELECT nosuch FROM con")); }), DbCondition::ColumnMissing);
-    QCOMPARE(conditionOf([&] { db->query(QStringLiteral("SELECT * FROM con")).value(QStringLiteral("nosuch")); }),
+    QCOMPARE(conditionOf([&] { db->query(QStringLiteral("SELECT * FROM printer")); }),
+             DbCondition::TableMissing);
+    QCOMPARE(conditionOf([&] { db->query(QStringLiteral("SELECT nosuch FROM con")); }),
+             DbCondition::ColumnMissing);
+    QCOMPARE(conditionOf([&] {
+                 db->query(QStringLiteral("SELECT * FROM con")).value(QStringLiteral("nosuch"));
+             }),
              DbCondition::NoSuchField);
-    QCOMPARE(conditionOf([&] { db->execute(QStringLiteral("THIS IS NOT SQL")); }), DbCondition::Other);
+    QCOMPARE(conditionOf([&] { db->execute(QStringLiteral("THIS IS NOT SQL")); }),
+             DbCondition::Other);
     // Column names match without regard to case.
-    QCOMPARE(db->query(QStringLiteral("SELECT * FROM con")).value(QStringLiteral("contipo")).toString(),
-             QStringLiteral("0"));
+    QCOMPARE(
+        db->query(QStringLiteral("SELECT * FROM con")).value(QStringLiteral("contipo")).toString(),
+        QStringLiteral("0"));
 }
 
 void TestDataAccess::valuesAreBoundNotPasted()
@@ -158,8 +181,10 @@ void TestDataAccess::valuesAreBoundNotPasted()
     site.createSystemDatabase();
     const auto db = site.openSystem();
     const QString awkward = QStringLiteral("O'Brien'); DROP TABLE con; --");
-    db->execute(QStringLiteral("INSERT INTO con (ConTipo, ConServer) VALUES (?, ?)"), {QStringLiteral("1"), awkward});
-    const Recordset rows = db->query(QStringLiteral("SELECT * FROM con WHERE ConServer = ?"), {awkward});
+    db->execute(QStringLiteral("INSERT INTO con (ConTipo, ConServer) VALUES (?, ?)"),
+                {QStringLiteral("1"), awkward});
+    const Recordset rows =
+        db->query(QStringLiteral("SELECT * FROM con WHERE ConServer = ?"), {awkward});
     QVERIFY(!rows.atEnd());
     QCOMPARE(rows.value(QStringLiteral("ConServer")).toString(), awkward);
 }
@@ -184,10 +209,11 @@ void TestDataAccess::sqlServerThroughOdbc()
     REQUIRE_STAND_IN();
     SiteFixture site;
     const auto server = Connection::open(
-        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()), site.options());
+        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()),
+        site.options());
     QCOMPARE(server->engine(), Connection::Engine::SqlServer);
-    const Recordset terminals = server->query(QStringLiteral("SELECT Nomtpv FROM icierre WHERE cierreCod = ?"),
-                                              {QStringLiteral("1")});
+    const Recordset terminals = server->query(
+        QStringLiteral("SELECT Nomtpv FROM icierre WHERE cierreCod = ?"), {QStringLiteral("1")});
     QVERIFY(!terminals.atEnd());
     QVERIFY(!terminals.value(QStringLiteral("NOMTPV")).toString().isEmpty());
     QCOMPARE(conditionOf([&] { server->query(QStringLiteral("SELECT * FROM nosuchtable")); }),
@@ -201,12 +227,12 @@ void TestDataAccess::sqlServerFailuresMapToConditions_data()
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("catalogue");
     QTest::addColumn<DbCondition>("expected");
-    QTest::newRow("login refused") << SiteFixture::standInServer() << SiteFixture::refusedCatalogue()
-                                   << DbCondition::LoginRefused;
-    QTest::newRow("nothing listening") << SiteFixture::deadServer() << SiteFixture::standInCatalogue()
-                                       << DbCondition::Unreachable;
-    QTest::newRow("no such catalogue") << SiteFixture::standInServer() << QStringLiteral("NOSUCHCAT")
-                                       << DbCondition::Unreachable;
+    QTest::newRow("login refused") << SiteFixture::standInServer()
+                                   << SiteFixture::refusedCatalogue() << DbCondition::LoginRefused;
+    QTest::newRow("nothing listening")
+        << SiteFixture::deadServer() << SiteFixture::standInCatalogue() << DbCondition::Unreachable;
+    QTest::newRow("no such catalogue")
+        << SiteFixture::standInServer() << QStringLiteral("NOSUCHCAT") << DbCondition::Unreachable;
 }
 
 void TestDataAccess::sqlServerFailuresMapToConditions()
@@ -216,7 +242,9 @@ void TestDataAccess::sqlServerFailuresMapToConditions()
     QFETCH(QString, catalogue);
     QFETCH(DbCondition, expected);
     SiteFixture site;
-    QCOMPARE(conditionOf([&] { Connection::open(ConnectionStrings::rutasql(server, catalogue), site.options()); }),
+    QCOMPARE(conditionOf([&] {
+                 Connection::open(ConnectionStrings::rutasql(server, catalogue), site.options());
+             }),
              expected);
 }
 

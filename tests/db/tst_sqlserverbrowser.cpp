@@ -1,5 +1,4 @@
 #include "SqlrResponder.h"
-
 #include "db/SqlServerBrowser.h"
 
 #include <QHostInfo>

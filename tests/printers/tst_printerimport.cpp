@@ -1,5 +1,4 @@
 #include "SiteFixture.h"
-
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
@@ -35,8 +34,9 @@ void runImport(PrinterImport &import, Connection &db)
 QStringList printers(Connection &db)
 {
     QStringList result;
-    for (Recordset rows = db.query("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) AS r "
-                                   "FROM printer ORDER BY rowid");
+    for (Recordset rows =
+             db.query("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) AS r "
+                      "FROM printer ORDER BY rowid");
          !rows.atEnd(); rows.next())
         result << rows.value("r").toString();
     return result;
@@ -73,11 +73,11 @@ void TestPrinterImport::readsTheList_data()
     QTest::addColumn<QString>("expectedSummary"); // empty: nothing to tell
 
     QTest::newRow("Windows-1252 text, file order")
-        << "p.inf"
-        << QByteArray("9|Peque\xF1o t\xE9rmico 80 \x80*1\r\n3|*0\r\n7|Modelo A|B*2\r\n")
-        << QStringList{"9,'Pequeño térmico 80 €','1'", "3,'','0'", "7,'Modelo A|B','2'"} << QString();
-    QTest::newRow("name in another case") << "P.INF" << QByteArray("5|X*1") << QStringList{"5,'X','1'"}
-                                          << QString();
+        << "p.inf" << QByteArray("9|Peque\xF1o t\xE9rmico 80 \x80*1\r\n3|*0\r\n7|Modelo A|B*2\r\n")
+        << QStringList{"9,'Pequeño térmico 80 €','1'", "3,'','0'", "7,'Modelo A|B','2'"}
+        << QString();
+    QTest::newRow("name in another case")
+        << "P.INF" << QByteArray("5|X*1") << QStringList{"5,'X','1'"} << QString();
     QTest::newRow("empty list") << "p.inf" << QByteArray("\r\n\r\n") << QStringList() << QString();
     QTest::newRow("bad lines left out")
         << "p.inf" << QByteArray("1|A*0\r\nsin separadores\r\n\r\n2|B*12\r\nX|C*1\r\n3|D*2\r")
@@ -87,12 +87,14 @@ void TestPrinterImport::readsTheList_data()
            "línea 2: falta el separador |\n"
            "línea 4: el tipo debe ser un solo carácter\n"
            "línea 5: el código no es un número entero";
-    QTest::newRow("missing") << QString() << QByteArray() << QStringList()
-                             << "No se ha encontrado el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
-                                "La tabla de impresoras queda vacía.";
-    QTest::newRow("unreadable") << "p.inf/" << QByteArray() << QStringList()
-                                << "No se ha podido leer el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
-                                   "La tabla de impresoras queda vacía.";
+    QTest::newRow("missing")
+        << QString() << QByteArray() << QStringList()
+        << "No se ha encontrado el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
+           "La tabla de impresoras queda vacía.";
+    QTest::newRow("unreadable")
+        << "p.inf/" << QByteArray() << QStringList()
+        << "No se ha podido leer el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
+           "La tabla de impresoras queda vacía.";
 }
 
 void TestPrinterImport::readsTheList()
@@ -138,7 +140,9 @@ void TestPrinterImport::reportsProgress()
     const auto db = printerTable(site);
     site.writePrinterList(lines(2500, "1|A*0\r\n"));
     QList<QPair<qint64, qint64>> calls;
-    PrinterImport import(DriveRoot(site.root()), [&calls](qint64 done, qint64 total) { calls.append({done, total}); });
+    PrinterImport import(DriveRoot(site.root()), [&calls](qint64 done, qint64 total) {
+        calls.append({done, total});
+    });
     runImport(import, *db);
     QCOMPARE(calls, (QList<QPair<qint64, qint64>>{{1000, 2500}, {2000, 2500}, {2500, 2500}}));
     QCOMPARE(import.imported(), 2500);
@@ -151,7 +155,8 @@ void TestPrinterImport::writeFailuresAreDbErrors_data()
     QTest::addColumn<QString>("sabotage");
     QTest::addColumn<DbCondition>("expected");
     QTest::addColumn<QString>("engineText");
-    QTest::newRow("no printer table") << "DROP TABLE printer" << DbCondition::TableMissing << "no such table";
+    QTest::newRow("no printer table")
+        << "DROP TABLE printer" << DbCondition::TableMissing << "no such table";
     QTest::newRow("row refused") << "CREATE TRIGGER refuse BEFORE INSERT ON printer "
                                     "BEGIN SELECT RAISE(ABORT, 'fila rechazada'); END"
                                  << DbCondition::Other << "fila rechazada";

@@ -1,6 +1,5 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "schema/SchemaBootstrap.h"
@@ -8,7 +7,6 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTest>
-
 #include <sqlite3.h>
 
 namespace {
@@ -50,8 +48,9 @@ private:
 QStringList columnsOf(Connection &db, const QString &table)
 {
     QStringList columns;
-    for (Recordset rows = db.query("SELECT name, type FROM pragma_table_info(?) ORDER BY cid", {table}); !rows.atEnd();
-         rows.next())
+    for (Recordset rows =
+             db.query("SELECT name, type FROM pragma_table_info(?) ORDER BY cid", {table});
+         !rows.atEnd(); rows.next())
         columns << rows.value("name").toString() + ' ' + rows.value("type").toString();
     return columns;
 }
@@ -64,7 +63,8 @@ QStringList rowsOf(Connection &db, const QString &table, const QStringList &colu
     for (const QString &column : columns)
         quoted << "quote(" + column + ")";
     QStringList result;
-    for (Recordset rows = db.query("SELECT " + quoted.join(" || ',' || ") + " AS r FROM " + table + " ORDER BY rowid");
+    for (Recordset rows = db.query("SELECT " + quoted.join(" || ',' || ") + " AS r FROM " + table +
+                                   " ORDER BY rowid");
          !rows.atEnd(); rows.next())
         result << rows.value("r").toString();
     return result;
@@ -79,8 +79,8 @@ QStringList allRowsOf(Connection &db, const QString &table)
 QStringList dump(Connection &db)
 {
     QStringList result;
-    for (Recordset entries = db.query("SELECT name, sql FROM sqlite_master ORDER BY name"); !entries.atEnd();
-         entries.next()) {
+    for (Recordset entries = db.query("SELECT name, sql FROM sqlite_master ORDER BY name");
+         !entries.atEnd(); entries.next()) {
         const QString name = entries.value("name").toString();
         result << entries.value("sql").toString() << allRowsOf(db, name);
     }
@@ -125,16 +125,19 @@ const QStringList kProbes{
 // pconfig as the oldest versions left it, with two terminals.
 void createOldestPconfig(Connection &db, const QStringList &extraColumns = {})
 {
-    QString columns = "pconfTpv VARCHAR(1), pconfCod INT, pconfPuerto VARCHAR(30), pconfCajon VARCHAR(1), "
-                      "pconfCajPuerto VARCHAR(1), pconflogo BIT";
+    QString columns =
+        "pconfTpv VARCHAR(1), pconfCod INT, pconfPuerto VARCHAR(30), pconfCajon VARCHAR(1), "
+        "pconfCajPuerto VARCHAR(1), pconflogo BIT";
     for (const QString &column : extraColumns)
         columns += ", " + column;
     db.execute("CREATE TABLE pconfig (" + columns + ")");
-    db.execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconfCajPuerto, pconflogo) "
+    db.execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconfCajPuerto, "
+               "pconflogo) "
                "VALUES ('1', 5, 'COM1', '0', '1', -1), ('2', 7, 'LPT1', '1', '2', 0)");
 }
 
-const QStringList kOldestColumns{"pconfTpv", "pconfCod", "pconfPuerto", "pconfCajon", "pconfCajPuerto", "pconflogo"};
+const QStringList kOldestColumns{"pconfTpv",   "pconfCod",       "pconfPuerto",
+                                 "pconfCajon", "pconfCajPuerto", "pconflogo"};
 const QStringList kOldestRows{"'1',5,'COM1','0','1',-1", "'2',7,'LPT1','1','2',0"};
 
 } // namespace
@@ -167,22 +170,27 @@ void TestSchemaBootstrap::emptyDatabaseGetsTheFiveTables()
     QCOMPARE(start->messages.shown[0].icon, MessagePath::Icon::Information);
     QVERIFY(start->messages.last().contains("línea 2: falta el separador |"));
 
-    QCOMPARE(columnsOf(*db, "printer"), (QStringList{"prnCod INT", "prnDes VARCHAR(255)", "prnTipo VARCHAR(1)"}));
-    QCOMPARE(allRowsOf(*db, "printer"), (QStringList{"12,'Impresora 80 mm','1'", "3,'','0'", "7,'Modelo A|B','2'"}));
+    QCOMPARE(columnsOf(*db, "printer"),
+             (QStringList{"prnCod INT", "prnDes VARCHAR(255)", "prnTipo VARCHAR(1)"}));
+    QCOMPARE(allRowsOf(*db, "printer"),
+             (QStringList{"12,'Impresora 80 mm','1'", "3,'','0'", "7,'Modelo A|B','2'"}));
 
     QCOMPARE(columnsOf(*db, "pconfig"),
-             (QStringList{"pconfTpv VARCHAR(1)", "pconfCod INT", "pconfPuerto VARCHAR(30)", "pconfCajon VARCHAR(1)",
-                          "pconfCajPuerto VARCHAR(1)", "pconflogo BIT", "pconfsiempre BIT", "pconfidioma VARCHAR(1)",
-                          "Enviarsp BIT", "Suprcargos BIT", "agruparcargos BIT", "Enviosp BIT", "idPerfil INT",
+             (QStringList{"pconfTpv VARCHAR(1)", "pconfCod INT", "pconfPuerto VARCHAR(30)",
+                          "pconfCajon VARCHAR(1)", "pconfCajPuerto VARCHAR(1)", "pconflogo BIT",
+                          "pconfsiempre BIT", "pconfidioma VARCHAR(1)", "Enviarsp BIT",
+                          "Suprcargos BIT", "agruparcargos BIT", "Enviosp BIT", "idPerfil INT",
                           "Proximidad BIT", "Cashconnect BIT", "CashRuta varchar(100)"}));
     QVERIFY(allRowsOf(*db, "pconfig").isEmpty());
 
-    QCOMPARE(columnsOf(*db, "bascula"), (QStringList{"BasCod INT", "BasCom INT", "BasVel INT", "BasBd INT",
-                                                     "BasPar VARCHAR(1)", "BasStop INT"}));
+    QCOMPARE(columnsOf(*db, "bascula"),
+             (QStringList{"BasCod INT", "BasCom INT", "BasVel INT", "BasBd INT",
+                          "BasPar VARCHAR(1)", "BasStop INT"}));
     QVERIFY(allRowsOf(*db, "bascula").isEmpty());
 
-    QCOMPARE(columnsOf(*db, "proximidad"), (QStringList{"Puerto INT", "Velocidad LONG", "BitsDatos INT",
-                                                        "Paridad VARCHAR(1)", "BitsParada INT"}));
+    QCOMPARE(columnsOf(*db, "proximidad"),
+             (QStringList{"Puerto INT", "Velocidad LONG", "BitsDatos INT", "Paridad VARCHAR(1)",
+                          "BitsParada INT"}));
     QCOMPARE(allRowsOf(*db, "proximidad"), QStringList{"2,9600,8,'N',1"});
 
     QCOMPARE(columnsOf(*db, "Cashconnect"), QStringList{"Rutafichero VARCHAR(100)"});
@@ -201,23 +209,49 @@ void TestSchemaBootstrap::firstStartRunsInItsOrder()
     // probe passes; pconfig gets the cash-link columns right after.
     const QString insertPrinter = "INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)";
     const QStringList expected{
-        "BEGIN", "CREATE TABLE printer (prnCod INT,prnDes VARCHAR(255),prnTipo VARCHAR(1))", insertPrinter,
-        insertPrinter, "COMMIT", kProbes[0],
         "BEGIN",
-        "CREATE TABLE pconfig (pconfTpv VARCHAR(1), pconfCod INT,pconfPuerto VARCHAR(30),pconfCajon VARCHAR(1),"
-        "pconfCajPuerto VARCHAR(1),pconflogo BIT, pconfsiempre BIT, pconfidioma VARCHAR(1),Enviarsp BIT, "
+        "CREATE TABLE printer (prnCod INT,prnDes VARCHAR(255),prnTipo VARCHAR(1))",
+        insertPrinter,
+        insertPrinter,
+        "COMMIT",
+        kProbes[0],
+        "BEGIN",
+        "CREATE TABLE pconfig (pconfTpv VARCHAR(1), pconfCod INT,pconfPuerto "
+        "VARCHAR(30),pconfCajon VARCHAR(1),"
+        "pconfCajPuerto VARCHAR(1),pconflogo BIT, pconfsiempre BIT, pconfidioma "
+        "VARCHAR(1),Enviarsp BIT, "
         "Suprcargos BIT, agruparcargos BIT, Enviosp BIT, idPerfil INT, Proximidad BIT)",
-        "COMMIT", kProbes[1], kProbes[2], kProbes[3], kProbes[4], kProbes[5],
-        "BEGIN", "SELECT name FROM pragma_table_info(?) ORDER BY cid", "ALTER TABLE pconfig ADD COLUMN Cashconnect BIT",
-        "ALTER TABLE pconfig ADD COLUMN CashRuta varchar(100)", "UPDATE pconfig SET Cashconnect = ?, CashRuta = ?",
-        "COMMIT", kProbes[6], kProbes[7],
-        "BEGIN", "CREATE TABLE bascula (BasCod INT,BasCom INT,BasVel INT,BasBd  INT,BasPar VARCHAR(1),BasStop INT)",
-        "COMMIT", kProbes[8],
-        "BEGIN", "CREATE TABLE proximidad (Puerto INT,Velocidad LONG,BitsDatos  INT,Paridad VARCHAR(1),BitsParada INT)",
-        "INSERT INTO proximidad(Puerto, Velocidad, BitsDatos, Paridad, BitsParada)values(2,9600,8,'N',1)", "COMMIT",
+        "COMMIT",
+        kProbes[1],
+        kProbes[2],
+        kProbes[3],
+        kProbes[4],
+        kProbes[5],
+        "BEGIN",
+        "SELECT name FROM pragma_table_info(?) ORDER BY cid",
+        "ALTER TABLE pconfig ADD COLUMN Cashconnect BIT",
+        "ALTER TABLE pconfig ADD COLUMN CashRuta varchar(100)",
+        "UPDATE pconfig SET Cashconnect = ?, CashRuta = ?",
+        "COMMIT",
+        kProbes[6],
+        kProbes[7],
+        "BEGIN",
+        "CREATE TABLE bascula (BasCod INT,BasCom INT,BasVel INT,BasBd  INT,BasPar "
+        "VARCHAR(1),BasStop INT)",
+        "COMMIT",
+        kProbes[8],
+        "BEGIN",
+        "CREATE TABLE proximidad (Puerto INT,Velocidad LONG,BitsDatos  INT,Paridad "
+        "VARCHAR(1),BitsParada INT)",
+        "INSERT INTO proximidad(Puerto, Velocidad, BitsDatos, Paridad, "
+        "BitsParada)values(2,9600,8,'N',1)",
+        "COMMIT",
         kProbes[9],
-        "BEGIN", "CREATE TABLE Cashconnect (Rutafichero VARCHAR(100))", "INSERT INTO Cashconnect(Rutafichero)values('')",
-        "COMMIT", kProbes[10]};
+        "BEGIN",
+        "CREATE TABLE Cashconnect (Rutafichero VARCHAR(100))",
+        "INSERT INTO Cashconnect(Rutafichero)values('')",
+        "COMMIT",
+        kProbes[10]};
     QCOMPARE(trace.statements, expected);
 }
 
@@ -250,8 +284,9 @@ void TestSchemaBootstrap::oldPconfigGetsEveryColumnInOneStart()
     const auto start = startOn(site, *db);
     QCOMPARE(start->outcome, Outcome::Continue);
 
-    const QStringList added{"pconfsiempre", "pconfidioma", "Enviarsp", "Suprcargos", "agruparcargos",
-                            "idPerfil",     "proximidad",  "Cashconnect", "CashRuta"};
+    const QStringList added{"pconfsiempre", "pconfidioma",   "Enviarsp",
+                            "Suprcargos",   "agruparcargos", "idPerfil",
+                            "proximidad",   "Cashconnect",   "CashRuta"};
     QCOMPARE(db->columns("pconfig"), kOldestColumns + added);
     QCOMPARE(rowsOf(*db, "pconfig", kOldestColumns), kOldestRows);
     const QString values = "0,'0',-1,0,-1,0,0,0,''";
@@ -273,10 +308,11 @@ void TestSchemaBootstrap::partlyUpgradedPconfig_data()
     QTest::addColumn<QString>("setPresent");
     QTest::addColumn<QStringList>("expectedRows");
     QTest::newRow("CashRuta without Cashconnect")
-        << "CashRuta varchar(100)" << "CashRuta = 'D:\\caja'"
-        << QStringList{"0,'D:\\caja'", "0,'D:\\caja'"};
+        << "CashRuta varchar(100)"
+        << "CashRuta = 'D:\\caja'" << QStringList{"0,'D:\\caja'", "0,'D:\\caja'"};
     QTest::newRow("Cashconnect without CashRuta")
-        << "Cashconnect BIT" << "Cashconnect = -1" << QStringList{"-1,''", "-1,''"};
+        << "Cashconnect BIT"
+        << "Cashconnect = -1" << QStringList{"-1,''", "-1,''"};
 }
 
 void TestSchemaBootstrap::partlyUpgradedPconfig()
@@ -287,8 +323,9 @@ void TestSchemaBootstrap::partlyUpgradedPconfig()
     SiteFixture site;
     createSite(site);
     const auto db = site.openSystem();
-    createOldestPconfig(*db, {"pconfsiempre BIT", "pconfidioma TEXT(1)", "Enviarsp BIT", "Suprcargos BIT",
-                              "agruparcargos BIT", "idPerfil integer", "proximidad BIT", present});
+    createOldestPconfig(*db, {"pconfsiempre BIT", "pconfidioma TEXT(1)", "Enviarsp BIT",
+                              "Suprcargos BIT", "agruparcargos BIT", "idPerfil integer",
+                              "proximidad BIT", present});
     db->execute("UPDATE pconfig SET " + setPresent);
 
     const auto start = startOn(site, *db);
@@ -307,7 +344,8 @@ void TestSchemaBootstrap::failedUpgradeLeavesTheTableAsItWas()
     const auto db = site.openSystem();
     createOldestPconfig(*db, {"pconfsiempre BIT", "pconfidioma TEXT(1)"});
     // The step's ALTER TABLEs go through; its UPDATE is then refused.
-    db->execute("CREATE TRIGGER locked BEFORE UPDATE ON pconfig BEGIN SELECT RAISE(ABORT, 'bloqueada'); END");
+    db->execute("CREATE TRIGGER locked BEFORE UPDATE ON pconfig BEGIN SELECT RAISE(ABORT, "
+                "'bloqueada'); END");
     const QStringList columnsBefore = db->columns("pconfig");
 
     const auto start = startOn(site, *db);
@@ -325,7 +363,8 @@ void TestSchemaBootstrap::failedUpgradeLeavesTheTableAsItWas()
     const auto next = startOn(site, *db);
     QVERIFY(next->messages.shown.isEmpty());
     QCOMPARE(db->columns("pconfig").size(), 15);
-    QCOMPARE(rowsOf(*db, "pconfig", {"Enviarsp", "Suprcargos", "CashRuta"}), (QStringList{"-1,0,''", "-1,0,''"}));
+    QCOMPARE(rowsOf(*db, "pconfig", {"Enviarsp", "Suprcargos", "CashRuta"}),
+             (QStringList{"-1,0,''", "-1,0,''"}));
 }
 
 void TestSchemaBootstrap::failedCreationLeavesNothingAndEnds()

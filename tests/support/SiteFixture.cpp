@@ -27,7 +27,8 @@ void runOnFile(const QString &path, const QStringList &statements, const QVarian
             for (const QVariant &value : values)
                 query.addBindValue(value);
             if (!query.exec())
-                qFatal("fixture: %s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+                qFatal("fixture: %s: %s", qPrintable(statement),
+                       qPrintable(query.lastError().text()));
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -74,8 +75,10 @@ void SiteFixture::createSystemDatabase(const QStringList &conColumns)
 {
     QStringList columns;
     for (const QString &column : conColumns)
-        columns << column + (column == QLatin1String("ConTipo") ? QStringLiteral(" TEXT(1)") : QStringLiteral(" TEXT(50)"));
-    runOnFile(systemPath(), {QStringLiteral("CREATE TABLE con (%1)").arg(columns.join(QStringLiteral(", ")))});
+        columns << column + (column == QLatin1String("ConTipo") ? QStringLiteral(" TEXT(1)")
+                                                                : QStringLiteral(" TEXT(50)"));
+    runOnFile(systemPath(),
+              {QStringLiteral("CREATE TABLE con (%1)").arg(columns.join(QStringLiteral(", ")))});
 }
 
 void SiteFixture::addConRow(const QString &tipo, const QString &server, const QString &catalogo)
@@ -118,8 +121,10 @@ void SiteFixture::createLookupDatabase(bool withUnit)
 
 std::unique_ptr<Connection> SiteFixture::openSystem() const
 {
-    return Connection::open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-                            options());
+    return Connection::open(
+        QStringLiteral(
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
+        options());
 }
 
 bool SiteFixture::standInAvailable()

@@ -4,7 +4,6 @@
 #include "db/PlatformOptions.h"
 
 #include <QTemporaryDir>
-
 #include <memory>
 
 // A site in a temporary directory standing for drive C:, with the system and
@@ -37,7 +36,7 @@ public:
     // The SQL stand-in started by the test command; a test that needs it
     // skips when it is not there (and fails under CI).
     static bool standInAvailable();
-    static QString standInServer();    // "127.0.0.1,PORT"
+    static QString standInServer(); // "127.0.0.1,PORT"
     static QString standInDriver();
     static QString standInCatalogue(); // a catalogue with terminals and profiles
     static QString refusedCatalogue(); // the stand-in refuses every login to it
@@ -49,11 +48,11 @@ private:
 };
 
 // For tests that need the SQL stand-in.
-#define REQUIRE_STAND_IN()                                                                                  \
-    do {                                                                                                    \
-        if (!SiteFixture::standInAvailable()) {                                                             \
-            if (qEnvironmentVariableIsSet("CI"))                                                            \
-                QFAIL("the SQL stand-in is not running: run the tests through scripts/test.sh");            \
-            QSKIP("the SQL stand-in is not running (scripts/test.sh starts it)");                           \
-        }                                                                                                   \
+#define REQUIRE_STAND_IN()                                                                         \
+    do {                                                                                           \
+        if (!SiteFixture::standInAvailable()) {                                                    \
+            if (qEnvironmentVariableIsSet("CI"))                                                   \
+                QFAIL("the SQL stand-in is not running: run the tests through scripts/test.sh");   \
+            QSKIP("the SQL stand-in is not running (scripts/test.sh starts it)");                  \
+        }                                                                                          \
     } while (false)

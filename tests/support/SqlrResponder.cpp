@@ -2,7 +2,6 @@
 
 #include <QUdpSocket>
 #include <QtEndian>
-
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -11,7 +10,8 @@ namespace Sqlr {
 
 QByteArray record(const QByteArray &server, const QByteArray &instance, const QByteArray &protocols)
 {
-    QByteArray text = "ServerName;" + server + ";InstanceName;" + instance + ";IsClustered;No;Version;16.0.1000.6";
+    QByteArray text = "ServerName;" + server + ";InstanceName;" + instance +
+                      ";IsClustered;No;Version;16.0.1000.6";
     if (!protocols.isEmpty())
         text += ';' + protocols;
     return text + ";;";

@@ -13,7 +13,8 @@ namespace Sqlr {
 inline const QByteArray kRequest(1, '\x03');
 
 // One instance the way SQL Server Browser describes it.
-QByteArray record(const QByteArray &server, const QByteArray &instance, const QByteArray &protocols = "tcp;1433");
+QByteArray record(const QByteArray &server, const QByteArray &instance,
+                  const QByteArray &protocols = "tcp;1433");
 // A whole SVR_RESP datagram around the records.
 QByteArray svrResp(const QByteArray &data);
 
@@ -72,4 +73,3 @@ private:
     mutable QMutex m_mutex;
     QList<QList<QByteArray>> m_requests;
 };
-
