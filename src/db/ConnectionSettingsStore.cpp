@@ -53,12 +53,15 @@ Outcome ConnectionSettingsStore::mirarMotor(StoredConnection &shown)
         m_session.servidorSql = con.value(QStringLiteral("ConServer")).toString();
         shown.server = m_session.servidorSql;
         shown.fields = StoredConnection::Fields::Filled;
+        // Only a missing catalogue is an old version of the table; any other
+        // missing column is a table we do not know how to mend.
+        if (!con.hasColumn(QStringLiteral("catalogo")))
+            return upgradeAndEnd();
         m_session.catalogoSql = con.value(QStringLiteral("catalogo")).toString();
         shown.catalogo = m_session.catalogoSql;
     } catch (const DbError &error) {
-        if (error.condition() == DbCondition::NoSuchField)
-            return upgradeAndEnd();
-        // The main connection tries the same file next and reports it.
+        // A missing or unreadable file: the main connection tries the same
+        // file next and reports it.
         qCWarning(lcSettings).noquote() << "reading con:" << error.describe();
     }
     return Outcome::Continue;

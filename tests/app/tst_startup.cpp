@@ -56,6 +56,7 @@ private Q_SLOTS:
     void engineCodes_data();
     void engineCodes();
     void onlyTheFirstConRowCounts();
+    void conLackingAnotherColumnIsLeftAlone();
     void fatalConditions_data();
     void fatalConditions();
     void accessTypeStillOpensTheServerConnection();
@@ -193,6 +194,21 @@ void TestStartup::onlyTheFirstConRowCounts()
     ConnectionSettingsStore(session, messages).mirarMotor(shown);
     QCOMPARE(shown.listPosition, 1);
     QCOMPARE(session.servidorSql, QStringLiteral("FIRST"));
+}
+
+void TestStartup::conLackingAnotherColumnIsLeftAlone()
+{
+    SiteFixture site;
+    site.createSystemDatabase({"ConTipo", "catalogo"});
+    site.openSystem()->execute("INSERT INTO con (ConTipo, catalogo) VALUES ('1', 'CAT')");
+    Session session(site.options());
+    RecordingMessagePath messages;
+    StoredConnection shown;
+    QCOMPARE(ConnectionSettingsStore(session, messages).mirarMotor(shown), Outcome::Continue);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(shown.listPosition, 1);
+    QVERIFY(session.motorSql);
+    QCOMPARE(conColumns(site), (QStringList{"ConTipo", "catalogo"}));
 }
 
 void TestStartup::fatalConditions_data()
