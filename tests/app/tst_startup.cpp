@@ -5,6 +5,7 @@
 #include "db/Session.h"
 
 #include <QFile>
+#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -258,16 +259,18 @@ void TestStartup::fatalConditions()
 void TestStartup::accessTypeStillOpensTheServerConnection()
 {
     // With Access the server connection names no server: this machine's
-    // default instance. Tests have none there, so start-up must end.
+    // default instance, which the stand-in's driver looks for on its default
+    // port. Tests have none there, so start-up must end.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, 5432);
+    if (probe.waitForConnected(1000))
+        QSKIP("a server listens on this machine's default port");
     SiteFixture site;
     site.createSystemDatabase();
     site.addConRow(QStringLiteral("0"));
     site.createLookupDatabase();
-    PlatformOptions options = site.options();
-    std::unique_ptr<Session> session;
-    const auto run = startOn(site, &session);
-    if (run->outcome == Outcome::Continue)
-        QSKIP("a server answers on this machine's default port");
+    const auto run = startOn(site);
+    QCOMPARE(run->outcome, Outcome::EndProgram);
     QCOMPARE(run->messages.texts(), QStringList{kNoConnection});
 }
 
