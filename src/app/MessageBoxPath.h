@@ -9,7 +9,6 @@ class MessageBoxPath : public MessagePath
 {
 public:
     explicit MessageBoxPath(QWidget *parent = nullptr);
-    void setParent(QWidget *parent) { m_parent = parent; }
 
 protected:
     void present(Icon icon, const QString &title, const QString &text) override;

@@ -19,8 +19,3 @@ QString ConnectionString::value(const QString &key) const
 {
     return m_values.value(key.toLower());
 }
-
-bool ConnectionString::names(const QString &key) const
-{
-    return m_values.contains(key.toLower());
-}

@@ -12,7 +12,6 @@ public:
     static ConnectionString parse(const QString &text);
 
     QString value(const QString &key) const;
-    bool names(const QString &key) const;
 
 private:
     QMap<QString, QString> m_values; // keys in lower case

@@ -44,11 +44,3 @@ std::optional<QString> DriveRoot::resolveExisting(const QString &windowsPath) co
     }
     return current;
 }
-
-QString DriveRoot::localPath(const QString &windowsPath) const
-{
-    QString current = m_root;
-    for (const QString &component : componentsOf(windowsPath))
-        current += QLatin1Char('/') + matchEntry(current, component).value_or(component);
-    return current;
-}

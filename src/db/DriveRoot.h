@@ -14,9 +14,6 @@ public:
     // The local path of an existing file, or nothing when any component is
     // missing. Never creates anything.
     std::optional<QString> resolveExisting(const QString &windowsPath) const;
-    // Where a file would be: existing components keep their spelling, missing
-    // ones keep the case they were written in. For tools that create sites.
-    QString localPath(const QString &windowsPath) const;
 
     const QString &directory() const { return m_root; }
 

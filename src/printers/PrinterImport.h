@@ -18,7 +18,6 @@ class PrinterImport
 {
 public:
     using Progress = std::function<void(qint64 done, qint64 total)>;
-    enum class FileState { NotRead, Read, Missing, Unreadable };
 
     // progress, when set, hears every thousand rows and at the end.
     explicit PrinterImport(DriveRoot driveRoot, Progress progress = {});
@@ -29,7 +28,6 @@ public:
     // Throws DbError when a row cannot be written.
     void run(Connection &connection);
 
-    FileState fileState() const { return m_fileState; }
     qint64 imported() const { return m_imported; }
     const std::vector<RejectedLine> &rejected() const { return m_rejected; }
     // What the user is told once the import is committed; nothing when every
@@ -45,6 +43,7 @@ private:
 
     DriveRoot m_driveRoot;
     Progress m_progress;
+    enum class FileState { NotRead, Read, Missing, Unreadable };
     FileState m_fileState = FileState::NotRead;
     qint64 m_imported = 0;
     std::vector<RejectedLine> m_rejected;
