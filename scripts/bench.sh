@@ -10,4 +10,4 @@ build="$top/build-release"
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$build" --parallel 2 --target bench_printer_import
-"$build/bench/bench_printer_import" "$@"
+"$build/bench/core/printers/bench_printer_import" "$@"

@@ -1,7 +1,7 @@
-#include "app/CommandLine.h"
-#include "app/MainWindow.h"
-#include "app/StartupSequence.h"
-#include "app/StreamMessagePath.h"
+#include "startup/CommandLine.h"
+#include "gui/MainWindow.h"
+#include "startup/StartupSequence.h"
+#include "startup/StreamMessagePath.h"
 #include "db/Session.h"
 
 #include <QApplication>

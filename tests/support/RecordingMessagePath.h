@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessagePath.h"
+#include "startup/MessagePath.h"
 
 #include <QList>
 

@@ -1,0 +1,162 @@
+// Times the first start on an empty system database (five tables and the
+// import of a 100,000-line p.inf) against the floor SQLite sets: a bare
+// C-API bulk insert of the same rows, one transaction, one statement.
+
+#include "PrinterListFixture.h"
+#include "startup/MessagePath.h"
+#include "db/Connection.h"
+#include "db/PlatformOptions.h"
+#include "printers/PrinterListParser.h"
+#include "schema/ConfigurationTables.h"
+#include "schema/SchemaBootstrap.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 100000;
+constexpr int kDefaultRepeats = 5;
+constexpr double kTarget = 1.5;
+
+class SilentMessages : public MessagePath
+{
+protected:
+    void present(Icon, const QString &, const QString &) override {}
+};
+
+struct Utf8Row
+{
+    int code;
+    std::string description;
+    std::string type;
+};
+
+[[noreturn]] void fail(const char *what, const QString &detail = {})
+{
+    std::fprintf(stderr, "bench_printer_import: %s %s\n", what, qPrintable(detail));
+    std::exit(1);
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        fail("cannot write", path);
+}
+
+// Returns milliseconds; the site is built before the clock starts.
+double timeBootstrap(const QByteArray &list, std::size_t expectedRows)
+{
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
+    writeFile(root.path() + QStringLiteral("/talpiron/tpv/p.inf"), list);
+    writeFile(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"), {});
+    PlatformOptions options;
+    options.driveRoot = root.path();
+    SilentMessages messages;
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto connection = Connection::open(
+        QStringLiteral(
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
+        options);
+    if (SchemaBootstrap(*connection, messages, options).run() != Outcome::Continue)
+        fail("the bootstrap did not finish");
+    const double elapsed = double(clock.nsecsElapsed()) / 1e6;
+
+    const Recordset count = connection->query(QStringLiteral("SELECT count(*) AS n FROM printer"));
+    if (count.value(QStringLiteral("n")).toULongLong() != expectedRows)
+        fail("wrong number of printers imported");
+    return elapsed;
+}
+
+void check(sqlite3 *db, int result, int expected, const char *what)
+{
+    if (result != expected)
+        fail(what, QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+double timeBareInsert(const std::vector<Utf8Row> &rows)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.path() + QStringLiteral("/bare.db"));
+    const QByteArray create = ConfigurationTables::printer().create.toUtf8();
+
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = nullptr;
+    check(
+        db,
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+        SQLITE_OK, "open");
+    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK, "begin");
+    check(db, sqlite3_exec(db, create.constData(), nullptr, nullptr, nullptr), SQLITE_OK, "create");
+    sqlite3_stmt *insert = nullptr;
+    check(db,
+          sqlite3_prepare_v2(db, "INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)",
+                             -1, &insert, nullptr),
+          SQLITE_OK, "prepare");
+    for (const Utf8Row &row : rows) {
+        sqlite3_bind_int(insert, 1, row.code);
+        sqlite3_bind_text(insert, 2, row.description.data(), int(row.description.size()),
+                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, 3, row.type.data(), int(row.type.size()), SQLITE_STATIC);
+        check(db, sqlite3_step(insert), SQLITE_DONE, "insert");
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "commit");
+    sqlite3_close(db);
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QLoggingCategory::setFilterRules(QStringLiteral("tpv.*.info=false"));
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepeats;
+
+    const QByteArray list = PrinterListFixture::build(kLines);
+    std::vector<Utf8Row> rows;
+    for (const PrinterRow &row : PrinterListParser::parse(list).rows)
+        rows.push_back({row.code,
+                        std::string(row.description.data(), std::size_t(row.description.size())),
+                        std::string(row.type.data(), std::size_t(row.type.size()))});
+
+    std::vector<double> bootstrap;
+    std::vector<double> bare;
+    // Alternated, so that a busy moment of the machine hits both alike.
+    for (int i = 0; i < repeats; ++i) {
+        bootstrap.push_back(timeBootstrap(list, rows.size()));
+        bare.push_back(timeBareInsert(rows));
+    }
+
+    const double ours = median(bootstrap);
+    const double floor = median(bare);
+    std::printf("p.inf: %d lines, %zu printers, %d runs each\n", kLines, rows.size(), repeats);
+    std::printf("first-start bootstrap (5 tables + import): median %.1f ms\n", ours);
+    std::printf("bare SQLite C-API bulk insert:             median %.1f ms\n", floor);
+    std::printf("ratio %.2fx (target <= %.1fx)\n", ours / floor, kTarget);
+    return 0;
+}

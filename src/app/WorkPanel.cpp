@@ -1,8 +1,0 @@
-#include "app/WorkPanel.h"
-
-WorkPanel::WorkPanel(const QString &name, const QString &caption, QWidget *parent)
-    : QGroupBox(caption, parent)
-{
-    setObjectName(name);
-    setAutoFillBackground(true);
-}

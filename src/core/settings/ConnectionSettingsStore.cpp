@@ -1,0 +1,127 @@
+#include "settings/ConnectionSettingsStore.h"
+
+#include "startup/MessagePath.h"
+#include "db/ConnectionStrings.h"
+#include "db/DbError.h"
+#include "settings/EngineType.h"
+#include "db/Session.h"
+#include "db/Transaction.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcSettings, "tpv.settings", QtInfoMsg)
+
+namespace {
+
+// The catalogue other programs of the suite expect when none was given.
+const QString kDefaultCatalogue = QStringLiteral("GHLR950");
+const QString kUpgradeTitle = QStringLiteral("Actualización ") + QStringLiteral("talpiron Tpv");
+
+} // namespace
+
+ConnectionSettingsStore::ConnectionSettingsStore(Session &session, MessagePath &messages)
+    : m_session(session), m_messages(messages)
+{
+}
+
+Outcome ConnectionSettingsStore::mirarMotor(StoredConnection &shown)
+{
+    try {
+        m_session.cadenaSistema = ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
+        m_session.settings = Connection::open(m_session.cadenaSistema, m_session.options());
+        Recordset con = m_session.settings->query(QStringLiteral("SELECT * FROM con"));
+        if (con.atEnd()) {
+            m_messages.show(MessagePath::Icon::Information, QStringLiteral("Talpiron"),
+                            QStringLiteral("No tiene definido el motor de datos"));
+            return Outcome::EndProgram;
+        }
+        bool numeric = false;
+        const int code = con.value(QStringLiteral("Contipo")).toString().trimmed().toInt(&numeric);
+        const auto position = numeric ? EngineType::positionOfCode(code) : std::nullopt;
+        if (!position) {
+            qCWarning(lcSettings) << "con.ConTipo has no entry in the list:"
+                                  << con.value(QStringLiteral("Contipo")).toString();
+            return Outcome::Continue;
+        }
+        shown.listPosition = *position;
+        if (code == 0) {
+            m_session.motorSql = false;
+            shown.fields = StoredConnection::Fields::Disabled;
+            return Outcome::Continue;
+        }
+        m_session.motorSql = true;
+        m_session.servidorSql = con.value(QStringLiteral("ConServer")).toString();
+        shown.server = m_session.servidorSql;
+        shown.fields = StoredConnection::Fields::Filled;
+        // Only a missing catalogue is an old version of the table; any other
+        // missing column is a table we do not know how to mend.
+        if (!con.hasColumn(QStringLiteral("catalogo")))
+            return upgradeAndEnd();
+        m_session.catalogoSql = con.value(QStringLiteral("catalogo")).toString();
+        shown.catalogo = m_session.catalogoSql;
+    } catch (const DbError &error) {
+        // A missing or unreadable file: the main connection tries the same
+        // file next and reports it.
+        qCWarning(lcSettings).noquote() << "reading con:" << error.describe();
+    }
+    return Outcome::Continue;
+}
+
+Outcome ConnectionSettingsStore::upgradeAndEnd()
+{
+    try {
+        addCatalogueColumn(kDefaultCatalogue);
+    } catch (const DbError &error) {
+        qCWarning(lcSettings).noquote() << "adding con.catalogo:" << error.describe();
+        m_messages.show(MessagePath::Icon::Information, kUpgradeTitle,
+                        QStringLiteral("No se ha podido actualizar la tabla de conexión (con). "
+                                       "La Aplicación no puede continuar."));
+        return Outcome::EndProgram;
+    }
+    m_session.settings.reset();
+    m_messages.show(
+        MessagePath::Icon::Information, kUpgradeTitle,
+        QStringLiteral("La aplicación se ha actualizado. Al pulsar el boton Aceptar saldrá de la "
+                       "aplicación y cuando ") +
+            QStringLiteral("vuelva a entrar los cambios ya estaran realizados y podrá seguir "
+                           "trabajando."));
+    return Outcome::EndProgram;
+}
+
+void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
+{
+    Connection &settings = *m_session.settings;
+    Transaction transaction(settings);
+    settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
+    settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {value});
+    transaction.commit();
+}
+
+void ConnectionSettingsStore::comprobarCatalogo()
+{
+    if (!m_session.settings)
+        return;
+    const QString probe = QStringLiteral("SELECT * FROM con where catalogo = '1'");
+    try {
+        try {
+            m_session.settings->query(probe);
+        } catch (const DbError &error) {
+            if (error.condition() != DbCondition::ColumnMissing)
+                throw;
+            addCatalogueColumn(m_session.motorSql ? kDefaultCatalogue : QString());
+            m_session.settings->query(probe);
+        }
+    } catch (const DbError &error) {
+        qCWarning(lcSettings).noquote() << "checking con.catalogo:" << error.describe();
+    }
+}
+
+void ConnectionSettingsStore::store(const QString &code, const QString &server,
+                                    const QString &catalogo)
+{
+    if (!m_session.settings)
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("La conexión de ajustes no está abierta"));
+    m_session.settings->execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
+                                {code, server, catalogo});
+}

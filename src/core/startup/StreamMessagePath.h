@@ -1,0 +1,18 @@
+#pragma once
+
+#include "startup/MessagePath.h"
+
+#include <cstdio>
+
+// Messages as lines "TITLE | TEXT" on a stream, for runs without a window.
+class StreamMessagePath : public MessagePath
+{
+public:
+    explicit StreamMessagePath(FILE *stream = stderr);
+
+protected:
+    void present(Icon icon, const QString &title, const QString &text) override;
+
+private:
+    FILE *m_stream;
+};

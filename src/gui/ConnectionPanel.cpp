@@ -1,0 +1,250 @@
+#include "gui/ConnectionPanel.h"
+
+#include "gui/KeyboardPolicy.h"
+#include "startup/MessagePath.h"
+#include "gui/Twips.h"
+#include "db/DbError.h"
+#include "settings/EngineType.h"
+#include "settings/MainConnection.h"
+#include "db/Session.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+
+Q_LOGGING_CATEGORY(lcConnectionPanel, "tpv.connection.panel", QtInfoMsg)
+
+namespace {
+
+QLabel *fieldLabel(const QString &text, QWidget *parent, int top)
+{
+    auto *label = new QLabel(text, parent);
+    Twips::place(label, 240, top, 1500, 315);
+    return label;
+}
+
+} // namespace
+
+ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidget *parent)
+    : QGroupBox(QStringLiteral(" Parámetros de Conexión Bases de Datos "), parent),
+      m_session(session), m_messages(messages), m_cmbConn(new QComboBox(this)),
+      m_txtServSQL(new QLineEdit(this)),
+      m_cmdListarServSQL(new QPushButton(QStringLiteral("?"), this)),
+      m_cmbServidorsSQL(new QComboBox(this)), m_txtCatalogo(new QLineEdit(this)),
+      m_cmdprobarCon(new QPushButton(QStringLiteral(".."), this)),
+      m_lbConeccion(new QLabel(QStringLiteral("conectando..."), this))
+{
+    setObjectName(QStringLiteral("frameConn"));
+
+    fieldLabel(QStringLiteral("Tipo conexión"), this, 420);
+    m_cmbConn->setObjectName(QStringLiteral("cmbConn"));
+    Twips::place(m_cmbConn, 1800, 360, 2400, 345);
+
+    fieldLabel(QStringLiteral("Servidor SQL"), this, 900);
+    m_txtServSQL->setObjectName(QStringLiteral("txtServSQL"));
+    Twips::place(m_txtServSQL, 1800, 840, 2400, 345);
+    m_cmdListarServSQL->setObjectName(QStringLiteral("cmdListarServSQL"));
+    m_cmdListarServSQL->setToolTip(
+        QStringLiteral("Pulse aqui para obtener los servidores SQL disponibles en la red"));
+    Twips::place(m_cmdListarServSQL, 4260, 840, 375, 345);
+    m_cmbServidorsSQL->setObjectName(QStringLiteral("cmbServidorsSQL"));
+    Twips::place(m_cmbServidorsSQL, 4700, 840, 2000, 345);
+
+    fieldLabel(QStringLiteral("Catálogo"), this, 1380);
+    m_txtCatalogo->setObjectName(QStringLiteral("txtCatalogo"));
+    Twips::place(m_txtCatalogo, 1800, 1320, 2400, 345);
+    m_cmdprobarCon->setObjectName(QStringLiteral("cmdprobarCon"));
+    m_cmdprobarCon->setToolTip(QStringLiteral("Prueba de Conexión con Servidor."));
+    m_cmdprobarCon->setEnabled(false);
+    Twips::place(m_cmdprobarCon, 4260, 1320, 375, 345);
+
+    m_lbConeccion->setObjectName(QStringLiteral("lbConeccion"));
+    m_lbConeccion->hide();
+    Twips::place(m_lbConeccion, 1800, 1800, 3000, 285);
+
+    // Enter and Tab are swallowed in the type list; a choice applies the type.
+    KeyboardPolicy::onEnterOrTab(m_cmbConn, [] {});
+    connect(m_cmbConn, &QComboBox::activated, this, &ConnectionPanel::seleccionarConn);
+    connect(m_cmdListarServSQL, &QPushButton::clicked, this,
+            [this] { m_cmbServidorsSQL->setEnabled(true); });
+    connect(m_cmbServidorsSQL, &QComboBox::activated, this, &ConnectionPanel::chooseServer);
+    KeyboardPolicy::onEnterOrTab(m_txtServSQL, [this] { m_txtCatalogo->setFocus(); });
+    connect(m_txtCatalogo, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_cmdprobarCon->setEnabled(!text.isEmpty()); });
+    connect(m_cmdprobarCon, &QPushButton::clicked, this, &ConnectionPanel::testConnection);
+    m_txtCatalogo->installEventFilter(this);
+    m_cmdprobarCon->installEventFilter(this);
+}
+
+void ConnectionPanel::cargarCmbConn()
+{
+    m_cmbConn->clear();
+    m_cmbConn->addItems(EngineType::listEntries());
+    m_cmbConn->setCurrentIndex(-1);
+}
+
+void ConnectionPanel::showStored(const StoredConnection &stored)
+{
+    if (stored.listPosition >= 0)
+        m_cmbConn->setCurrentIndex(stored.listPosition);
+    switch (stored.fields) {
+    case StoredConnection::Fields::Untouched:
+        break;
+    case StoredConnection::Fields::Disabled:
+        for (QWidget *field :
+             QList<QWidget *>{m_txtServSQL, m_cmdListarServSQL, m_cmbServidorsSQL, m_txtCatalogo})
+            field->setEnabled(false);
+        break;
+    case StoredConnection::Fields::Filled:
+        m_txtServSQL->setEnabled(true);
+        m_cmdListarServSQL->setEnabled(true);
+        m_cmbServidorsSQL->setEnabled(true);
+        m_txtServSQL->setText(stored.server);
+        m_txtCatalogo->setEnabled(true);
+        m_txtCatalogo->setText(stored.catalogo);
+        break;
+    }
+}
+
+void ConnectionPanel::cargarCmbServidorsSQL(const QStringList &servers)
+{
+    m_cmbServidorsSQL->clear();
+    if (servers.value(0).isEmpty())
+        return;
+    m_cmbServidorsSQL->addItems(servers);
+    m_cmbServidorsSQL->setCurrentIndex(-1);
+    m_cmbServidorsSQL->setEnabled(false);
+}
+
+void ConnectionPanel::attachConfirmButton(QPushButton *button)
+{
+    m_confirmButton = button;
+    button->installEventFilter(this);
+    connect(button, &QPushButton::clicked, this, &ConnectionPanel::confirm);
+}
+
+void ConnectionPanel::seleccionarConn()
+{
+    const int position = m_cmbConn->currentIndex();
+    const bool access = position == 0;
+    m_txtServSQL->setEnabled(!access);
+    m_txtServSQL->setText(access ? QString() : m_session.servidorSql);
+    m_cmdListarServSQL->setVisible(position == 1);
+    m_cmdListarServSQL->setEnabled(position == 1);
+    m_cmbServidorsSQL->setVisible(position == 1);
+    m_cmbServidorsSQL->setEnabled(false);
+    m_txtCatalogo->setEnabled(!access);
+    m_txtCatalogo->setText(access ? QString() : m_session.catalogoSql);
+    if (access) {
+        m_cmdprobarCon->setEnabled(false);
+        m_lbConeccion->hide();
+    }
+}
+
+void ConnectionPanel::chooseServer(int index)
+{
+    m_txtServSQL->setText(m_cmbServidorsSQL->itemText(index));
+    m_txtServSQL->setFocus();
+}
+
+bool ConnectionPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == m_txtCatalogo && m_txtServSQL->text().isEmpty()) {
+            m_txtServSQL->setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+        if (watched == m_cmdprobarCon || (m_confirmButton && watched == m_confirmButton))
+            announceConnecting();
+    } else if (event->type() == QEvent::FocusOut && watched == m_cmdprobarCon) {
+        m_lbConeccion->hide();
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void ConnectionPanel::announceConnecting()
+{
+    m_txtServSQL->setText(m_txtServSQL->text().toUpper());
+    m_txtCatalogo->setText(m_txtCatalogo->text().toUpper());
+    m_lbConeccion->setText(QStringLiteral("Conectando..."));
+    m_lbConeccion->show();
+    // The test that follows blocks the window; let the label be seen first.
+    m_lbConeccion->repaint();
+}
+
+void ConnectionPanel::testConnection()
+{
+    const auto result = MainConnection(m_session, m_messages)
+                            .probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
+    if (result == MainConnection::TestResult::EndProgram) {
+        Q_EMIT programEndRequested();
+        return;
+    }
+    m_lbConeccion->setText(result == MainConnection::TestResult::Connected
+                               ? QStringLiteral("Conectado")
+                               : QStringLiteral("No conectado"));
+}
+
+void ConnectionPanel::confirm()
+{
+    MainConnection connection(m_session, m_messages);
+    const int position = m_cmbConn->currentIndex();
+    bool acceptable = position == 0;
+    if (!acceptable) {
+        const auto result = connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
+        if (result == MainConnection::TestResult::EndProgram) {
+            Q_EMIT programEndRequested();
+            return;
+        }
+        acceptable = !m_txtCatalogo->text().isEmpty() && !m_txtServSQL->text().isEmpty() &&
+                     position > 0 && result == MainConnection::TestResult::Connected;
+    }
+    if (acceptable) {
+        if (!storeSettings())
+            return;
+        m_lbConeccion->setText(QStringLiteral("Conectado"));
+        hide();
+        Q_EMIT confirmed();
+        return;
+    }
+    const auto retry = connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
+    if (retry == MainConnection::TestResult::EndProgram) {
+        Q_EMIT programEndRequested();
+    } else if (retry == MainConnection::TestResult::Connected) {
+        m_messages.show(MessagePath::Icon::None, QStringLiteral("Atención"),
+                        QStringLiteral("Hay campos vacíos"));
+        if (position == 1) {
+            if (m_txtServSQL->text().isEmpty())
+                m_txtServSQL->setFocus();
+            else if (m_txtCatalogo->text().isEmpty())
+                m_txtCatalogo->setFocus();
+        }
+    } else {
+        m_lbConeccion->setText(QStringLiteral("No conectado"));
+        m_messages.show(MessagePath::Icon::None, QStringLiteral("No se ha podido conectar"),
+                        QStringLiteral("Los datos son incorrectos"));
+    }
+}
+
+bool ConnectionPanel::storeSettings()
+{
+    try {
+        ConnectionSettingsStore(m_session, m_messages)
+            .store(EngineType::codeOfEntry(m_cmbConn->currentText()), m_txtServSQL->text(),
+                   m_txtCatalogo->text());
+        return true;
+    } catch (const DbError &error) {
+        qCWarning(lcConnectionPanel).noquote()
+            << "storing the connection settings:" << error.describe();
+        m_messages.show(
+            MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+            QStringLiteral(
+                "No se han podido guardar los parámetros de conexión en la base de datos "
+                "del sistema. Compruebe que el fichero no está protegido contra escritura "
+                "y vuelva a intentarlo."));
+        return false;
+    }
+}

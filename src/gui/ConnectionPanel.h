@@ -1,0 +1,59 @@
+#pragma once
+
+#include "settings/ConnectionSettingsStore.h"
+
+#include <QGroupBox>
+
+class MessagePath;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class Session;
+
+// The engine type, SQL server and catalogue: shown as start-up read them,
+// tested, and stored in con when confirmed.
+class ConnectionPanel : public QGroupBox
+{
+    Q_OBJECT
+public:
+    ConnectionPanel(Session &session, MessagePath &messages, QWidget *parent);
+
+    void cargarCmbConn();
+    // What start-up read from con.
+    void showStored(const StoredConnection &stored);
+    // The servers the start-up search found; one empty name when none (the
+    // search has told the user already).
+    void cargarCmbServidorsSQL(const QStringList &servers);
+    // The window's "Siguiente >>" confirms this panel.
+    void attachConfirmButton(QPushButton *button);
+
+    void seleccionarConn();
+
+Q_SIGNALS:
+    // The settings were stored: the window may unlock its navigation.
+    void confirmed();
+    // A refused login: the program cannot go on.
+    void programEndRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void chooseServer(int index);
+    void announceConnecting();
+    void testConnection();
+    void confirm();
+    bool storeSettings();
+
+    Session &m_session;
+    MessagePath &m_messages;
+    QComboBox *m_cmbConn;
+    QLineEdit *m_txtServSQL;
+    QPushButton *m_cmdListarServSQL;
+    QComboBox *m_cmbServidorsSQL;
+    QLineEdit *m_txtCatalogo;
+    QPushButton *m_cmdprobarCon;
+    QLabel *m_lbConeccion;
+    QPushButton *m_confirmButton = nullptr;
+};

@@ -1,0 +1,52 @@
+#include "gui/KeyboardPolicy.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+KeyboardPolicy::KeyboardPolicy(QWidget *field) : QObject(field)
+{
+    field->installEventFilter(this);
+}
+
+KeyboardPolicy *KeyboardPolicy::policyOf(QWidget *field)
+{
+    if (auto *existing = field->findChild<KeyboardPolicy *>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new KeyboardPolicy(field);
+}
+
+void KeyboardPolicy::onEnterOrTab(QWidget *field, std::function<void()> action)
+{
+    policyOf(field)->m_onEnterOrTab = std::move(action);
+}
+
+void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
+{
+    policyOf(field)->m_closeOnEscape = true;
+}
+
+bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+        if (m_onEnterOrTab) {
+            m_onEnterOrTab();
+            return true;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (m_closeOnEscape) {
+            static_cast<QWidget *>(watched)->window()->close();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

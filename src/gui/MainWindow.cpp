@@ -1,0 +1,221 @@
+#include "gui/MainWindow.h"
+
+#include "gui/AccessPanel.h"
+#include "gui/MessageBoxPath.h"
+#include "startup/MessagePath.h"
+#include "startup/StartupSequence.h"
+#include "gui/Twips.h"
+#include "gui/WorkPanel.h"
+#include "gui/ConnectionPanel.h"
+#include "db/Session.h"
+
+#include <QFontMetrics>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+
+constexpr int kWindowWidth = 9570;
+constexpr int kWindowHeight = 5760;
+constexpr int kNavigationLeft = 120;
+constexpr int kNavigationWidth = 1680;
+constexpr int kButtonHeight = 495;
+constexpr int kButtonRowTop = 4980;
+
+} // namespace
+
+MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
+    : m_ownMessages(messages ? nullptr : std::make_unique<MessageBoxPath>(this)),
+      m_messages(messages ? *messages : *m_ownMessages),
+      m_session(std::make_unique<Session>(options))
+{
+    setObjectName(QStringLiteral("Principal"));
+    setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
+
+    auto *terminals = addButton(QStringLiteral("PushButton2"),
+                                QStringLiteral("Configuración Terminales"), kNavigationLeft, 300);
+    auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("Impresoras"),
+                               kNavigationLeft, 900);
+    auto *scale =
+        addButton(QStringLiteral("PushButton3"), QStringLiteral("Báscula"), kNavigationLeft, 1500);
+    auto *proximity = addButton(QStringLiteral("PushButton5"), QStringLiteral("Proximidad"),
+                                kNavigationLeft, 2100);
+    auto *cash =
+        addButton(QStringLiteral("bt_cajon"), QStringLiteral("Cash"), kNavigationLeft, 2700);
+    auto *exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("Salir"), kNavigationLeft,
+                           kButtonRowTop);
+    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+
+    m_cmdGuardar =
+        addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3480, kButtonRowTop);
+    m_cmdSiguiente = addButton(QStringLiteral("cmdSiguiente"), QStringLiteral("Siguiente >>"), 5340,
+                               kButtonRowTop);
+    m_cmdEliminar =
+        addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 7200, kButtonRowTop);
+    connect(m_cmdGuardar, &QPushButton::clicked, this, &MainWindow::guardar);
+    connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
+
+    // Save and Delete look for the shown panel in this order.
+    addWorkPanel(
+        new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this),
+        printers, 1995, 1575, 6990, 1860);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"),
+                               QStringLiteral(" Configuración de los Terminales (TPV) "), this),
+                 terminals, 1860, 225, 7410, 4620);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameBascula"),
+                               QStringLiteral(" Parámetros Configuración de la báscula "), this),
+                 scale, 3345, 660, 4500, 3495);
+    addWorkPanel(new WorkPanel(QStringLiteral("frameProxi"),
+                               QStringLiteral(" Parámetros Configuración Proximidad"), this),
+                 proximity, 3345, 660, 4500, 2655);
+    addWorkPanel(new WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), this), cash,
+                 2040, 1395, 6990, 2025);
+
+    m_connection = new ConnectionPanel(*m_session, m_messages, this);
+    Twips::place(m_connection, 2145, 1170, 6900, 2190);
+    m_connection->attachConfirmButton(m_cmdSiguiente);
+    connect(m_connection, &ConnectionPanel::confirmed, this, &MainWindow::unlockNavigation);
+    connect(m_connection, &ConnectionPanel::programEndRequested, this,
+            &MainWindow::programEndRequested);
+
+    m_access = new AccessPanel(m_messages, this);
+    Twips::place(m_access, 90, 60, 9360, 5565);
+}
+
+MainWindow::~MainWindow() = default;
+
+QPushButton *MainWindow::addButton(const QString &name, const QString &caption, int left, int top)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    Twips::place(button, left, top, kNavigationWidth, kButtonHeight);
+    // The column is as narrow as the old layout; a long caption gets a smaller
+    // font rather than losing its ends.
+    QFont font = button->font();
+    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    button->setFont(font);
+    return button;
+}
+
+void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top,
+                              int width, int height)
+{
+    Twips::place(panel, left, top, width, height);
+    panel->hide();
+    m_panels.push_back({panel, navigation, left, top});
+    connect(navigation, &QPushButton::clicked, this, [this, panel] { navigate(panel); });
+}
+
+Outcome MainWindow::start()
+{
+    setWindowTitle(kTitle + QLatin1Char(' ') + AccessPanel::kVersion);
+    m_access->move(Twips::point(this, 90, 60));
+    m_access->show();
+    m_access->raise();
+    m_access->focusPassword();
+    situarPaneles();
+    m_connection->cargarCmbConn();
+
+    StartupResult result;
+    StartupSequence sequence(*m_session, m_messages);
+    // The first start on a new system database imports the whole printer
+    // list; a large one takes long enough to deserve a progress bar.
+    std::unique_ptr<QProgressDialog> progress;
+    sequence.setImportProgress([this, &progress](qint64 done, qint64 total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(
+                QStringLiteral("Importando las impresoras compatibles..."), QString(), 0, 0, this);
+            progress->setWindowTitle(MessagePath::defaultTitle());
+            progress->setWindowModality(Qt::ApplicationModal);
+            progress->setCancelButton(nullptr);
+            progress->setMinimumDuration(500);
+        }
+        progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
+        progress->setValue(int(qMin<qint64>(done, INT_MAX)));
+    });
+    const Outcome outcome = sequence.run(result);
+    progress.reset();
+    if (outcome == Outcome::EndProgram)
+        return outcome;
+    m_connection->showStored(result.shown);
+    m_connection->cargarCmbServidorsSQL(result.servers);
+    m_connection->move(Twips::point(this, 2145, 1170));
+    return Outcome::Continue;
+}
+
+void MainWindow::situarPaneles()
+{
+    for (const Placement &placement : m_panels) {
+        placement.panel->move(Twips::point(this, placement.left, placement.top));
+        placement.panel->hide();
+        placement.navigation->setEnabled(false);
+    }
+    m_cmdGuardar->hide();
+    m_cmdEliminar->hide();
+}
+
+void MainWindow::unlockNavigation()
+{
+    m_cmdSiguiente->hide();
+    for (const Placement &placement : m_panels)
+        placement.navigation->setEnabled(true);
+}
+
+void MainWindow::navigate(WorkPanel *panel)
+{
+    panel->reset();
+    for (const Placement &placement : m_panels)
+        placement.panel->setVisible(placement.panel == panel);
+    m_connection->hide();
+    m_cmdGuardar->show();
+    m_cmdEliminar->show();
+    if (QWidget *field = panel->firstField())
+        field->setFocus();
+}
+
+WorkPanel *MainWindow::shownPanel() const
+{
+    for (const Placement &placement : m_panels) {
+        if (!placement.panel->isHidden())
+            return placement.panel;
+    }
+    return nullptr;
+}
+
+void MainWindow::guardar()
+{
+    WorkPanel *panel = shownPanel();
+    if (panel && panel->takesSave())
+        panel->save();
+}
+
+void MainWindow::eliminar()
+{
+    WorkPanel *panel = shownPanel();
+    if (panel && panel->takesDelete())
+        panel->remove();
+}
+
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    // While locked, Tab must not reach the controls under the access panel.
+    if (!m_access->isHidden()) {
+        QWidget *current = focusWidget();
+        if (!current) {
+            m_access->focusPassword();
+            return true;
+        }
+        QWidget *target = current;
+        do {
+            target = next ? target->nextInFocusChain() : target->previousInFocusChain();
+        } while (target != current &&
+                 !(m_access->isAncestorOf(target) && target->focusPolicy() & Qt::TabFocus));
+        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}

@@ -1,0 +1,278 @@
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "startup/StartupSequence.h"
+#include "settings/ConnectionSettingsStore.h"
+#include "db/Session.h"
+
+#include <QFile>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+const QString kNoConnection =
+    QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. La "
+                   "Aplicación no podrá continuar.");
+const QString kLoginRefused =
+    QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar");
+
+struct Run
+{
+    Outcome outcome;
+    StartupResult result;
+    RecordingMessagePath messages;
+};
+
+std::unique_ptr<Run> startOn(const SiteFixture &site, std::unique_ptr<Session> *keep = nullptr)
+{
+    auto run = std::make_unique<Run>();
+    auto session = std::make_unique<Session>(site.options());
+    run->outcome = StartupSequence(*session, run->messages).run(run->result);
+    if (keep)
+        *keep = std::move(session);
+    return run;
+}
+
+QStringList conColumns(const SiteFixture &site)
+{
+    QStringList names;
+    const auto db = site.openSystem();
+    for (Recordset rows = db->query(QStringLiteral("PRAGMA table_info(con)")); !rows.atEnd();
+         rows.next())
+        names << rows.value(QStringLiteral("name")).toString();
+    return names;
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensEverythingOnAGoodSite();
+    void noConRowEndsTheProgram();
+    void conWithoutCatalogueForSqlIsUpgradedAndEnds();
+    void conWithoutCatalogueForAccessIsAddedSilently();
+    void engineCodes_data();
+    void engineCodes();
+    void onlyTheFirstConRowCounts();
+    void conLackingAnotherColumnIsLeftAlone();
+    void fatalConditions_data();
+    void fatalConditions();
+    void accessTypeStillOpensTheServerConnection();
+};
+
+void TestStartup::opensEverythingOnAGoodSite()
+{
+    REQUIRE_STAND_IN();
+    SiteFixture site;
+    site.createSqlSite();
+    std::unique_ptr<Session> session;
+    const auto run = startOn(site, &session);
+    QCOMPARE(run->outcome, Outcome::Continue);
+    QVERIFY(session->main && session->settings && session->server);
+    QVERIFY(session->motorSql);
+    QCOMPARE(session->servidorSql, SiteFixture::standInServer());
+    QCOMPARE(session->catalogoSql, SiteFixture::standInCatalogue());
+    QCOMPARE(session->letter, QStringLiteral("C"));
+    QCOMPARE(session->cadenaSistema,
+             QStringLiteral(
+                 "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB"));
+    QCOMPARE(session->cadenaSql, "Provider=SQLNCLI10;Server=" + SiteFixture::standInServer() +
+                                     ";Database=TPVTEST;Uid=talpiron;Pwd=QORV7;");
+    QCOMPARE(run->result.shown.listPosition, 3);
+    QCOMPARE(run->result.shown.fields, StoredConnection::Fields::Filled);
+    QCOMPARE(run->result.shown.catalogo, SiteFixture::standInCatalogue());
+    // Nobody answers the server search in tests: the user hears so once.
+    QCOMPARE(run->messages.texts(), QStringList{"No existen servidores SQL disponibles"});
+    QCOMPARE(run->result.servers, QStringList{QString()});
+}
+
+void TestStartup::noConRowEndsTheProgram()
+{
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.createLookupDatabase();
+    const auto run = startOn(site);
+    QCOMPARE(run->outcome, Outcome::EndProgram);
+    QCOMPARE(run->messages.shown.size(), 1);
+    QCOMPARE(run->messages.shown[0].title, QStringLiteral("Talpiron"));
+    QCOMPARE(run->messages.shown[0].text, QStringLiteral("No tiene definido el motor de datos"));
+    QCOMPARE(run->messages.shown[0].icon, MessagePath::Icon::Information);
+}
+
+void TestStartup::conWithoutCatalogueForSqlIsUpgradedAndEnds()
+{
+    SiteFixture site;
+    site.createSystemDatabase({QStringLiteral("ConTipo"), QStringLiteral("ConServer")});
+    site.addConRow(QStringLiteral("2"), QStringLiteral("TILL"));
+    site.createLookupDatabase();
+    const auto run = startOn(site);
+    QCOMPARE(run->outcome, Outcome::EndProgram);
+    QCOMPARE(run->messages.shown.size(), 1);
+    QCOMPARE(run->messages.shown[0].title, QStringLiteral("Actualización talpiron Tpv"));
+    QCOMPARE(
+        run->messages.shown[0].text,
+        QStringLiteral(
+            "La aplicación se ha actualizado. Al pulsar el boton Aceptar saldrá de la aplicación y "
+            "cuando vuelva a entrar los cambios ya estaran realizados y podrá seguir trabajando."));
+    const Recordset con = site.openSystem()->query(QStringLiteral("SELECT * FROM con"));
+    QCOMPARE(con.value(QStringLiteral("catalogo")).toString(), QStringLiteral("GHLR950"));
+    QCOMPARE(con.value(QStringLiteral("ConServer")).toString(), QStringLiteral("TILL"));
+}
+
+void TestStartup::conWithoutCatalogueForAccessIsAddedSilently()
+{
+    SiteFixture site;
+    site.createSystemDatabase({QStringLiteral("ConTipo"), QStringLiteral("ConServer")});
+    site.addConRow(QStringLiteral("0"), QStringLiteral("OLD"));
+    Session session(site.options());
+    RecordingMessagePath messages;
+    ConnectionSettingsStore store(session, messages);
+    StoredConnection shown;
+    QCOMPARE(store.mirarMotor(shown), Outcome::Continue);
+    store.comprobarCatalogo();
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(conColumns(site), (QStringList{"ConTipo", "ConServer", "catalogo"}));
+    QCOMPARE(site.openSystem()
+                 ->query(QStringLiteral("SELECT catalogo FROM con"))
+                 .value(QStringLiteral("catalogo")),
+             QVariant(QString()));
+    // A second start finds the column and changes nothing.
+    store.comprobarCatalogo();
+    QCOMPARE(conColumns(site).size(), 3);
+}
+
+void TestStartup::engineCodes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("motorSql");
+    QTest::addColumn<StoredConnection::Fields>("fields");
+    QTest::newRow("0 Access: fields disabled and not read")
+        << "0" << 0 << false << StoredConnection::Fields::Disabled;
+    QTest::newRow("1 SQL 2000") << "1" << 1 << true << StoredConnection::Fields::Filled;
+    QTest::newRow("2 SQL 2005") << "2" << 2 << true << StoredConnection::Fields::Filled;
+    QTest::newRow("8 SQL 2008 is the fourth entry")
+        << "8" << 3 << true << StoredConnection::Fields::Filled;
+    QTest::newRow("3 also selects the fourth entry")
+        << "3" << 3 << true << StoredConnection::Fields::Filled;
+    QTest::newRow("5 has no entry") << "5" << -1 << false << StoredConnection::Fields::Untouched;
+    QTest::newRow("not a number") << "x" << -1 << false << StoredConnection::Fields::Untouched;
+}
+
+void TestStartup::engineCodes()
+{
+    QFETCH(QString, code);
+    QFETCH(int, position);
+    QFETCH(bool, motorSql);
+    QFETCH(StoredConnection::Fields, fields);
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow(code, QStringLiteral("SRV"), QStringLiteral("CAT"));
+    Session session(site.options());
+    RecordingMessagePath messages;
+    StoredConnection shown;
+    QCOMPARE(ConnectionSettingsStore(session, messages).mirarMotor(shown), Outcome::Continue);
+    QCOMPARE(shown.listPosition, position);
+    QCOMPARE(session.motorSql, motorSql);
+    QCOMPARE(shown.fields, fields);
+    QCOMPARE(session.servidorSql, motorSql ? QStringLiteral("SRV") : QString());
+    QCOMPARE(shown.catalogo, motorSql ? QStringLiteral("CAT") : QString());
+    QVERIFY(messages.shown.isEmpty());
+}
+
+void TestStartup::onlyTheFirstConRowCounts()
+{
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow(QStringLiteral("1"), QStringLiteral("FIRST"), QStringLiteral("C1"));
+    site.addConRow(QStringLiteral("2"), QStringLiteral("SECOND"), QStringLiteral("C2"));
+    Session session(site.options());
+    RecordingMessagePath messages;
+    StoredConnection shown;
+    ConnectionSettingsStore(session, messages).mirarMotor(shown);
+    QCOMPARE(shown.listPosition, 1);
+    QCOMPARE(session.servidorSql, QStringLiteral("FIRST"));
+}
+
+void TestStartup::conLackingAnotherColumnIsLeftAlone()
+{
+    SiteFixture site;
+    site.createSystemDatabase({"ConTipo", "catalogo"});
+    site.openSystem()->execute("INSERT INTO con (ConTipo, catalogo) VALUES ('1', 'CAT')");
+    Session session(site.options());
+    RecordingMessagePath messages;
+    StoredConnection shown;
+    QCOMPARE(ConnectionSettingsStore(session, messages).mirarMotor(shown), Outcome::Continue);
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(shown.listPosition, 1);
+    QVERIFY(session.motorSql);
+    QCOMPARE(conColumns(site), (QStringList{"ConTipo", "catalogo"}));
+}
+
+void TestStartup::fatalConditions_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("lookup database missing") << "lookup"
+                                             << "Error de conexión" << kNoConnection;
+    QTest::newRow("system database missing") << "system"
+                                             << "Error de conexión" << kNoConnection;
+    QTest::newRow("server unreachable") << "server"
+                                        << "Error de conexión" << kNoConnection;
+    QTest::newRow("login refused") << "login"
+                                   << "SQL Server" << kLoginRefused;
+}
+
+void TestStartup::fatalConditions()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, broken);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    SiteFixture site;
+    if (broken == QLatin1String("server"))
+        site.createSystemDatabase(), site.addConRow("8", SiteFixture::deadServer(), "TPVTEST"),
+            site.createLookupDatabase();
+    else if (broken == QLatin1String("login"))
+        site.createSqlSite(SiteFixture::refusedCatalogue());
+    else
+        site.createSqlSite();
+    if (broken == QLatin1String("lookup"))
+        QVERIFY(QFile::remove(site.root() + "/talpiron.MDB"));
+    if (broken == QLatin1String("system"))
+        QVERIFY(QFile::remove(site.systemPath()));
+
+    const auto run = startOn(site);
+    QCOMPARE(run->outcome, Outcome::EndProgram);
+    QCOMPARE(run->messages.shown.size(), 1);
+    QCOMPARE(run->messages.shown[0].title, title);
+    QCOMPARE(run->messages.shown[0].text, text);
+    QCOMPARE(run->messages.shown[0].icon, MessagePath::Icon::Information);
+    // The program never creates the suite's files.
+    QCOMPARE(QFile::exists(site.systemPath()), broken != QLatin1String("system"));
+}
+
+void TestStartup::accessTypeStillOpensTheServerConnection()
+{
+    // With Access the server connection names no server: this machine's
+    // default instance, which the stand-in's driver looks for on its default
+    // port. Tests have none there, so start-up must end.
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, 5432);
+    if (probe.waitForConnected(1000))
+        QSKIP("a server listens on this machine's default port");
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow(QStringLiteral("0"));
+    site.createLookupDatabase();
+    const auto run = startOn(site);
+    QCOMPARE(run->outcome, Outcome::EndProgram);
+    QCOMPARE(run->messages.texts(), QStringList{kNoConnection});
+}
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,331 @@
+#include "Controls.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "SqlrResponder.h"
+#include "gui/MainWindow.h"
+#include "db/Session.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QStringList kNavigation{"PushButton1", "PushButton2", "PushButton3", "PushButton5",
+                              "bt_cajon"};
+
+} // namespace
+
+class TestConnectionPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup();
+
+    void showsStoredSettingsAndFoundServers();
+    void noServerFoundIsSaidOnce();
+    void connectionTest_data();
+    void connectionTest();
+    void refusedLoginEndsTheProgram();
+    void confirmStoresUpperCasedValuesAndUnlocks();
+    void confirmAccessStoresWithoutTest();
+    void emptyFieldWithAReachableServer();
+    void wrongSettingsAreRefused();
+    void failedStoreKeepsThePanel();
+    void switchingTypesRestoresStoredValues();
+    void fieldFocusRules();
+
+private:
+    void open(const QStringList &discoverTargets = {});
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        return control<T>(window.get(), name);
+    }
+    QLineEdit *server() const { return child<QLineEdit>("txtServSQL"); }
+    QLineEdit *catalogue() const { return child<QLineEdit>("txtCatalogo"); }
+    QString status() const { return child<QLabel>("lbConeccion")->text(); }
+    void choose(int position);
+    Recordset con() const { return systemDb->query("SELECT * FROM con"); }
+    bool unlocked() const;
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<Connection> systemDb;
+    std::unique_ptr<RecordingMessagePath> messages;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestConnectionPanel::cleanup()
+{
+    window.reset();
+    messages.reset();
+    systemDb.reset();
+    site.reset();
+}
+
+void TestConnectionPanel::open(const QStringList &discoverTargets)
+{
+    site = std::make_unique<SiteFixture>();
+    site->createSqlSite();
+    systemDb = site->openSystem();
+    PlatformOptions options = site->options();
+    if (!discoverTargets.isEmpty())
+        options.discoverTargets = discoverTargets;
+    messages = std::make_unique<RecordingMessagePath>();
+    window = std::make_unique<MainWindow>(options, messages.get());
+    QCOMPARE(window->start(), Outcome::Continue);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    child<QLineEdit>("txacceso")->setText("kdwz4");
+    child<QPushButton>("btaceptar")->click();
+}
+
+void TestConnectionPanel::choose(int position)
+{
+    auto *type = child<QComboBox>("cmbConn");
+    type->setCurrentIndex(position);
+    Q_EMIT type->activated(position);
+}
+
+bool TestConnectionPanel::unlocked() const
+{
+    for (const QString &name : kNavigation) {
+        if (!child(name)->isEnabled())
+            return false;
+    }
+    return child("frameConn")->isHidden() && child("cmdSiguiente")->isHidden();
+}
+
+void TestConnectionPanel::showsStoredSettingsAndFoundServers()
+{
+    REQUIRE_STAND_IN();
+    SqlrResponder responder(
+        {{{Sqlr::svrResp(Sqlr::record("CAJA1", "MSSQLSERVER") + Sqlr::record("CAJA1", "TPV"))},
+          {}}});
+    QVERIFY(responder.listen());
+    open({QStringLiteral("127.0.0.1:%1").arg(responder.port(0))});
+    QVERIFY(messages->shown.isEmpty());
+
+    QCOMPARE(child<QComboBox>("cmbConn")->currentText(), QStringLiteral("8 - SQL 2008"));
+    QCOMPARE(server()->text(), SiteFixture::standInServer());
+    QCOMPARE(catalogue()->text(), SiteFixture::standInCatalogue());
+    QVERIFY(child("cmdprobarCon")->isEnabled());
+    QCOMPARE(child<QPushButton>("cmdprobarCon")->text(), QStringLiteral(".."));
+    QCOMPARE(child("cmdprobarCon")->toolTip(), QStringLiteral("Prueba de Conexión con Servidor."));
+    QCOMPARE(child("cmdListarServSQL")->toolTip(),
+             QStringLiteral("Pulse aqui para obtener los servidores SQL disponibles en la red"));
+    QVERIFY(child("lbConeccion")->isHidden());
+
+    auto *list = child<QComboBox>("cmbServidorsSQL");
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->itemText(0), QStringLiteral("CAJA1"));
+    QCOMPARE(list->itemText(1), QStringLiteral("CAJA1\\TPV"));
+    QVERIFY(!list->isEnabled());
+    child<QPushButton>("cmdListarServSQL")->click();
+    QVERIFY(list->isEnabled());
+    list->setCurrentIndex(1);
+    Q_EMIT list->activated(1);
+    QCOMPARE(server()->text(), QStringLiteral("CAJA1\\TPV"));
+    QCOMPARE(window->focusWidget(), server());
+}
+
+void TestConnectionPanel::noServerFoundIsSaidOnce()
+{
+    REQUIRE_STAND_IN();
+    site = std::make_unique<SiteFixture>();
+    site->createSqlSite();
+    messages = std::make_unique<RecordingMessagePath>();
+    window = std::make_unique<MainWindow>(site->options(), messages.get());
+    QCOMPARE(window->start(), Outcome::Continue);
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].text, QStringLiteral("No existen servidores SQL disponibles"));
+    QCOMPARE(messages->shown[0].icon, MessagePath::Icon::None);
+    QCOMPARE(child<QComboBox>("cmbServidorsSQL")->count(), 0);
+}
+
+void TestConnectionPanel::connectionTest_data()
+{
+    QTest::addColumn<QString>("serverText");
+    QTest::addColumn<QString>("catalogueText");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("reachable, typed in lower case") << SiteFixture::standInServer() << "tpvtest"
+                                                    << "Conectado";
+    QTest::newRow("nothing listening") << SiteFixture::deadServer() << "TPVTEST"
+                                       << "No conectado";
+    QTest::newRow("no such catalogue") << SiteFixture::standInServer() << "NOSUCH"
+                                       << "No conectado";
+}
+
+void TestConnectionPanel::connectionTest()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, serverText);
+    QFETCH(QString, catalogueText);
+    QFETCH(QString, expected);
+    open();
+    messages->shown.clear();
+    server()->setText(serverText);
+    catalogue()->setText(catalogueText);
+    auto *test = child<QPushButton>("cmdprobarCon");
+    QTest::mousePress(test, Qt::LeftButton);
+    QCOMPARE(status(), QStringLiteral("Conectando..."));
+    QVERIFY(child("lbConeccion")->isVisible());
+    QCOMPARE(catalogue()->text(), catalogueText.toUpper());
+    QTest::mouseRelease(test, Qt::LeftButton);
+    QCOMPARE(status(), expected);
+    QVERIFY(messages->shown.isEmpty());
+    QCOMPARE(window->session().server != nullptr, expected == QLatin1String("Conectado"));
+    // Leaving the button hides the result.
+    test->setFocus();
+    server()->setFocus();
+    QVERIFY(child("lbConeccion")->isHidden());
+}
+
+void TestConnectionPanel::refusedLoginEndsTheProgram()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    QSignalSpy ended(window.get(), &MainWindow::programEndRequested);
+    catalogue()->setText(SiteFixture::refusedCatalogue());
+    QTest::mouseClick(child("cmdprobarCon"), Qt::LeftButton);
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].title, QStringLiteral("SQL Server"));
+    QCOMPARE(messages->shown[0].text,
+             QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+}
+
+void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    choose(2);
+    catalogue()->setText("tpvtest");
+    QTest::mouseClick(child("cmdSiguiente"), Qt::LeftButton);
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(unlocked());
+    QCOMPARE(status(), QStringLiteral("Conectado"));
+    const Recordset stored = con();
+    QCOMPARE(stored.value("ConTipo").toString(), QStringLiteral("2"));
+    QCOMPARE(stored.value("ConServer").toString(), SiteFixture::standInServer());
+    QCOMPARE(stored.value("catalogo").toString(), QStringLiteral("TPVTEST"));
+    // What start-up read stays until the next start.
+    QCOMPARE(window->session().catalogoSql, SiteFixture::standInCatalogue());
+}
+
+void TestConnectionPanel::confirmAccessStoresWithoutTest()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    // No server answers there: a test would fail, so none may run.
+    server()->setText(SiteFixture::deadServer());
+    choose(0);
+    QVERIFY(!server()->isEnabled());
+    QVERIFY(server()->text().isEmpty());
+    QVERIFY(child("cmdListarServSQL")->isHidden());
+    QVERIFY(!child("cmdprobarCon")->isEnabled());
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(unlocked());
+    const Recordset stored = con();
+    QCOMPARE(stored.value("ConTipo").toString(), QStringLiteral("0"));
+    QCOMPARE(stored.value("ConServer").toString(), QString());
+    QCOMPARE(stored.value("catalogo").toString(), QString());
+}
+
+void TestConnectionPanel::emptyFieldWithAReachableServer()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    choose(1);
+    // An empty catalogue takes the login's default database, which answers.
+    catalogue()->clear();
+    child<QPushButton>("cmdSiguiente")->click();
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].title, QStringLiteral("Atención"));
+    QCOMPARE(messages->shown[0].text, QStringLiteral("Hay campos vacíos"));
+    QCOMPARE(messages->shown[0].icon, MessagePath::Icon::None);
+    QCOMPARE(window->focusWidget(), catalogue());
+    QVERIFY(!unlocked());
+    QCOMPARE(con().value("catalogo").toString(), SiteFixture::standInCatalogue());
+}
+
+void TestConnectionPanel::wrongSettingsAreRefused()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    server()->setText(SiteFixture::deadServer());
+    child<QPushButton>("cmdSiguiente")->click();
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].title, QStringLiteral("No se ha podido conectar"));
+    QCOMPARE(messages->shown[0].text, QStringLiteral("Los datos son incorrectos"));
+    QCOMPARE(status(), QStringLiteral("No conectado"));
+    QVERIFY(!unlocked());
+    QCOMPARE(con().value("ConServer").toString(), SiteFixture::standInServer());
+}
+
+void TestConnectionPanel::failedStoreKeepsThePanel()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    systemDb->execute("DROP TABLE con");
+    choose(0);
+    child<QPushButton>("cmdSiguiente")->click();
+    QCOMPARE(messages->shown.size(), 1);
+    QVERIFY(
+        messages->shown[0].text.startsWith("No se han podido guardar los parámetros de conexión"));
+    QVERIFY(!unlocked());
+    QVERIFY(child("frameConn")->isVisible());
+}
+
+void TestConnectionPanel::switchingTypesRestoresStoredValues()
+{
+    REQUIRE_STAND_IN();
+    open();
+    server()->setText("TYPED");
+    choose(0);
+    QVERIFY(!catalogue()->isEnabled());
+    choose(1);
+    QCOMPARE(server()->text(), SiteFixture::standInServer());
+    QCOMPARE(catalogue()->text(), SiteFixture::standInCatalogue());
+    QVERIFY(child("cmdListarServSQL")->isVisible());
+    QVERIFY(child("cmbServidorsSQL")->isVisible());
+    QVERIFY(!child("cmbServidorsSQL")->isEnabled());
+    choose(3);
+    QVERIFY(child("cmdListarServSQL")->isHidden());
+    QVERIFY(child("cmbServidorsSQL")->isHidden());
+}
+
+void TestConnectionPanel::fieldFocusRules()
+{
+    REQUIRE_STAND_IN();
+    open();
+    server()->setFocus();
+    QTest::keyClick(server(), Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), catalogue());
+    server()->setFocus();
+    QTest::keyClick(server(), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), catalogue());
+    // The catalogue cannot be reached by mouse while the server is empty.
+    server()->clear();
+    server()->setFocus();
+    QTest::mouseClick(catalogue(), Qt::LeftButton);
+    QCOMPARE(window->focusWidget(), server());
+    // The catalogue decides whether a test can run.
+    catalogue()->clear();
+    QVERIFY(!child("cmdprobarCon")->isEnabled());
+    catalogue()->setText("X");
+    QVERIFY(child("cmdprobarCon")->isEnabled());
+}
+
+QTEST_MAIN(TestConnectionPanel)
+#include "tst_connectionpanel.moc"

@@ -1,0 +1,215 @@
+#include "Controls.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "gui/MainWindow.h"
+#include "gui/Twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+const QStringList kNavigation{"PushButton2", "PushButton1", "PushButton3", "PushButton5",
+                              "bt_cajon"};
+const QStringList kWorkPanels{"frameConfig", "frameImpresora", "frameBascula", "frameProxi",
+                              "framecash"};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startsLockedWithPanelsInPlace();
+    void accessPassword_data();
+    void accessPassword();
+    void enterInPasswordOnlyMovesToAccept();
+    void tabNeverLeavesTheAccessPanel();
+    void navigationShowsOnePanelAtATime();
+    void exitClosesWithoutQuestion();
+
+private:
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        return control<T>(window.get(), name);
+    }
+    void unlock();
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<RecordingMessagePath> messages;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestMainWindow::init()
+{
+    if (!SiteFixture::standInAvailable())
+        return;
+    site = std::make_unique<SiteFixture>();
+    site->createSqlSite();
+    messages = std::make_unique<RecordingMessagePath>();
+    window = std::make_unique<MainWindow>(site->options(), messages.get());
+    QCOMPARE(window->start(), Outcome::Continue);
+    messages->shown.clear();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestMainWindow::cleanup()
+{
+    window.reset();
+    messages.reset();
+    site.reset();
+}
+
+void TestMainWindow::unlock()
+{
+    child<QLineEdit>("txacceso")->setText("KDWZ4");
+    child<QPushButton>("btaceptar")->click();
+    QVERIFY(child("frame_acceso")->isHidden());
+}
+
+void TestMainWindow::startsLockedWithPanelsInPlace()
+{
+    REQUIRE_STAND_IN();
+    QCOMPARE(window->windowTitle(),
+             QStringLiteral("Configuración terminal Talpiron TPV. V3.01.001"));
+    struct Expected
+    {
+        const char *name;
+        const char *caption;
+        int left, top, width, height;
+    };
+    const Expected panels[] = {
+        {"frame_acceso", " Control de acceso ", 90, 60, 9360, 5565},
+        {"frameConn", " Parámetros de Conexión Bases de Datos ", 2145, 1170, 6900, 2190},
+        {"frameImpresora", " Impresora ", 1995, 1575, 6990, 1860},
+        {"frameConfig", " Configuración de los Terminales (TPV) ", 1860, 225, 7410, 4620},
+        {"frameBascula", " Parámetros Configuración de la báscula ", 3345, 660, 4500, 3495},
+        {"frameProxi", " Parámetros Configuración Proximidad", 3345, 660, 4500, 2655},
+        {"framecash", "Cash ", 2040, 1395, 6990, 2025},
+    };
+    for (const Expected &panel : panels) {
+        auto *box = child<QGroupBox>(panel.name);
+        QCOMPARE(box->parentWidget(), window.get());
+        QCOMPARE(box->title(), QString::fromUtf8(panel.caption));
+        QCOMPARE(box->geometry(),
+                 Twips::rect(window.get(), panel.left, panel.top, panel.width, panel.height));
+        const bool visibleAtStart =
+            QByteArray(panel.name) == "frame_acceso" || QByteArray(panel.name) == "frameConn";
+        QCOMPARE(box->isVisible(), visibleAtStart);
+    }
+    // The access panel lies over everything else.
+    const QRect cover = child("frame_acceso")->geometry();
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!child("frame_acceso")->isAncestorOf(button))
+            QVERIFY2(cover.contains(button->geometry()), qPrintable(button->objectName()));
+    }
+    for (const QString &name : kNavigation)
+        QVERIFY(!child(name)->isEnabled());
+    QVERIFY(child("PushButton4")->isEnabled());
+    QVERIFY(child("cmdGuardar")->isHidden());
+    QVERIFY(child("cmdEliminar")->isHidden());
+    QVERIFY(!child("cmdSiguiente")->isHidden());
+    QCOMPARE(child<QComboBox>("cmbConn")->currentText(), QStringLiteral("8 - SQL 2008"));
+}
+
+void TestMainWindow::accessPassword_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("access password") << "KDWZ4" << true;
+    QTest::newRow("lower case") << "kdwz4" << true;
+    QTest::newRow("mixed case") << "kDwZ4" << true;
+    QTest::newRow("SQL login password") << "qorv7" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("wrong") << "KDWZ5" << false;
+    QTest::newRow("with a blank") << "KDWZ4 " << false;
+}
+
+void TestMainWindow::accessPassword()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    auto *field = child<QLineEdit>("txacceso");
+    QTest::keyClicks(field, typed);
+    QCOMPARE(field->echoMode(), QLineEdit::Password);
+    child<QPushButton>("btaceptar")->click();
+    QCOMPARE(child("frame_acceso")->isHidden(), accepted);
+    if (accepted) {
+        QVERIFY(messages->shown.isEmpty());
+        QVERIFY(field->text().isEmpty());
+        return;
+    }
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].title, QStringLiteral("Control acceso"));
+    QCOMPARE(messages->shown[0].text, QStringLiteral("Password incorrecto. Acceso no permitido"));
+    QCOMPARE(messages->shown[0].icon, MessagePath::Icon::Critical);
+    QCOMPARE(field->text(), typed);
+}
+
+void TestMainWindow::enterInPasswordOnlyMovesToAccept()
+{
+    REQUIRE_STAND_IN();
+    auto *field = child<QLineEdit>("txacceso");
+    field->setFocus();
+    QTest::keyClicks(field, "wrong");
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(window->focusWidget(), child("btaceptar"));
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(!child("frame_acceso")->isHidden());
+}
+
+void TestMainWindow::tabNeverLeavesTheAccessPanel()
+{
+    REQUIRE_STAND_IN();
+    child("btaceptar")->setFocus();
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+        QVERIFY2(child("frame_acceso")->isAncestorOf(window->focusWidget()),
+                 qPrintable(window->focusWidget()->objectName()));
+    }
+}
+
+void TestMainWindow::navigationShowsOnePanelAtATime()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(child("frameConn")->isHidden());
+    QVERIFY(child("cmdSiguiente")->isHidden());
+    for (int i = 0; i < kNavigation.size(); ++i) {
+        auto *button = child<QPushButton>(kNavigation[i]);
+        QVERIFY(button->isEnabled());
+        for (int press = 0; press < 2; ++press) {
+            button->click();
+            for (int j = 0; j < kWorkPanels.size(); ++j)
+                QCOMPARE(child(kWorkPanels[j])->isVisible(), i == j);
+            QVERIFY(child("frameConn")->isHidden());
+        }
+        // Save and Delete on a panel that takes neither change nothing.
+        child<QPushButton>("cmdGuardar")->click();
+        child<QPushButton>("cmdEliminar")->click();
+        QVERIFY(messages->shown.isEmpty());
+    }
+}
+
+void TestMainWindow::exitClosesWithoutQuestion()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("PushButton4")->click();
+    QVERIFY(!window->isVisible());
+    QVERIFY(messages->shown.isEmpty());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
