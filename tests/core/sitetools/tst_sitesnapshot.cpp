@@ -36,6 +36,15 @@ void fill(Connection &db)
     db.execute("UPDATE Cashconnect SET Rutafichero = 'C:\\CASHLINK\\'");
 }
 
+// The settings file of a working till with a little of everything.
+QByteArray workingSiteExport()
+{
+    SiteFixture working;
+    auto db = bootstrapped(working);
+    fill(*db);
+    return SiteSnapshot::read(*db).toJson();
+}
+
 QByteArray withRoot(const QByteArray &json, const std::function<void(QJsonObject &)> &edit)
 {
     QJsonObject root = QJsonDocument::fromJson(json).object();
@@ -72,10 +81,7 @@ private Q_SLOTS:
 
 void TestSiteSnapshot::roundTripIsByteForByte()
 {
-    SiteFixture working;
-    auto from = bootstrapped(working);
-    fill(*from);
-    const QByteArray exported = SiteSnapshot::read(*from).toJson();
+    const QByteArray exported = workingSiteExport();
 
     SiteFixture fresh;
     auto to = bootstrapped(fresh);
@@ -95,10 +101,7 @@ void TestSiteSnapshot::badFilesAreRefusedWholesale_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("problem");
 
-    SiteFixture site;
-    auto db = bootstrapped(site);
-    fill(*db);
-    const QByteArray good = SiteSnapshot::read(*db).toJson();
+    const QByteArray good = workingSiteExport();
     // Indexes in the file: con, printer, pconfig, bascula, proximidad, Cashconnect.
     QTest::newRow("not JSON") << good.left(good.size() / 2) << "no es JSON válido";
     QTest::newRow("another format")
@@ -158,10 +161,7 @@ void TestSiteSnapshot::badFilesAreRefusedWholesale()
 
 void TestSiteSnapshot::failureOnTheLastRowLeavesTheOldRows()
 {
-    SiteFixture working;
-    auto from = bootstrapped(working);
-    fill(*from);
-    const QByteArray exported = SiteSnapshot::read(*from).toJson();
+    const QByteArray exported = workingSiteExport();
 
     SiteFixture target;
     auto to = bootstrapped(target);
@@ -179,16 +179,13 @@ void TestSiteSnapshot::failureOnTheLastRowLeavesTheOldRows()
 
 void TestSiteSnapshot::dryRunSaysWhatWouldChange()
 {
-    SiteFixture working;
-    auto from = bootstrapped(working);
-    fill(*from);
     SiteFixture target;
     auto to = bootstrapped(target);
     to->execute("INSERT INTO printer VALUES (1, 'Otra', '1'), (9, 'Vieja', '1')");
     const QByteArray before = SiteSnapshot::read(*to).toJson();
 
     QString problem;
-    const auto incoming = SiteSnapshot::fromJson(SiteSnapshot::read(*from).toJson(), *to, &problem);
+    const auto incoming = SiteSnapshot::fromJson(workingSiteExport(), *to, &problem);
     QVERIFY(incoming);
     const SiteDiff diff(SiteSnapshot::read(*to), *incoming);
     QVERIFY(diff.lines().contains(QStringLiteral(
