@@ -232,9 +232,9 @@ void TestPackage::commandLineWithoutADisplay()
 void TestPackage::manualNamesEveryOption()
 {
     const Run help = runUnpacked({"--help"});
-    const QString manual = QString::fromUtf8(tool("gzip", {"-dc", unpacked("usr/share/man/man1/"
-                                                                           "tpvconfig.1.gz")}))
-                               .replace("\\-", "-");
+    const QString page = unpacked("usr/share/man/man1/tpvconfig.1.gz");
+    // troff writes a dash as \-.
+    const QString manual = QString::fromUtf8(tool("gzip", {"-dc", page})).replace("\\-", "-");
     static const QRegularExpression option(R"((?<=\s)--?[a-z?][a-z-]*)");
     QStringList options;
     for (const QRegularExpressionMatch &match : option.globalMatch(help.out))
