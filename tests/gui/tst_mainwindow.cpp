@@ -1,4 +1,6 @@
+#include "ConfiguredSystem.h"
 #include "Controls.h"
+#include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "gui/MainWindow.h"
@@ -35,6 +37,7 @@ private Q_SLOTS:
     void tabNeverLeavesTheAccessPanel();
     void navigationShowsOnePanelAtATime();
     void exitClosesWithoutQuestion();
+    void saveAndDeleteReachScaleAndProximityOnly();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -209,6 +212,54 @@ void TestMainWindow::exitClosesWithoutQuestion()
     child<QPushButton>("PushButton4")->click();
     QVERIFY(!window->isVisible());
     QVERIFY(messages->shown.isEmpty());
+}
+
+void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    Connection &db = *window->session().main;
+    const QStringList scaleLists{"cmbCOM", "cmbVel", "cmbNBits", "cmbParidad", "cmbBitsPar"};
+    const QStringList proximityLists{"cbCOM", "cbVel", "cbNBits", "cbParidad", "cbBitsPar"};
+    const QStringList entries{"COM 3", "4800", "7", "Impar", "1"};
+
+    child<QPushButton>("PushButton3")->click();
+    auto *code = child<QLineEdit>("txtCodBas");
+    QCOMPARE(window->focusWidget(), code);
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClicks(code, "5");
+        QTest::keyClick(code, Qt::Key_Return);
+        if (pass == 0) {
+            for (int i = 0; i < scaleLists.size(); ++i)
+                QVERIFY(pick(child<QComboBox>(scaleLists[i]), entries[i]));
+            child<QPushButton>("cmdGuardar")->click();
+            QCOMPARE(rowsOf(db, "bascula", {"BasCod", "BasCom", "BasPar"}), QStringList{"5,3,'i'"});
+        } else {
+            child<QPushButton>("cmdEliminar")->click();
+            QVERIFY(rowsOf(db, "bascula", {"BasCod"}).isEmpty());
+        }
+        QCOMPARE(window->focusWidget(), code);
+    }
+
+    child<QPushButton>("PushButton5")->click();
+    QCOMPARE(window->focusWidget(), child("cbCOM"));
+    child<QPushButton>("cmdEliminar")->click();
+    QVERIFY(rowsOf(db, "proximidad", {"Puerto"}).isEmpty());
+    for (int i = 0; i < proximityLists.size(); ++i)
+        QVERIFY(pick(child<QComboBox>(proximityLists[i]), entries[i]));
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(
+        rowsOf(db, "proximidad", {"Puerto", "Velocidad", "BitsDatos", "Paridad", "BitsParada"}),
+        QStringList{"3,4800,7,'I',1"});
+
+    child<QPushButton>("bt_cajon")->click();
+    QCOMPARE(window->focusWidget(), child("txt_cash1"));
+    for (const char *name : {"cmdGuardar", "cmdEliminar"}) {
+        QVERIFY(child(name)->isVisible());
+        QVERIFY(!child(name)->isEnabled());
+    }
+    QCOMPARE(messages->texts(), QStringList{"Nuevo código de báscula"});
 }
 
 QTEST_MAIN(TestMainWindow)
