@@ -1,7 +1,6 @@
 #include "gui/CashLinkPanel.h"
 
 #include "cashlink/CashLinkStore.h"
-#include "db/DbError.h"
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
@@ -49,17 +48,11 @@ void CashLinkPanel::reset()
 {
     enableCommands(false, false);
     m_txtCash1->setText(CashLinkStore::kDefaultPath);
-    try {
-        m_txtCash1->setText(CashLinkStore(*m_session.main).load());
-    } catch (const DbError &error) {
-        // Storing now would put the default over a path no one has seen.
-        m_grabar->setEnabled(false);
-        StoreFailure::report(m_messages, kTitle,
-                             QStringLiteral("No se ha podido leer la ruta del fichero de enlace."),
-                             error);
-        return;
-    }
-    m_grabar->setEnabled(true);
+    // After a failed read, storing would put the default over a path no one
+    // has seen.
+    m_grabar->setEnabled(StoreFailure::guard(
+        m_messages, kTitle, QStringLiteral("No se ha podido leer la ruta del fichero de enlace."),
+        [this] { m_txtCash1->setText(CashLinkStore(*m_session.main).load()); }));
 }
 
 QWidget *CashLinkPanel::firstField() const
@@ -69,21 +62,19 @@ QWidget *CashLinkPanel::firstField() const
 
 void CashLinkPanel::grabar()
 {
-    try {
-        if (!CashLinkStore(*m_session.main).store(m_txtCash1->text())) {
-            m_messages.show(MessagePath::Icon::None, kTitle,
-                            QStringLiteral("La ruta del fichero de enlace no puede tener más de "
-                                           "%1 caracteres; no se ha grabado.")
-                                .arg(CashLinkStore::kPathLength));
-            m_txtCash1->setFocus();
-            return;
-        }
-    } catch (const DbError &error) {
-        StoreFailure::report(
+    bool fits = true;
+    if (!StoreFailure::guard(
             m_messages, kTitle,
-            QStringLiteral("No se ha podido grabar la ruta del fichero de enlace; no se ha grabado "
-                           "nada."),
-            error);
+            QStringLiteral("No se ha podido grabar la ruta del fichero de "
+                           "enlace; no se ha grabado nada."),
+            [&] { fits = CashLinkStore(*m_session.main).store(m_txtCash1->text()); }))
+        return;
+    if (!fits) {
+        m_messages.show(MessagePath::Icon::None, kTitle,
+                        QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 "
+                                       "caracteres; no se ha grabado.")
+                            .arg(CashLinkStore::kPathLength));
+        m_txtCash1->setFocus();
         return;
     }
     m_messages.show(MessagePath::Icon::Information, kTitle, QStringLiteral("datos grabados"));

@@ -1,6 +1,5 @@
 #include "gui/ProximityPanel.h"
 
-#include "db/DbError.h"
 #include "db/Session.h"
 #include "gui/StoreFailure.h"
 #include "serial/ProximityStore.h"
@@ -25,15 +24,11 @@ void ProximityPanel::limpiarProximidad()
     enableCommands(false, false);
     m_lists.fill();
     std::optional<SerialLine> stored;
-    try {
-        stored = ProximityStore(*m_session.main).load();
-    } catch (const DbError &error) {
-        // Save stays off: it would overwrite a setting no one has seen.
-        StoreFailure::report(m_messages, MessagePath::defaultTitle(),
+    // On a failed read Save stays off: it would overwrite a setting no one has seen.
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
                              QStringLiteral("No se han podido leer los datos de proximidad."),
-                             error);
+                             [&] { stored = ProximityStore(*m_session.main).load(); }))
         return;
-    }
     if (stored)
         m_lists.choose(*stored);
     enableCommands(true, stored.has_value());
@@ -48,31 +43,22 @@ void ProximityPanel::save()
         m_lists.list(*missing)->setFocus();
         return;
     }
-    try {
-        ProximityStore(*m_session.main).save(line);
-    } catch (const DbError &error) {
-        StoreFailure::report(
+    if (StoreFailure::guard(
             m_messages, MessagePath::defaultTitle(),
             QStringLiteral(
                 "No se han podido grabar los datos de proximidad; no se ha grabado nada."),
-            error);
-        return;
-    }
-    limpiarProximidad();
+            [&] { ProximityStore(*m_session.main).save(line); }))
+        limpiarProximidad();
 }
 
 void ProximityPanel::remove()
 {
-    try {
-        ProximityStore(*m_session.main).removeAll();
-    } catch (const DbError &error) {
-        StoreFailure::report(
+    if (!StoreFailure::guard(
             m_messages, MessagePath::defaultTitle(),
             QStringLiteral(
                 "No se han podido borrar los datos de proximidad; no se ha borrado nada."),
-            error);
+            [this] { ProximityStore(*m_session.main).removeAll(); }))
         return;
-    }
     limpiarProximidad();
     // Delete is off now; the lists are where a new setting starts.
     firstField()->setFocus();

@@ -1,6 +1,5 @@
 #include "gui/ScalePanel.h"
 
-#include "db/DbError.h"
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
@@ -85,12 +84,9 @@ void ScalePanel::lookUp()
         return;
     }
     std::optional<SerialLine> stored;
-    try {
-        stored = ScaleStore(*m_session.main).find(*code);
-    } catch (const DbError &error) {
-        StoreFailure::report(m_messages, MessagePath::defaultTitle(),
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
                              QStringLiteral("No se han podido leer los datos de la báscula."),
-                             error);
+                             [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
         limpiarBascula();
         m_txtCodBas->setFocus();
         return;
@@ -136,28 +132,18 @@ void ScalePanel::save()
         startOver();
         return;
     }
-    try {
-        ScaleStore(*m_session.main).save(*code, line);
-    } catch (const DbError &error) {
-        StoreFailure::report(m_messages, MessagePath::defaultTitle(),
-                             QStringLiteral("No se han podido grabar los datos de la báscula; no "
-                                            "se ha grabado nada."),
-                             error);
-        return;
-    }
-    startOver();
+    if (StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                            QStringLiteral("No se han podido grabar los datos de la báscula; no "
+                                           "se ha grabado nada."),
+                            [&] { ScaleStore(*m_session.main).save(*code, line); }))
+        startOver();
 }
 
 void ScalePanel::remove()
 {
-    try {
-        ScaleStore(*m_session.main).remove(m_code);
-    } catch (const DbError &error) {
-        StoreFailure::report(m_messages, MessagePath::defaultTitle(),
-                             QStringLiteral("No se han podido borrar los datos de la báscula; no "
-                                            "se ha borrado nada."),
-                             error);
-        return;
-    }
-    startOver();
+    if (StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                            QStringLiteral("No se han podido borrar los datos de la báscula; no "
+                                           "se ha borrado nada."),
+                            [this] { ScaleStore(*m_session.main).remove(m_code); }))
+        startOver();
 }

@@ -9,13 +9,20 @@ Q_LOGGING_CATEGORY(lcPanels, "tpv.panels", QtInfoMsg)
 
 namespace StoreFailure {
 
-void report(MessagePath &messages, const QString &title, const QString &what, const DbError &error)
+bool guard(MessagePath &messages, const QString &title, const QString &what,
+           const std::function<void()> &work)
 {
-    qCWarning(lcPanels).noquote() << what << error.describe();
-    messages.show(MessagePath::Icon::Critical, title,
-                  what + QStringLiteral("\nCompruebe que la base de datos del sistema está "
-                                        "disponible y no está bloqueada ni protegida contra "
-                                        "escritura."));
+    try {
+        work();
+        return true;
+    } catch (const DbError &error) {
+        qCWarning(lcPanels).noquote() << what << error.describe();
+        messages.show(MessagePath::Icon::Critical, title,
+                      what + QStringLiteral("\nCompruebe que la base de datos del sistema está "
+                                            "disponible y no está bloqueada ni protegida contra "
+                                            "escritura."));
+        return false;
+    }
 }
 
 } // namespace StoreFailure

@@ -2,8 +2,8 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
-#include "gui/MainWindow.h"
 #include "db/Session.h"
+#include "gui/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>

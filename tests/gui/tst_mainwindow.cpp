@@ -231,8 +231,7 @@ void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
         QTest::keyClicks(code, "5");
         QTest::keyClick(code, Qt::Key_Return);
         if (pass == 0) {
-            for (int i = 0; i < scaleLists.size(); ++i)
-                QVERIFY(pick(child<QComboBox>(scaleLists[i]), entries[i]));
+            QVERIFY(pickAll(window.get(), scaleLists, entries));
             child<QPushButton>("cmdGuardar")->click();
             QCOMPARE(rowsOf(db, "bascula", {"BasCod", "BasCom", "BasPar"}), QStringList{"5,3,'i'"});
         } else {
@@ -246,8 +245,7 @@ void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
     QCOMPARE(window->focusWidget(), child("cbCOM"));
     child<QPushButton>("cmdEliminar")->click();
     QVERIFY(rowsOf(db, "proximidad", {"Puerto"}).isEmpty());
-    for (int i = 0; i < proximityLists.size(); ++i)
-        QVERIFY(pick(child<QComboBox>(proximityLists[i]), entries[i]));
+    QVERIFY(pickAll(window.get(), proximityLists, entries));
     child<QPushButton>("cmdGuardar")->click();
     QCOMPARE(
         rowsOf(db, "proximidad", {"Puerto", "Velocidad", "BitsDatos", "Paridad", "BitsParada"}),

@@ -38,8 +38,7 @@ private Q_SLOTS:
 
 private:
     QComboBox *list(int i) const { return control<QComboBox>(host->window(), kLists[i]); }
-    QStringList shown() const;
-    void pickAll(const QStringList &entries);
+    QStringList shown() const { return currentTexts(host->window(), kLists); }
     QStringList rows() const { return rowsOf(host->db(), "proximidad", kProximidad); }
 
     std::unique_ptr<PanelHost> host;
@@ -55,20 +54,6 @@ void TestProximityPanel::init()
 void TestProximityPanel::cleanup()
 {
     host.reset();
-}
-
-QStringList TestProximityPanel::shown() const
-{
-    QStringList texts;
-    for (int i = 0; i < kLists.size(); ++i)
-        texts << list(i)->currentText();
-    return texts;
-}
-
-void TestProximityPanel::pickAll(const QStringList &entries)
-{
-    for (int i = 0; i < kLists.size(); ++i)
-        QVERIFY2(pick(list(i), entries[i]), qPrintable(entries[i]));
 }
 
 void TestProximityPanel::freshDatabaseShowsTheDefaultRow()
@@ -90,7 +75,7 @@ void TestProximityPanel::freshDatabaseShowsTheDefaultRow()
 
 void TestProximityPanel::saveWritesTheFirstRowAndReloads()
 {
-    pickAll(kCom5Fast7EvenTwo);
+    QVERIFY(pickAll(host->window(), kLists, kCom5Fast7EvenTwo));
     host->saveButton()->click();
     QCOMPARE(rows(), QStringList{"5,19200,7,'P',2"});
     QCOMPARE(shown(), kCom5Fast7EvenTwo);
@@ -105,7 +90,7 @@ void TestProximityPanel::twoRows()
                        "VALUES (4, 300, 6, 'M', 2)");
     host->open();
     QCOMPARE(shown(), kDefaultShown);
-    pickAll(kCom5Fast7EvenTwo);
+    QVERIFY(pickAll(host->window(), kLists, kCom5Fast7EvenTwo));
     host->saveButton()->click();
     QCOMPARE(rows(), (QStringList{"5,19200,7,'P',2", "4,300,6,'M',2"}));
     host->deleteButton()->click();
@@ -120,7 +105,7 @@ void TestProximityPanel::deleteThenSaveInsertsOneRow()
     QVERIFY(host->saveButton()->isEnabled());
     QVERIFY(!host->deleteButton()->isEnabled());
     QCOMPARE(host->focused(), list(0));
-    pickAll(kCom5Fast7EvenTwo);
+    QVERIFY(pickAll(host->window(), kLists, kCom5Fast7EvenTwo));
     host->saveButton()->click();
     QCOMPARE(rows(), QStringList{"5,19200,7,'P',2"});
     QVERIFY(host->deleteButton()->isEnabled());
@@ -188,7 +173,7 @@ void TestProximityPanel::failedReadLeavesSaveOff()
 
 void TestProximityPanel::failedWriteAndDeleteChangeNothing()
 {
-    pickAll(kCom5Fast7EvenTwo);
+    QVERIFY(pickAll(host->window(), kLists, kCom5Fast7EvenTwo));
     host->db().execute("PRAGMA query_only = 1");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("grabar.*readonly"));
     host->saveButton()->click();

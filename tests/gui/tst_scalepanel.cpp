@@ -50,9 +50,8 @@ private Q_SLOTS:
 private:
     QLineEdit *code() const { return control<QLineEdit>(host->window(), "txtCodBas"); }
     QComboBox *list(int i) const { return control<QComboBox>(host->window(), kLists[i]); }
-    QStringList shown() const;
+    QStringList shown() const { return currentTexts(host->window(), kLists); }
     void lookUpCode(const QString &text);
-    void pickAll(const QStringList &entries);
     void insertRow(const QString &values);
     QStringList rows() const { return rowsOf(host->db(), "bascula", kBascula); }
 
@@ -71,25 +70,11 @@ void TestScalePanel::cleanup()
     host.reset();
 }
 
-QStringList TestScalePanel::shown() const
-{
-    QStringList texts;
-    for (int i = 0; i < kLists.size(); ++i)
-        texts << list(i)->currentText();
-    return texts;
-}
-
 void TestScalePanel::lookUpCode(const QString &text)
 {
     code()->setFocus();
     QTest::keyClicks(code(), text);
     QTest::keyClick(code(), Qt::Key_Return);
-}
-
-void TestScalePanel::pickAll(const QStringList &entries)
-{
-    for (int i = 0; i < kLists.size(); ++i)
-        QVERIFY2(pick(list(i), entries[i]), qPrintable(entries[i]));
 }
 
 void TestScalePanel::insertRow(const QString &values)
@@ -193,7 +178,7 @@ void TestScalePanel::knownCodeChangesOnlyTheFiveSettingsOfItsFirstRow()
     insertRow("7,3,1200,6,'i',1");
     insertRow("3,1,110,5,'m',1");
     lookUpCode("007");
-    pickAll(kCom5Fast7EvenTwo);
+    QVERIFY(pickAll(host->window(), kLists, kCom5Fast7EvenTwo));
     host->saveButton()->click();
     QCOMPARE(rows(), (QStringList{"7,5,19200,7,'p',2", "7,3,1200,6,'i',1", "3,1,110,5,'m',1"}));
     QVERIFY(host->messages.shown.isEmpty());
@@ -346,7 +331,7 @@ void TestScalePanel::failedWriteIsToldAndChangesNothing()
 {
     insertRow("7,2,2400,8,'n',2");
     lookUpCode("7");
-    pickAll(kCom5Fast7EvenTwo);
+    QVERIFY(pickAll(host->window(), kLists, kCom5Fast7EvenTwo));
     host->db().execute("PRAGMA query_only = 1");
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("grabar.*readonly"));
     host->saveButton()->click();

@@ -1,6 +1,7 @@
 #include "PanelHost.h"
 
 #include "ConfiguredSystem.h"
+#include "Controls.h"
 #include "gui/WorkPanel.h"
 
 #include <QComboBox>
@@ -63,4 +64,21 @@ bool pick(QComboBox *list, const QString &entry)
     while (list->currentIndex() > wanted)
         QTest::keyClick(list, Qt::Key_Up);
     return list->currentText() == entry;
+}
+
+bool pickAll(const QWidget *window, const QStringList &lists, const QStringList &entries)
+{
+    for (int i = 0; i < lists.size(); ++i) {
+        if (!pick(control<QComboBox>(window, lists[i]), entries[i]))
+            return false;
+    }
+    return true;
+}
+
+QStringList currentTexts(const QWidget *window, const QStringList &lists)
+{
+    QStringList texts;
+    for (const QString &name : lists)
+        texts << control<QComboBox>(window, name)->currentText();
+    return texts;
 }

@@ -42,6 +42,10 @@ private:
     WorkPanel *m_panel = nullptr;
 };
 
-// Picks entry in a list with the arrow keys, as a user would; fails the test
-// when the list has no such entry.
+// Picks entry in a list with the arrow keys, as a user would; false when the
+// list has no such entry.
 bool pick(QComboBox *list, const QString &entry);
+// Picks entries[i] in the list named lists[i] of window.
+bool pickAll(const QWidget *window, const QStringList &lists, const QStringList &entries);
+// What the lists named show, "" where nothing is chosen.
+QStringList currentTexts(const QWidget *window, const QStringList &lists);
