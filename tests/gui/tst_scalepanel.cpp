@@ -288,6 +288,9 @@ void TestScalePanel::deleteRemovesTheRowsOfTheShownCode()
     insertRow("3,1,110,5,'m',1");
     insertRow("7,3,1200,6,'i',1");
     lookUpCode("7");
+    // The code shown is what goes, whatever has been typed since.
+    code()->selectAll();
+    QTest::keyClicks(code(), "3");
     host->deleteButton()->click();
     QCOMPARE(rows(), QStringList{"3,1,110,5,'m',1"});
     QVERIFY(host->messages.shown.isEmpty());

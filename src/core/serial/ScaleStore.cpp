@@ -10,7 +10,7 @@ std::optional<SerialLine> ScaleStore::find(qint16 code)
     const Recordset row = m_main.query(
         QStringLiteral("SELECT %1 FROM bascula WHERE BasCod = ? ORDER BY rowid LIMIT 1")
             .arg(m_codec.columns().join(QStringLiteral(", "))),
-        {code});
+        {int(code)});
     if (row.atEnd())
         return std::nullopt;
     return m_codec.toLine(row);
@@ -19,11 +19,11 @@ std::optional<SerialLine> ScaleStore::find(qint16 code)
 void ScaleStore::save(qint16 code, const SerialLine &line)
 {
     FirstRow::write(m_main, QStringLiteral("bascula"),
-                    FirstRow::Key{QStringLiteral("BasCod"), code}, m_codec.columns(),
+                    FirstRow::Key{QStringLiteral("BasCod"), int(code)}, m_codec.columns(),
                     m_codec.toStored(line));
 }
 
 void ScaleStore::remove(qint16 code)
 {
-    m_main.execute(QStringLiteral("DELETE FROM bascula WHERE BasCod = ?"), {code});
+    m_main.execute(QStringLiteral("DELETE FROM bascula WHERE BasCod = ?"), {int(code)});
 }

@@ -70,13 +70,13 @@ QVariant SerialCodec::toStored(SerialSetting setting, int position) const
     switch (setting) {
     case SerialSetting::Port:
         // "COM n": the digit after the blank.
-        return entry.mid(4, 1).toShort();
+        return entry.mid(4, 1).toInt();
     case SerialSetting::Parity:
         return m_table == SerialTable::Scale ? entry.left(1).toLower() : entry.left(1).toUpper();
     case SerialSetting::Speed:
     case SerialSetting::DataBits:
     case SerialSetting::StopBits:
-        return entry.toShort();
+        return entry.toInt();
     }
     Q_UNREACHABLE();
 }
