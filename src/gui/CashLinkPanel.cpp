@@ -41,7 +41,10 @@ CashLinkPanel::CashLinkPanel(Session &session, MessagePath &messages, QWidget *p
 
     KeyboardPolicy::onEnterOrTab(m_txtCash1, [this] { m_grabar->setFocus(); });
     connect(m_grabar, &QPushButton::clicked, this, &CashLinkPanel::grabar);
-    connect(salir, &QPushButton::clicked, this, &QWidget::hide);
+    connect(salir, &QPushButton::clicked, this, [this] {
+        hide();
+        Q_EMIT dismissed();
+    });
 }
 
 void CashLinkPanel::reset()

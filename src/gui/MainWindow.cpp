@@ -113,6 +113,8 @@ void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int lef
     Twips::place(panel, left, top, width, height);
     panel->hide();
     panel->attachCommands(m_cmdGuardar, m_cmdEliminar);
+    // Back on the button that opened it, never on "Salir".
+    connect(panel, &WorkPanel::dismissed, navigation, [navigation] { navigation->setFocus(); });
     m_panels.push_back({panel, navigation, left, top});
     connect(navigation, &QPushButton::clicked, this, [this, panel] { navigate(panel); });
 }

@@ -29,6 +29,11 @@ public:
     // what it shows, and may send the focus to Save.
     void attachCommands(QPushButton *save, QPushButton *remove);
 
+Q_SIGNALS:
+    // The panel closed itself with a button of its own; the focus it had
+    // must land somewhere safe.
+    void dismissed();
+
 protected:
     QPushButton *saveButton() const { return m_save; }
     void enableCommands(bool save, bool remove);

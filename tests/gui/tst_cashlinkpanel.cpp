@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -124,7 +125,10 @@ void TestCashLinkPanel::tooLongPathIsRefused()
 void TestCashLinkPanel::exitHidesThePanel()
 {
     type("d:\\sin grabar");
+    QSignalSpy dismissed(host->window()->findChild<WorkPanel *>("framecash"),
+                         &WorkPanel::dismissed);
     control<QPushButton>(host->window(), "PushButton7")->click();
+    QCOMPARE(dismissed.size(), 1);
     QVERIFY(host->window()->findChild<QWidget *>("framecash")->isHidden());
     QVERIFY(host->window()->isVisible());
     QCOMPARE(rows(), QStringList{"''"});

@@ -41,6 +41,7 @@ private Q_SLOTS:
     void navigationShowsOnePanelAtATime();
     void exitClosesWithoutQuestion();
     void saveAndDeleteReachScaleAndProximityOnly();
+    void keyboardAloneRecordsAScaleAndLeavesTheCashLink();
     void keyboardAlonePassesAccessAndConnection();
     void enterPressesTheFocusedButtonOfADialog();
 
@@ -262,6 +263,41 @@ void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
         QVERIFY(child(name)->isVisible());
         QVERIFY(!child(name)->isEnabled());
     }
+    QCOMPARE(messages->texts(), QStringList{"Nuevo código de báscula"});
+}
+
+void TestMainWindow::keyboardAloneRecordsAScaleAndLeavesTheCashLink()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    const auto type = [this](Qt::Key key) { QTest::keyClick(window->focusWidget(), key); };
+    child("PushButton3")->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("txtCodBas"));
+    QTest::keyClicks(window->focusWidget(), "8");
+    type(Qt::Key_Return);
+    // Each list: the first entry by arrow, then Enter moves on.
+    for (const char *name : {"cmbCOM", "cmbVel", "cmbNBits", "cmbParidad", "cmbBitsPar"}) {
+        QCOMPARE(window->focusWidget(), child(name));
+        type(Qt::Key_Down);
+        type(Qt::Key_Return);
+    }
+    QCOMPARE(window->focusWidget(), child("cmdGuardar"));
+    type(Qt::Key_Return);
+    QCOMPARE(rowsOf(*window->session().main, "bascula",
+                    {"BasCod", "BasCom", "BasVel", "BasBd", "BasPar", "BasStop"}),
+             QStringList{"8,1,110,5,'p',1"});
+    QCOMPARE(window->focusWidget(), child("txtCodBas"));
+
+    child("bt_cajon")->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("txt_cash1"));
+    child("PushButton7")->setFocus();
+    type(Qt::Key_Return);
+    QVERIFY(child("framecash")->isHidden());
+    QCOMPARE(window->focusWidget(), child("bt_cajon"));
+    QVERIFY(window->isVisible());
     QCOMPARE(messages->texts(), QStringList{"Nuevo código de báscula"});
 }
 
