@@ -204,7 +204,7 @@ void TestMainWindow::navigationShowsOnePanelAtATime()
                 QCOMPARE(child(kWorkPanels[j])->isVisible(), i == j);
             QVERIFY(child("frameConn")->isHidden());
         }
-        // Save and Delete on a panel that takes neither change nothing.
+        // Save and Delete right after a panel is opened tell the user nothing.
         child<QPushButton>("cmdGuardar")->click();
         child<QPushButton>("cmdEliminar")->click();
         QVERIFY(messages->shown.isEmpty());
