@@ -42,6 +42,7 @@ private Q_SLOTS:
     void exitClosesWithoutQuestion();
     void saveAndDeleteReachScaleAndProximityOnly();
     void keyboardAloneRecordsAScaleAndLeavesTheCashLink();
+    void eachPanelRefillsOnlyItsOwnLists();
     void keyboardAlonePassesAccessAndConnection();
     void enterPressesTheFocusedButtonOfADialog();
 
@@ -299,6 +300,23 @@ void TestMainWindow::keyboardAloneRecordsAScaleAndLeavesTheCashLink()
     QCOMPARE(window->focusWidget(), child("bt_cajon"));
     QVERIFY(window->isVisible());
     QCOMPARE(messages->texts(), QStringList{"Nuevo código de báscula"});
+}
+
+void TestMainWindow::eachPanelRefillsOnlyItsOwnLists()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    child<QPushButton>("PushButton5")->click();
+    QCOMPARE(child<QComboBox>("cbCOM")->currentText(), QStringLiteral("COM 2"));
+    child<QPushButton>("PushButton3")->click();
+    child<QPushButton>("PushButton3")->click();
+    QCOMPARE(child<QComboBox>("cmbCOM")->count(), 9);
+    QVERIFY(child<QComboBox>("cmbCOM")->currentText().isEmpty());
+    // The reader's lists keep their entries and what the load chose.
+    QCOMPARE(child<QComboBox>("cbCOM")->count(), 9);
+    QCOMPARE(child<QComboBox>("cbCOM")->currentText(), QStringLiteral("COM 2"));
+    QCOMPARE(child<QComboBox>("cbParidad")->currentText(), QStringLiteral("Ninguno"));
 }
 
 void TestMainWindow::keyboardAlonePassesAccessAndConnection()
