@@ -1,10 +1,10 @@
 #include "settings/MainConnection.h"
 
-#include "startup/MessagePath.h"
-#include "settings/ConnectionSettingsStore.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Session.h"
+#include "settings/ConnectionSettingsStore.h"
+#include "startup/MessagePath.h"
 
 #include <QLoggingCategory>
 
@@ -35,6 +35,12 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
         case DbCondition::LoginRefused:
             showLoginRefused();
             return Outcome::EndProgram;
+        case DbCondition::NameRefused:
+            // Nothing was sent anywhere. The program goes on without the
+            // server connection, so that the name can be mended in the
+            // connection panel.
+            showNameRefused(error);
+            break;
         default:
             break;
         }
@@ -64,6 +70,10 @@ MainConnection::TestResult MainConnection::probarConectar(const QString &server,
             showLoginRefused();
             return TestResult::EndProgram;
         }
+        if (error.condition() == DbCondition::NameRefused) {
+            showNameRefused(error);
+            return TestResult::Refused;
+        }
         return TestResult::NotConnected;
     }
 }
@@ -81,4 +91,10 @@ void MainConnection::showLoginRefused()
     m_messages.show(
         MessagePath::Icon::Information, QStringLiteral("SQL Server"),
         QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+}
+
+void MainConnection::showNameRefused(const DbError &error)
+{
+    m_messages.show(MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+                    error.engineText());
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class DbError;
 class MessagePath;
 class Session;
 struct StoredConnection;
@@ -13,7 +14,9 @@ struct StoredConnection;
 class MainConnection
 {
 public:
-    enum class TestResult { Connected, NotConnected, EndProgram };
+    // Refused: a name the driver could not be given as written; the user has
+    // been told, and no connection was tried.
+    enum class TestResult { Connected, NotConnected, Refused, EndProgram };
 
     MainConnection(Session &session, MessagePath &messages);
 
@@ -26,6 +29,7 @@ public:
 private:
     void showNoConnection();
     void showLoginRefused();
+    void showNameRefused(const DbError &error);
 
     Session &m_session;
     MessagePath &m_messages;

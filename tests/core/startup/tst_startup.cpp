@@ -62,6 +62,7 @@ private Q_SLOTS:
     void fatalConditions_data();
     void fatalConditions();
     void accessTypeStillOpensTheServerConnection();
+    void conNameThatWouldRewriteTheConnectionIsRefused();
 };
 
 void TestStartup::opensEverythingOnAGoodSite()
@@ -287,6 +288,26 @@ void TestStartup::accessTypeStillOpensTheServerConnection()
     const auto run = startOn(site);
     QCOMPARE(run->outcome, Outcome::EndProgram);
     QCOMPARE(run->messages.texts(), QStringList{kNoConnection});
+}
+
+void TestStartup::conNameThatWouldRewriteTheConnectionIsRefused()
+{
+    // Nothing is sent anywhere; the program goes on so that the name can be
+    // mended in the connection panel.
+    REQUIRE_STAND_IN();
+    SiteFixture site;
+    site.createSqlSite(QStringLiteral("BARSCAT;Server=127.0.0.2"));
+    std::unique_ptr<Session> session;
+    const auto run = startOn(site, &session);
+    QCOMPARE(run->outcome, Outcome::Continue);
+    QVERIFY(session->main && !session->server);
+    QCOMPARE(run->messages.shown.size(), 2);
+    QCOMPARE(run->messages.shown[0].title, QStringLiteral("Error de conexión"));
+    QCOMPARE(run->messages.shown[0].text,
+             QStringLiteral("El catálogo \"BARSCAT;Server=127.0.0.2\" contiene caracteres que no "
+                            "se pueden usar en la conexión. No se ha intentado conectar: corrija "
+                            "el nombre en los parámetros de conexión."));
+    QCOMPARE(run->result.shown.catalogo, QStringLiteral("BARSCAT;Server=127.0.0.2"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
