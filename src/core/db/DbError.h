@@ -12,6 +12,7 @@ enum class DbCondition {
     LoginRefused,  // -2147217843
     NoSuchField,   // 3265: a record has no column of that name
     StillOpen,     // 3705
+    Locked,        // 3045: another program holds the database file locked
     NameRefused,   // 3001: a server or catalogue name the driver could not be given
     Other,         // anything else: constraint, read-only file, syntax...
 };

@@ -21,7 +21,8 @@ public:
     MainConnection(Session &session, MessagePath &messages);
 
     // Reads con, opens the main, settings and server connections. Ends the
-    // program when a database cannot be reached or the login is refused.
+    // program when a database cannot be reached or is locked, or the login is
+    // refused.
     Outcome abrirAdo(StoredConnection &shown);
     // Replaces the server connection by one opened on server and catalogue.
     TestResult probarConectar(const QString &server, const QString &catalogo);

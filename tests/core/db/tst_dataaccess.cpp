@@ -1,3 +1,4 @@
+#include "LockHolder.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -69,6 +70,7 @@ private Q_SLOTS:
     void jetErrorsMapToConditions();
     void valuesAreBoundNotPasted();
     void transactionRollsBackUnlessCommitted();
+    void lockedFileIsLockedNotUnreachable();
     void sqlServerThroughOdbc();
     void sqlServerFailuresMapToConditions_data();
     void sqlServerFailuresMapToConditions();
@@ -347,6 +349,7 @@ void TestDataAccess::errorNumbers()
     QCOMPARE(DbError::numberOf(DbCondition::LoginRefused), -2147217843);
     QCOMPARE(DbError::numberOf(DbCondition::NoSuchField), 3265);
     QCOMPARE(DbError::numberOf(DbCondition::StillOpen), 3705);
+    QCOMPARE(DbError::numberOf(DbCondition::Locked), 3045);
     QCOMPARE(DbError::numberOf(DbCondition::NameRefused), 3001);
 }
 
@@ -495,6 +498,27 @@ void TestDataAccess::transactionRollsBackUnlessCommitted()
     } catch (const DbError &) {
     }
     QVERIFY(db->query(QStringLiteral("SELECT * FROM con")).atEnd());
+}
+
+void TestDataAccess::lockedFileIsLockedNotUnreachable()
+{
+    SiteFixture site;
+    site.createSystemDatabase();
+    PlatformOptions options = site.options();
+    options.busyTimeoutMs = 100;
+    const auto open = [&] {
+        return Connection::open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                               "Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
+                                options);
+    };
+    const auto before = open();
+    {
+        const LockHolder holder(site.systemPath(), "BEGIN EXCLUSIVE");
+        QCOMPARE(conditionOf([&] { open(); }), DbCondition::Locked);
+        QCOMPARE(conditionOf([&] { before->query(QStringLiteral("SELECT * FROM con")); }),
+                 DbCondition::Locked);
+    }
+    QVERIFY(before->query(QStringLiteral("SELECT * FROM con")).atEnd());
 }
 
 void TestDataAccess::sqlServerThroughOdbc()
