@@ -117,7 +117,8 @@ QString OdbcDriver::connectionString(const QString &driver, const ConnectionStri
     const QString catalogue = provider.value(QStringLiteral("Database"));
     const QString serverName = QStringLiteral("El nombre del servidor SQL");
     const QString catalogueName = QStringLiteral("El catálogo");
-    QString server = given;
+    // Blanks around a host are never part of it, with or without a port.
+    QString server = given.trimmed();
     QString port;
     if (const qsizetype comma = server.lastIndexOf(QLatin1Char(',')); comma >= 0) {
         port = server.mid(comma + 1).trimmed();

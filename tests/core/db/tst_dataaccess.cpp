@@ -217,6 +217,10 @@ void TestDataAccess::odbcNamesPerDriver_data()
         << pg << "H"
         << "A B{x}=y"
         << "DRIVER={PostgreSQL Unicode};Server=H;Database=A B{x}=y;" + login;
+    QTest::newRow("psql, blanks around the host")
+        << pg << " H "
+        << "C"
+        << "DRIVER={PostgreSQL Unicode};Server=H;Database=C;" + login;
     QTest::newRow("freetds, attributes in the catalogue")
         << tds << "H" << injected
         << "DRIVER={FreeTDS};Server=H;Database={BARSCAT;Server=127.0.0.2};" + login +
