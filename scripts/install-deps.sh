@@ -25,6 +25,8 @@ PACKAGES=(
     postgresql          # server binaries: stand-in for SQL Server in tests
     xvfb
     xauth
+    clang               # fuzz targets: libFuzzer and the sanitizers
+    libclang-rt-dev
 )
 
 check_only=0
