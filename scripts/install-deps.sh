@@ -27,6 +27,8 @@ PACKAGES=(
     xvfb
     xauth
     librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
+    clang               # fuzz targets: libFuzzer and the sanitizers
+    libclang-rt-dev
 )
 
 # Only scripts/package.sh needs these.

@@ -220,6 +220,11 @@ void ConnectionPanel::confirm()
             Q_EMIT programEndRequested();
             return;
         }
+        // The user has been told why; a second try would only say it again.
+        if (result == MainConnection::TestResult::Refused) {
+            m_lbConeccion->setText(QStringLiteral("No conectado"));
+            return;
+        }
         acceptable = !m_txtCatalogo->text().isEmpty() && !m_txtServSQL->text().isEmpty() &&
                      position > 0 && result == MainConnection::TestResult::Connected;
     }

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void switchingTypesRestoresStoredValues();
     void fieldFocusRules();
     void pressOnDisabledTestButtonDoesNothing();
+    void namesThatWouldRewriteTheConnectionAreRefused_data();
+    void namesThatWouldRewriteTheConnectionAreRefused();
 
 private:
     void open(const QStringList &discoverTargets = {});
@@ -347,6 +349,50 @@ void TestConnectionPanel::pressOnDisabledTestButtonDoesNothing()
     QTest::mouseRelease(test, Qt::LeftButton);
     QVERIFY(child("lbConeccion")->isHidden());
     QCOMPARE(server()->text(), QStringLiteral("srv"));
+}
+
+void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused_data()
+{
+    QTest::addColumn<QString>("serverTail");
+    QTest::addColumn<QString>("catalogueText");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("test, server in the catalogue") << ""
+                                                   << "BARSCAT;Server=127.0.0.2" << false;
+    QTest::newRow("confirm, server in the catalogue") << ""
+                                                      << "BARSCAT;Server=127.0.0.2" << true;
+    QTest::newRow("confirm, login in the server") << ";Uid=postgres;Pwd=x"
+                                                  << "TPVTEST" << true;
+}
+
+void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, serverTail);
+    QFETCH(QString, catalogueText);
+    QFETCH(bool, confirm);
+    open();
+    messages->shown.clear();
+    server()->setFocus();
+    QTest::keyClicks(server(), serverTail);
+    QTest::keyClick(server(), Qt::Key_Return);
+    catalogue()->clear();
+    QTest::keyClicks(catalogue(), catalogueText);
+    if (confirm) {
+        child<QPushButton>("cmdSiguiente")->click();
+    } else {
+        QTest::keyClick(catalogue(), Qt::Key_Return);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+    }
+    // Told once, in the user's words, and nothing stored or connected.
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].title, QStringLiteral("Error de conexión"));
+    QVERIFY(messages->shown[0].text.contains(QStringLiteral("No se ha intentado conectar")));
+    QVERIFY(messages->shown[0].text.contains(serverTail.isEmpty() ? catalogueText : serverTail));
+    QCOMPARE(status(), QStringLiteral("No conectado"));
+    QVERIFY(!window->session().server);
+    QVERIFY(!unlocked());
+    QCOMPARE(con().value("ConServer").toString(), SiteFixture::standInServer());
+    QCOMPARE(con().value("catalogo").toString(), SiteFixture::standInCatalogue());
 }
 
 QTEST_MAIN(TestConnectionPanel)

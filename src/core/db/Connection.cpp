@@ -26,9 +26,6 @@ QString nextConnectionName()
     return QStringLiteral("tpv-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-// Another program of the suite may hold the file for a moment while it saves.
-constexpr int kBusyTimeoutMs = 5000;
-
 void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
 {
     const QString windowsPath = parts.value(QStringLiteral("Data Source"));
@@ -49,8 +46,10 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
     QUrl uri = QUrl::fromLocalFile(*local);
     uri.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+    // Another program of the suite may hold the file for a moment while it
+    // saves; a statement waits that long before the file counts as locked.
     db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
     if (!db.open())
         throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening,
                                db.lastError());

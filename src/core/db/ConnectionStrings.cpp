@@ -1,5 +1,7 @@
 #include "db/ConnectionStrings.h"
 
+#include "db/ConnectionString.h"
+
 namespace ConnectionStrings {
 
 QString lookupDatabase()
@@ -18,8 +20,11 @@ QString rutasql(const QString &server, const QString &catalog, const QString &us
 {
     Q_UNUSED(userName)
     Q_UNUSED(password)
-    return QStringLiteral("Provider=SQLNCLI10;Server=") + server + QStringLiteral(";Database=") +
-           catalog + QStringLiteral(";Uid=") + kSqlUser + QStringLiteral(";Pwd=") + kSqlPassword +
+    // A name is braced only when it holds what would end or open an
+    // attribute; ordinary names give the suite's string byte for byte.
+    return QStringLiteral("Provider=SQLNCLI10;Server=") + ConnectionString::quoted(server) +
+           QStringLiteral(";Database=") + ConnectionString::quoted(catalog) +
+           QStringLiteral(";Uid=") + kSqlUser + QStringLiteral(";Pwd=") + kSqlPassword +
            QLatin1Char(';');
 }
 

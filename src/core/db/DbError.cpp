@@ -21,6 +21,10 @@ qint32 DbError::numberOf(DbCondition condition)
         return 3265;
     case DbCondition::StillOpen:
         return 3705;
+    case DbCondition::Locked:
+        return 3045;
+    case DbCondition::NameRefused:
+        return 3001;
     case DbCondition::Other:
         break;
     }

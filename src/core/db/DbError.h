@@ -12,6 +12,8 @@ enum class DbCondition {
     LoginRefused,  // -2147217843
     NoSuchField,   // 3265: a record has no column of that name
     StillOpen,     // 3705
+    Locked,        // 3045: another program holds the database file locked
+    NameRefused,   // 3001: a server or catalogue name the driver could not be given
     Other,         // anything else: constraint, read-only file, syntax...
 };
 
@@ -23,7 +25,8 @@ public:
     DbCondition condition() const { return m_condition; }
     // The number the suite's other programs know this condition by.
     qint32 number() const;
-    // What the engine said, for the log; never shown to the user.
+    // What the engine said, for the log; never shown to the user, except for
+    // NameRefused, where it is the refusal in the user's words.
     const QString &engineText() const { return m_engineText; }
     const QString &statement() const { return m_statement; }
     // One line for the log: number, engine text and the statement.

@@ -1,5 +1,7 @@
 #include "db/ErrorMapper.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 QString engineText(const QSqlError &error)
@@ -14,19 +16,25 @@ QString engineText(const QSqlError &error)
 }
 
 // Qt's driver reports SQLite's extended result code; the low byte is the
-// primary one.
-DbCondition sqliteCondition(const QSqlError &error)
+// primary one. Opening reads the schema: a file that fails it cannot be
+// reached, unless another program holds it locked, which is no network fault.
+DbCondition sqliteCondition(ErrorMapper::Phase phase, const QSqlError &error)
 {
+    const int primary = error.nativeErrorCode().toInt() & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return DbCondition::Locked;
+    if (phase == ErrorMapper::Phase::Opening)
+        return DbCondition::Unreachable;
     const QString text = error.databaseText();
     if (text.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
         return DbCondition::TableMissing;
     if (text.contains(QLatin1String("no such column"), Qt::CaseInsensitive))
         return DbCondition::ColumnMissing;
-    switch (error.nativeErrorCode().toInt() & 0xff) {
-    case 10: // SQLITE_IOERR
-    case 11: // SQLITE_CORRUPT
-    case 14: // SQLITE_CANTOPEN
-    case 26: // SQLITE_NOTADB
+    switch (primary) {
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
         return DbCondition::Unreachable;
     default:
         return DbCondition::Other;
@@ -80,10 +88,7 @@ DbCondition odbcCondition(ErrorMapper::Phase phase, const QSqlError &error)
 DbError ErrorMapper::map(Connection::Engine engine, Phase phase, const QSqlError &error,
                          const QString &statement)
 {
-    DbCondition condition = DbCondition::Other;
-    if (engine == Connection::Engine::Jet)
-        condition = phase == Phase::Opening ? DbCondition::Unreachable : sqliteCondition(error);
-    else
-        condition = odbcCondition(phase, error);
+    const DbCondition condition = engine == Connection::Engine::Jet ? sqliteCondition(phase, error)
+                                                                    : odbcCondition(phase, error);
     return DbError(condition, engineText(error), statement);
 }

@@ -16,8 +16,11 @@ public:
     // "FreeTDS" when none is registered, so the error names a real driver.
     static QString defaultDriver();
 
-    // The ODBC connection string for a "Provider=SQLNCLI10;Server=..." string.
-    // Server may be "host", "host\instance" or "host,port"; an empty server
-    // means this machine, as the old client library took it.
+    // The ODBC connection string for a "Provider=SQLNCLI10;Server=..." string,
+    // always with the suite's fixed login. Server may be "host",
+    // "host\instance" or "host,port"; an empty server means this machine, as
+    // the old client library took it. Throws DbError (NameRefused) when the
+    // server or catalogue cannot reach this driver as written, before any
+    // connection is tried.
     static QString connectionString(const QString &driver, const ConnectionString &provider);
 };

@@ -27,6 +27,18 @@ const ProbeAndRepair::Repair *ProbeAndRepair::repairFor(DbCondition condition) c
     return nullptr;
 }
 
+namespace {
+
+// A locked file says nothing about the schema: the caller ends the start-up
+// instead of taking the table for missing or the repair for failed.
+void passOnLocked(const DbError &error)
+{
+    if (error.condition() == DbCondition::Locked)
+        throw error;
+}
+
+} // namespace
+
 ProbeResult ProbeAndRepair::run() const
 {
     using Kind = ProbeResult::Kind;
@@ -36,6 +48,7 @@ ProbeResult ProbeAndRepair::run() const
         m_connection.query(m_probe);
         return {Kind::Present, DbCondition::Other};
     } catch (const DbError &error) {
+        passOnLocked(error);
         condition = error.condition();
         repair = repairFor(condition);
         if (!repair) {
@@ -52,12 +65,14 @@ ProbeResult ProbeAndRepair::run() const
     } catch (const DbError &error) {
         qCWarning(lcSchema).noquote()
             << repair->what << "failed and was undone:" << error.describe();
+        passOnLocked(error);
         return {Kind::RepairFailed, condition};
     }
 
     try {
         m_connection.query(m_probe);
     } catch (const DbError &error) {
+        passOnLocked(error);
         qCWarning(lcSchema).noquote()
             << repair->what << "did not satisfy the probe:" << error.describe();
         return {Kind::RepairFailed, condition};

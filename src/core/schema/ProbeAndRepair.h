@@ -11,7 +11,9 @@ class Connection;
 // Sends a probe; when it fails with a condition that has a repair, runs the
 // repair in one transaction and probes once more. A repair that fails is not
 // tried again: it would fail the same way, and the next start tries anew.
-// Every failure goes to the log with the engine's text.
+// Every failure goes to the log with the engine's text. A database file that
+// another program holds locked is thrown on as DbError (Locked), after the
+// repair in hand was undone.
 class ProbeAndRepair
 {
 public:

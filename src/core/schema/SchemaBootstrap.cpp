@@ -1,10 +1,12 @@
 #include "schema/SchemaBootstrap.h"
 
-#include "startup/MessagePath.h"
+#include "db/ConnectionStrings.h"
 #include "db/PlatformOptions.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/PconfigUpgrade.h"
 #include "schema/TableBootstrap.h"
+#include "startup/LockedDatabase.h"
+#include "startup/MessagePath.h"
 
 namespace {
 
@@ -14,12 +16,27 @@ const QString kDatabaseErrorTitle = QStringLiteral("Error de base de datos");
 
 SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages,
                                  const PlatformOptions &options, Progress importProgress)
-    : m_connection(main), m_messages(messages), m_driveRoot(options.driveRoot),
+    : m_connection(main), m_messages(messages), m_options(options), m_driveRoot(options.driveRoot),
       m_progress(std::move(importProgress))
 {
 }
 
 Outcome SchemaBootstrap::run()
+{
+    try {
+        return runSteps();
+    } catch (const DbError &error) {
+        if (error.condition() != DbCondition::Locked)
+            throw;
+        // Each repair is one transaction and was undone; the steps after it
+        // were never sent, so the next start begins from the same place.
+        LockedDatabase::tell(m_messages, m_options,
+                             ConnectionStrings::rutac(QStringLiteral("TLPNSYS")));
+        return Outcome::EndProgram;
+    }
+}
+
+Outcome SchemaBootstrap::runSteps()
 {
     m_missing.clear();
 

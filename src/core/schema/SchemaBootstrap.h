@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Outcome.h"
+#include "db/PlatformOptions.h"
 #include "printers/PrinterImport.h"
 #include "schema/ProbeResult.h"
 
@@ -10,7 +11,6 @@ class ColumnStep;
 class Connection;
 class MessagePath;
 class TableBootstrap;
-struct PlatformOptions;
 
 // The start-up's schema work on the system database, in its fixed order:
 // the printer table (filled from the compatible-printer list when new),
@@ -27,16 +27,19 @@ public:
     // EndProgram when a table the panels need could not be created; the user
     // has been told which. A failed column upgrade or a list that could not
     // be read is told and start-up goes on; a probe that fails for any other
-    // reason is only logged, and the next start tries again.
+    // reason is only logged, and the next start tries again. A system database
+    // that another program holds locked ends it, with nothing half-applied.
     Outcome run();
 
 private:
+    Outcome runSteps();
     ProbeResult::Kind settle(const TableBootstrap &bootstrap);
     void reportColumnsNotAdded(const ColumnStep &step);
     Outcome endIfTablesMissing();
 
     Connection &m_connection;
     MessagePath &m_messages;
+    PlatformOptions m_options;
     DriveRoot m_driveRoot;
     Progress m_progress;
     QStringList m_missing;

@@ -5,6 +5,7 @@
 #include "db/Session.h"
 #include "db/Transaction.h"
 #include "settings/EngineType.h"
+#include "startup/LockedDatabase.h"
 #include "startup/MessagePath.h"
 
 #include <QLoggingCategory>
@@ -68,9 +69,11 @@ Outcome ConnectionSettingsStore::mirarMotor(StoredConnection &shown)
         m_session.catalogoSql = con.value(QStringLiteral("catalogo")).toString();
         shown.catalogo = m_session.catalogoSql;
     } catch (const DbError &error) {
+        qCWarning(lcSettings).noquote() << "reading con:" << error.describe();
+        if (error.condition() == DbCondition::Locked)
+            return endLocked();
         // A missing or unreadable file: the main connection tries the same
         // file next and reports it.
-        qCWarning(lcSettings).noquote() << "reading con:" << error.describe();
     }
     return Outcome::Continue;
 }
@@ -81,6 +84,8 @@ Outcome ConnectionSettingsStore::upgradeAndEnd()
         addCatalogueColumn(kDefaultCatalogue);
     } catch (const DbError &error) {
         qCWarning(lcSettings).noquote() << "adding con.catalogo:" << error.describe();
+        if (error.condition() == DbCondition::Locked)
+            return endLocked();
         m_messages.show(MessagePath::Icon::Information, kUpgradeTitle,
                         QStringLiteral("No se ha podido actualizar la tabla de conexión (con). "
                                        "La Aplicación no puede continuar."));
@@ -105,10 +110,16 @@ void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
     transaction.commit();
 }
 
-void ConnectionSettingsStore::comprobarCatalogo()
+Outcome ConnectionSettingsStore::endLocked()
+{
+    LockedDatabase::tell(m_messages, m_session.options(), m_session.cadenaSistema);
+    return Outcome::EndProgram;
+}
+
+Outcome ConnectionSettingsStore::comprobarCatalogo()
 {
     if (!m_session.settings)
-        return;
+        return Outcome::Continue;
     const QString probe = QStringLiteral("SELECT * FROM con where catalogo = '1'");
     try {
         try {
@@ -121,7 +132,10 @@ void ConnectionSettingsStore::comprobarCatalogo()
         }
     } catch (const DbError &error) {
         qCWarning(lcSettings).noquote() << "checking con.catalogo:" << error.describe();
+        if (error.condition() == DbCondition::Locked)
+            return endLocked();
     }
+    return Outcome::Continue;
 }
 
 void ConnectionSettingsStore::store(const QString &code, const QString &server,

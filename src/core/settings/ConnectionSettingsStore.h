@@ -29,16 +29,19 @@ public:
     ConnectionSettingsStore(Session &session, MessagePath &messages);
 
     // Opens the settings connection and reads the first row of con into the
-    // session. Ends the program when con is empty, and after upgrading a con
-    // without its catalogue column for an SQL engine type.
+    // session. Ends the program when con is empty or the file is locked, and
+    // after upgrading a con without its catalogue column for an SQL engine
+    // type.
     Outcome mirarMotor(StoredConnection &shown);
     // Adds the catalogue column when con still lacks it (Access engine type).
-    void comprobarCatalogo();
+    // Ends the program only when another program holds the file locked.
+    Outcome comprobarCatalogo();
     // Writes the panel's settings into every row of con. Throws DbError.
     void store(const QString &code, const QString &server, const QString &catalogo);
 
 private:
     Outcome upgradeAndEnd();
+    Outcome endLocked();
     void addCatalogueColumn(const QString &value);
 
     Session &m_session;

@@ -1,10 +1,11 @@
 #include "settings/MainConnection.h"
 
-#include "startup/MessagePath.h"
-#include "settings/ConnectionSettingsStore.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Session.h"
+#include "settings/ConnectionSettingsStore.h"
+#include "startup/LockedDatabase.h"
+#include "startup/MessagePath.h"
 
 #include <QLoggingCategory>
 
@@ -19,11 +20,14 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
 {
     if (ConnectionSettingsStore(m_session, m_messages).mirarMotor(shown) == Outcome::EndProgram)
         return Outcome::EndProgram;
+    // The file the step in hand works on, should another program hold it.
+    QString file = ConnectionStrings::lookupDatabase();
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
         m_session.cadenaSistema = ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
         m_session.cadenaSql =
             ConnectionStrings::rutasql(m_session.servidorSql, m_session.catalogoSql);
+        file = m_session.cadenaSistema;
         m_session.main = Connection::open(m_session.cadenaSistema, m_session.options());
         m_session.server = Connection::open(m_session.cadenaSql, m_session.options());
     } catch (const DbError &error) {
@@ -35,6 +39,15 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
         case DbCondition::LoginRefused:
             showLoginRefused();
             return Outcome::EndProgram;
+        case DbCondition::Locked:
+            LockedDatabase::tell(m_messages, m_session.options(), file);
+            return Outcome::EndProgram;
+        case DbCondition::NameRefused:
+            // Nothing was sent anywhere. The program goes on without the
+            // server connection, so that the name can be mended in the
+            // connection panel.
+            showNameRefused(error);
+            break;
         default:
             break;
         }
@@ -64,6 +77,10 @@ MainConnection::TestResult MainConnection::probarConectar(const QString &server,
             showLoginRefused();
             return TestResult::EndProgram;
         }
+        if (error.condition() == DbCondition::NameRefused) {
+            showNameRefused(error);
+            return TestResult::Refused;
+        }
         return TestResult::NotConnected;
     }
 }
@@ -81,4 +98,10 @@ void MainConnection::showLoginRefused()
     m_messages.show(
         MessagePath::Icon::Information, QStringLiteral("SQL Server"),
         QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+}
+
+void MainConnection::showNameRefused(const DbError &error)
+{
+    m_messages.show(MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+                    error.engineText());
 }

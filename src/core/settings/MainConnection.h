@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class DbError;
 class MessagePath;
 class Session;
 struct StoredConnection;
@@ -13,12 +14,15 @@ struct StoredConnection;
 class MainConnection
 {
 public:
-    enum class TestResult { Connected, NotConnected, EndProgram };
+    // Refused: a name the driver could not be given as written; the user has
+    // been told, and no connection was tried.
+    enum class TestResult { Connected, NotConnected, Refused, EndProgram };
 
     MainConnection(Session &session, MessagePath &messages);
 
     // Reads con, opens the main, settings and server connections. Ends the
-    // program when a database cannot be reached or the login is refused.
+    // program when a database cannot be reached or is locked, or the login is
+    // refused.
     Outcome abrirAdo(StoredConnection &shown);
     // Replaces the server connection by one opened on server and catalogue.
     TestResult probarConectar(const QString &server, const QString &catalogo);
@@ -26,6 +30,7 @@ public:
 private:
     void showNoConnection();
     void showLoginRefused();
+    void showNameRefused(const DbError &error);
 
     Session &m_session;
     MessagePath &m_messages;

@@ -20,7 +20,8 @@ Outcome StartupSequence::run(StartupResult &result)
                             m_session.options().discoverTimeoutMs);
     if (MainConnection(m_session, m_messages).abrirAdo(result.shown) == Outcome::EndProgram)
         return Outcome::EndProgram;
-    ConnectionSettingsStore(m_session, m_messages).comprobarCatalogo();
+    if (ConnectionSettingsStore(m_session, m_messages).comprobarCatalogo() == Outcome::EndProgram)
+        return Outcome::EndProgram;
     if (SchemaBootstrap(*m_session.main, m_messages, m_session.options(), m_importProgress).run() ==
         Outcome::EndProgram)
         return Outcome::EndProgram;

@@ -1,3 +1,4 @@
+#include "LockHolder.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/ConnectionString.h"
@@ -12,9 +13,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
+
+// A catalogue whose name holds what the connection-string grammar uses.
+const QString kOddCatalogue = QStringLiteral("A B{x}=y");
+
+void createOddCatalogue(const SiteFixture &site)
+{
+    const auto admin = Connection::open(
+        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()),
+        site.options());
+    if (admin->query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {kOddCatalogue})
+            .atEnd())
+        admin->execute(QStringLiteral("CREATE DATABASE \"%1\"").arg(kOddCatalogue));
+}
 
 DbCondition conditionOf(const std::function<void()> &action)
 {
@@ -37,6 +52,14 @@ private Q_SLOTS:
     void connectionStrings();
     void odbcStrings_data();
     void odbcStrings();
+    void providerStringCarriesNamesWhole_data();
+    void providerStringCarriesNamesWhole();
+    void odbcNamesPerDriver_data();
+    void odbcNamesPerDriver();
+    void refusedNamesNeverReachTheNetwork_data();
+    void refusedNamesNeverReachTheNetwork();
+    void namesReachTheConfiguredServerOrAreRefused_data();
+    void namesReachTheConfiguredServerOrAreRefused();
     void errorNumbers();
     void driveRootMatchesWithoutCase();
     void missingJetFileIsUnreachableAndNeverCreated();
@@ -47,6 +70,7 @@ private Q_SLOTS:
     void jetErrorsMapToConditions();
     void valuesAreBoundNotPasted();
     void transactionRollsBackUnlessCommitted();
+    void lockedFileIsLockedNotUnreachable();
     void sqlServerThroughOdbc();
     void sqlServerFailuresMapToConditions_data();
     void sqlServerFailuresMapToConditions();
@@ -71,6 +95,14 @@ void TestDataAccess::connectionStrings_data()
     QTest::newRow("access: no server, no catalogue")
         << ConnectionStrings::rutasql(QString(), QString())
         << "Provider=SQLNCLI10;Server=;Database=;Uid=talpiron;Pwd=QORV7;";
+    QTest::newRow("a catalogue with attributes of its own is braced")
+        << ConnectionStrings::rutasql(QStringLiteral("SRV"),
+                                      QStringLiteral("BARSCAT;Server=127.0.0.2"))
+        << "Provider=SQLNCLI10;Server=SRV;Database={BARSCAT;Server=127.0.0.2};Uid=talpiron;"
+           "Pwd=QORV7;";
+    QTest::newRow("a closing brace is doubled")
+        << ConnectionStrings::rutasql(QStringLiteral("S}"), QStringLiteral(" C "))
+        << "Provider=SQLNCLI10;Server={S}}};Database={ C };Uid=talpiron;Pwd=QORV7;";
 }
 
 void TestDataAccess::connectionStrings()
@@ -122,6 +154,197 @@ void TestDataAccess::odbcStrings()
     QCOMPARE(OdbcDriver::connectionString(driver, provider), expected);
 }
 
+void TestDataAccess::providerStringCarriesNamesWhole_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("plain") << "SRV\\SQLEXPRESS"
+                           << "GHLR950";
+    QTest::newRow("server in the catalogue") << "SRV"
+                                             << "BARSCAT;Server=127.0.0.2";
+    QTest::newRow("database in the server") << "SRV;Database=master"
+                                            << "C";
+    QTest::newRow("login in the catalogue") << "SRV"
+                                            << "C;Uid=sa;Pwd=x";
+    QTest::newRow("port in either") << "SRV;Port=1"
+                                    << "C;Port=2";
+    QTest::newRow("braces") << "{SRV}"
+                            << "C}};{";
+    QTest::newRow("equals and blanks") << " S = 1 "
+                                       << "A B=C";
+    QTest::newRow("unbalanced") << "}"
+                                << "{";
+}
+
+void TestDataAccess::providerStringCarriesNamesWhole()
+{
+    QFETCH(QString, server);
+    QFETCH(QString, catalogue);
+    const auto parts = ConnectionString::parse(ConnectionStrings::rutasql(server, catalogue));
+    for (const char *key : {"Provider", "Server", "Database", "Uid", "Pwd"})
+        QCOMPARE(parts.count(QLatin1String(key)), 1);
+    QCOMPARE(parts.value("Server"), server);
+    QCOMPARE(parts.value("Database"), catalogue);
+    QCOMPARE(parts.value("Uid"), QStringLiteral("talpiron"));
+    QCOMPARE(parts.value("Pwd"), QStringLiteral("QORV7"));
+}
+
+void TestDataAccess::odbcNamesPerDriver_data()
+{
+    // What each driver was seen to do with a value: psqlODBC keeps braces as
+    // part of it, FreeTDS drops them but stops at the first "};", Microsoft's
+    // drivers follow the ODBC grammar. An empty expectation is a refusal.
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("expected");
+    const QString login = QStringLiteral("UID=talpiron;PWD=QORV7;");
+    const QString pg = QStringLiteral("PostgreSQL Unicode");
+    const QString tds = QStringLiteral("FreeTDS");
+    const QString ms = QStringLiteral("ODBC Driver 18 for SQL Server");
+    const QString injected = QStringLiteral("BARSCAT;Server=127.0.0.2");
+    QTest::newRow("psql, attributes in the catalogue") << pg << "H" << injected << "";
+    QTest::newRow("psql, braced catalogue") << pg << "H"
+                                            << "{TPV}"
+                                            << "";
+    QTest::newRow("psql, attributes after the port") << pg << "H,5432;Database=x"
+                                                     << "C"
+                                                     << "";
+    QTest::newRow("psql, two hosts") << pg << "H,127.0.0.2,5432"
+                                     << "C"
+                                     << "";
+    QTest::newRow("psql, blanks, braces and equals inside")
+        << pg << "H"
+        << "A B{x}=y"
+        << "DRIVER={PostgreSQL Unicode};Server=H;Database=A B{x}=y;" + login;
+    QTest::newRow("psql, blanks around the host")
+        << pg << " H "
+        << "C"
+        << "DRIVER={PostgreSQL Unicode};Server=H;Database=C;" + login;
+    QTest::newRow("freetds, attributes in the catalogue")
+        << tds << "H" << injected
+        << "DRIVER={FreeTDS};Server=H;Database={BARSCAT;Server=127.0.0.2};" + login +
+               "ClientCharset=UTF-8;";
+    QTest::newRow("freetds, closing brace and semicolon") << tds << "H"
+                                                          << "A};Server=X"
+                                                          << "";
+    QTest::newRow("freetds, closing brace alone")
+        << tds << "H"
+        << "A}B"
+        << "DRIVER={FreeTDS};Server=H;Database=A}B;" + login + "ClientCharset=UTF-8;";
+    QTest::newRow("freetds, port that is no port") << tds << "H,1433;Uid=sa"
+                                                   << "C"
+                                                   << "";
+    QTest::newRow("microsoft, closing brace and semicolon")
+        << ms << "H"
+        << "A};Server=X"
+        << "DRIVER={" + ms + "};Server=H;Database={A}};Server=X};" + login;
+    QTest::newRow("any driver, a control character") << ms << "H" << QString("A\nB") << "";
+}
+
+void TestDataAccess::odbcNamesPerDriver()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, server);
+    QFETCH(QString, catalogue);
+    QFETCH(QString, expected);
+    const auto provider = ConnectionString::parse(ConnectionStrings::rutasql(server, catalogue));
+    try {
+        QCOMPARE(OdbcDriver::connectionString(driver, provider), expected);
+    } catch (const DbError &error) {
+        QVERIFY2(expected.isEmpty(), qPrintable(error.engineText()));
+        QCOMPARE(error.condition(), DbCondition::NameRefused);
+        QVERIFY(error.engineText().contains(catalogue == "C" ? server : catalogue));
+    }
+}
+
+void TestDataAccess::refusedNamesNeverReachTheNetwork_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("catalogue");
+    QTest::newRow("psql") << "PostgreSQL Unicode"
+                          << "BARSCAT;Server=127.0.0.2";
+    QTest::newRow("freetds") << "FreeTDS"
+                             << "A};Server=127.0.0.2";
+}
+
+void TestDataAccess::refusedNamesNeverReachTheNetwork()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, catalogue);
+    QTcpServer configured;
+    QVERIFY(configured.listen(QHostAddress::LocalHost));
+    SiteFixture site;
+    PlatformOptions options = site.options();
+    options.odbcDriver = driver;
+    const QString server = QStringLiteral("127.0.0.1,%1").arg(configured.serverPort());
+    QCOMPARE(conditionOf(
+                 [&] { Connection::open(ConnectionStrings::rutasql(server, catalogue), options); }),
+             DbCondition::NameRefused);
+    QVERIFY(!configured.waitForNewConnection(100));
+}
+
+void TestDataAccess::namesReachTheConfiguredServerOrAreRefused_data()
+{
+    // "refused", "no such catalogue", or the catalogue the connection must
+    // land in on the configured server, with the fixed login.
+    QTest::addColumn<QString>("serverTail");
+    QTest::addColumn<QString>("catalogue");
+    QTest::addColumn<QString>("expected");
+    const QString tpv = SiteFixture::standInCatalogue();
+    QTest::newRow("server in the catalogue") << ""
+                                             << "BARSCAT;Server=127.0.0.2"
+                                             << "refused";
+    QTest::newRow("database in the catalogue") << "" << tpv + ";Database=talpiron"
+                                               << "refused";
+    QTest::newRow("login in the catalogue") << "" << tpv + ";Uid=postgres;Pwd=x"
+                                            << "refused";
+    QTest::newRow("port in the catalogue") << "" << tpv + ";Port=1"
+                                           << "refused";
+    QTest::newRow("database in the server") << ";Database=talpiron" << tpv << "refused";
+    QTest::newRow("login in the server") << ";Uid=postgres;Pwd=x" << tpv << "refused";
+    QTest::newRow("port in the server") << ";Port=1" << tpv << "refused";
+    QTest::newRow("braced catalogue") << ""
+                                      << "{" + tpv + "}"
+                                      << "refused";
+    QTest::newRow("blanks, braces and equals") << "" << kOddCatalogue << kOddCatalogue;
+    QTest::newRow("closing brace") << "" << tpv + "}"
+                                   << "no such catalogue";
+    QTest::newRow("plain") << "" << tpv << tpv;
+}
+
+void TestDataAccess::namesReachTheConfiguredServerOrAreRefused()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, serverTail);
+    QFETCH(QString, catalogue);
+    QFETCH(QString, expected);
+    SiteFixture site;
+    if (expected == kOddCatalogue)
+        createOddCatalogue(site);
+    const QString server = SiteFixture::standInServer() + serverTail;
+    try {
+        const auto connection =
+            Connection::open(ConnectionStrings::rutasql(server, catalogue), site.options());
+        const Recordset where = connection->query(QStringLiteral(
+            "SELECT current_database() AS db, current_user AS who, inet_server_port() AS port"));
+        QCOMPARE(where.value("db").toString(), expected);
+        QCOMPARE(where.value("who").toString(), QStringLiteral("talpiron"));
+        QCOMPARE(where.value("port").toString(), qEnvironmentVariable("TPV_TEST_PG_PORT"));
+    } catch (const DbError &error) {
+        QCOMPARE(error.condition(), expected == QLatin1String("refused")
+                                        ? DbCondition::NameRefused
+                                        : DbCondition::Unreachable);
+        QVERIFY2(expected == QLatin1String("refused") ||
+                     expected == QLatin1String("no such catalogue"),
+                 qPrintable(error.describe()));
+        if (expected == QLatin1String("refused"))
+            QVERIFY(error.engineText().startsWith(serverTail.isEmpty()
+                                                      ? QStringLiteral("El catálogo \"")
+                                                      : QStringLiteral("El nombre del servidor")));
+    }
+}
+
 void TestDataAccess::errorNumbers()
 {
     QCOMPARE(DbError::numberOf(DbCondition::TableMissing), -2147217865);
@@ -130,6 +353,8 @@ void TestDataAccess::errorNumbers()
     QCOMPARE(DbError::numberOf(DbCondition::LoginRefused), -2147217843);
     QCOMPARE(DbError::numberOf(DbCondition::NoSuchField), 3265);
     QCOMPARE(DbError::numberOf(DbCondition::StillOpen), 3705);
+    QCOMPARE(DbError::numberOf(DbCondition::Locked), 3045);
+    QCOMPARE(DbError::numberOf(DbCondition::NameRefused), 3001);
 }
 
 void TestDataAccess::driveRootMatchesWithoutCase()
@@ -277,6 +502,27 @@ void TestDataAccess::transactionRollsBackUnlessCommitted()
     } catch (const DbError &) {
     }
     QVERIFY(db->query(QStringLiteral("SELECT * FROM con")).atEnd());
+}
+
+void TestDataAccess::lockedFileIsLockedNotUnreachable()
+{
+    SiteFixture site;
+    site.createSystemDatabase();
+    PlatformOptions options = site.options();
+    options.busyTimeoutMs = 100;
+    const auto open = [&] {
+        return Connection::open(QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data "
+                                               "Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
+                                options);
+    };
+    const auto before = open();
+    {
+        const LockHolder holder(site.systemPath(), "BEGIN EXCLUSIVE");
+        QCOMPARE(conditionOf([&] { open(); }), DbCondition::Locked);
+        QCOMPARE(conditionOf([&] { before->query(QStringLiteral("SELECT * FROM con")); }),
+                 DbCondition::Locked);
+    }
+    QVERIFY(before->query(QStringLiteral("SELECT * FROM con")).atEnd());
 }
 
 void TestDataAccess::sqlServerThroughOdbc()

@@ -1,9 +1,11 @@
+#include "LockHolder.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
 #include "startup/StartupSequence.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTcpSocket>
@@ -24,14 +26,31 @@ struct Run
     RecordingMessagePath messages;
 };
 
-std::unique_ptr<Run> startOn(const SiteFixture &site, std::unique_ptr<Session> *keep = nullptr)
+std::unique_ptr<Run> startWith(const PlatformOptions &options,
+                               std::unique_ptr<Session> *keep = nullptr)
 {
     auto run = std::make_unique<Run>();
-    auto session = std::make_unique<Session>(site.options());
+    auto session = std::make_unique<Session>(options);
     run->outcome = StartupSequence(*session, run->messages).run(run->result);
     if (keep)
         *keep = std::move(session);
     return run;
+}
+
+std::unique_ptr<Run> startOn(const SiteFixture &site, std::unique_ptr<Session> *keep = nullptr)
+{
+    return startWith(site.options(), keep);
+}
+
+QStringList tables(const SiteFixture &site)
+{
+    QStringList names;
+    const auto db = site.openSystem();
+    for (Recordset rows = db->query(
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+         !rows.atEnd(); rows.next())
+        names << rows.value(QStringLiteral("name")).toString();
+    return names;
 }
 
 QStringList conColumns(const SiteFixture &site)
@@ -62,6 +81,9 @@ private Q_SLOTS:
     void fatalConditions_data();
     void fatalConditions();
     void accessTypeStillOpensTheServerConnection();
+    void conNameThatWouldRewriteTheConnectionIsRefused();
+    void lockedSystemDatabaseEndsWithOneMessage_data();
+    void lockedSystemDatabaseEndsWithOneMessage();
 };
 
 void TestStartup::opensEverythingOnAGoodSite()
@@ -287,6 +309,64 @@ void TestStartup::accessTypeStillOpensTheServerConnection()
     const auto run = startOn(site);
     QCOMPARE(run->outcome, Outcome::EndProgram);
     QCOMPARE(run->messages.texts(), QStringList{kNoConnection});
+}
+
+void TestStartup::conNameThatWouldRewriteTheConnectionIsRefused()
+{
+    // Nothing is sent anywhere; the program goes on so that the name can be
+    // mended in the connection panel.
+    REQUIRE_STAND_IN();
+    SiteFixture site;
+    site.createSqlSite(QStringLiteral("BARSCAT;Server=127.0.0.2"));
+    std::unique_ptr<Session> session;
+    const auto run = startOn(site, &session);
+    QCOMPARE(run->outcome, Outcome::Continue);
+    QVERIFY(session->main && !session->server);
+    QCOMPARE(run->messages.shown.size(), 2);
+    QCOMPARE(run->messages.shown[0].title, QStringLiteral("Error de conexión"));
+    QCOMPARE(run->messages.shown[0].text,
+             QStringLiteral("El catálogo \"BARSCAT;Server=127.0.0.2\" contiene caracteres que no "
+                            "se pueden usar en la conexión. No se ha intentado conectar: corrija "
+                            "el nombre en los parámetros de conexión."));
+    QCOMPARE(run->result.shown.catalogo, QStringLiteral("BARSCAT;Server=127.0.0.2"));
+}
+
+void TestStartup::lockedSystemDatabaseEndsWithOneMessage_data()
+{
+    // An exclusive lock keeps even readers out, so the con read meets it; a
+    // writer's lock lets start-up read and stops it at the first table it
+    // would create.
+    QTest::addColumn<QByteArray>("lock");
+    QTest::newRow("exclusive lock, con read") << QByteArray("BEGIN EXCLUSIVE");
+    QTest::newRow("writer's lock, table bootstrap") << QByteArray("BEGIN IMMEDIATE");
+}
+
+void TestStartup::lockedSystemDatabaseEndsWithOneMessage()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QByteArray, lock);
+    SiteFixture site;
+    site.createSqlSite();
+    PlatformOptions options = site.options();
+    options.busyTimeoutMs = 200;
+    {
+        const LockHolder holder(site.systemPath(), lock.constData());
+        const auto run = startWith(options);
+        QCOMPARE(run->outcome, Outcome::EndProgram);
+        QCOMPARE(run->messages.shown.size(), 1);
+        QCOMPARE(run->messages.shown[0].title, QStringLiteral("Base de datos bloqueada"));
+        QCOMPARE(run->messages.shown[0].icon, MessagePath::Icon::Information);
+        QCOMPARE(run->messages.shown[0].text,
+                 QStringLiteral("La base de datos %1 está bloqueada por otro programa. La "
+                                "Aplicación no puede continuar; vuelva a iniciarla cuando ese "
+                                "programa haya terminado.")
+                     .arg(QDir::toNativeSeparators(site.systemPath())));
+    }
+    QCOMPARE(tables(site), QStringList{"con"});
+    const auto again = startWith(options);
+    QCOMPARE(again->outcome, Outcome::Continue);
+    QCOMPARE(tables(site),
+             (QStringList{"Cashconnect", "bascula", "con", "pconfig", "printer", "proximidad"}));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
