@@ -3,7 +3,10 @@
 #include "schema/ConfigurationTables.h"
 #include "schema/ProbeAndRepair.h"
 
-PconfigUpgrade::PconfigUpgrade(Connection &connection) : m_connection(connection) {}
+PconfigUpgrade::PconfigUpgrade(Connection &connection, SchemaChangeGate *gate)
+    : m_connection(connection), m_gate(gate)
+{
+}
 
 std::optional<ColumnStep> PconfigUpgrade::run() const
 {
@@ -12,6 +15,7 @@ std::optional<ColumnStep> PconfigUpgrade::run() const
             ProbeAndRepair(m_connection, step.probe())
                 .on(DbCondition::ColumnMissing, step.what(),
                     [&step](Connection &connection) { step.apply(connection); })
+                .guardedBy(m_gate)
                 .run();
         switch (result.kind) {
         case ProbeResult::Kind::Present:
@@ -20,6 +24,7 @@ std::optional<ColumnStep> PconfigUpgrade::run() const
         case ProbeResult::Kind::RepairFailed:
             return step;
         case ProbeResult::Kind::ProbeFailed:
+        case ProbeResult::Kind::Withheld:
             return std::nullopt;
         }
     }

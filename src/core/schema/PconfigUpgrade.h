@@ -5,6 +5,7 @@
 #include <optional>
 
 class Connection;
+class SchemaChangeGate;
 
 // comprobar_columnas_pconfig: adds the columns later versions gave pconfig,
 // oldest first, so that one start brings a table of any age up to date and
@@ -12,7 +13,7 @@ class Connection;
 class PconfigUpgrade
 {
 public:
-    explicit PconfigUpgrade(Connection &connection);
+    explicit PconfigUpgrade(Connection &connection, SchemaChangeGate *gate = nullptr);
 
     // Stops at the first step that cannot be completed; the later steps wait
     // for the next start. Returns that step when its columns could not be
@@ -21,4 +22,5 @@ public:
 
 private:
     Connection &m_connection;
+    SchemaChangeGate *m_gate;
 };

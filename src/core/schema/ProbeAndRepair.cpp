@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Transaction.h"
+#include "schema/SchemaChangeGate.h"
 
 #include <QLoggingCategory>
 
@@ -15,6 +16,12 @@ ProbeAndRepair::ProbeAndRepair(Connection &connection, QString probe)
 ProbeAndRepair &ProbeAndRepair::on(DbCondition condition, QString what, Action repair)
 {
     m_repairs.push_back({condition, std::move(what), std::move(repair)});
+    return *this;
+}
+
+ProbeAndRepair &ProbeAndRepair::guardedBy(SchemaChangeGate *gate)
+{
+    m_gate = gate;
     return *this;
 }
 
@@ -58,6 +65,10 @@ ProbeResult ProbeAndRepair::run() const
         }
     }
 
+    if (m_gate && !m_gate->open()) {
+        qCWarning(lcSchema).noquote() << repair->what << "withheld: no backup";
+        return {Kind::Withheld, condition};
+    }
     try {
         Transaction transaction(m_connection);
         repair->action(m_connection);

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Connection;
+class SchemaChangeGate;
 
 // Sends a probe; when it fails with a condition that has a repair, runs the
 // repair in one transaction and probes once more. A repair that fails is not
@@ -23,6 +24,8 @@ public:
 
     // what names the repair in the log ("creating printer").
     ProbeAndRepair &on(DbCondition condition, QString what, Action repair);
+    // Asked before any repair is sent; may be null.
+    ProbeAndRepair &guardedBy(SchemaChangeGate *gate);
     ProbeResult run() const;
 
 private:
@@ -37,5 +40,6 @@ private:
 
     Connection &m_connection;
     QString m_probe;
+    SchemaChangeGate *m_gate = nullptr;
     std::vector<Repair> m_repairs;
 };

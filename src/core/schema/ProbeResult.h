@@ -10,6 +10,7 @@ struct ProbeResult
         Repaired,     // a repair was committed and the probe now passes
         RepairFailed, // the repair was rolled back, or did not make the probe pass
         ProbeFailed,  // the probe failed in a way no repair answers
+        Withheld,     // a repair was due, but its backup could not be made; nothing was sent
     };
 
     Kind kind = Kind::Present;

@@ -1,10 +1,12 @@
 #include "schema/SchemaBootstrap.h"
 
+#include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/PlatformOptions.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/PconfigUpgrade.h"
 #include "schema/TableBootstrap.h"
+#include "sitetools/SiteBackup.h"
 #include "startup/LockedDatabase.h"
 #include "startup/MessagePath.h"
 
@@ -17,8 +19,29 @@ const QString kDatabaseErrorTitle = QStringLiteral("Error de base de datos");
 SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages,
                                  const PlatformOptions &options, Progress importProgress)
     : m_connection(main), m_messages(messages), m_options(options), m_driveRoot(options.driveRoot),
-      m_progress(std::move(importProgress))
+      m_progress(std::move(importProgress)), m_backup([&main] { return SiteBackup::make(main); })
 {
+}
+
+void SchemaBootstrap::setBackup(SchemaChangeGate::Backup backup)
+{
+    m_backup = std::move(backup);
+}
+
+bool SchemaBootstrap::holdsSettings()
+{
+    QVariantList names;
+    for (const TableDefinition &table :
+         {ConfigurationTables::printer(), ConfigurationTables::pconfig(),
+          ConfigurationTables::bascula(), ConfigurationTables::proximidad(),
+          ConfigurationTables::cashconnect()})
+        names << table.name.toLower();
+    return m_connection
+               .query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
+                                     "AND lower(name) IN (?, ?, ?, ?, ?)"),
+                      names)
+               .value(QStringLiteral("n"))
+               .toInt() > 0;
 }
 
 Outcome SchemaBootstrap::run()
@@ -39,9 +62,13 @@ Outcome SchemaBootstrap::run()
 Outcome SchemaBootstrap::runSteps()
 {
     m_missing.clear();
+    // A new database has nothing to lose; one that holds settings is copied
+    // before its first change.
+    m_gate.emplace([this] { return holdsSettings(); }, m_backup);
+    SchemaChangeGate *gate = &*m_gate;
 
     PrinterImport import(m_driveRoot, m_progress);
-    TableBootstrap printer(m_connection, ConfigurationTables::printer());
+    TableBootstrap printer(m_connection, ConfigurationTables::printer(), gate);
     printer.seedWith([&import](Connection &connection) { import.run(connection); });
     // Told only once the catalogue is committed: a box waiting for the user
     // must not hold the database locked for the suite's other programs.
@@ -51,16 +78,19 @@ Outcome SchemaBootstrap::runSteps()
                             QStringLiteral("Impresoras compatibles"), *summary);
     }
 
-    TableBootstrap pconfig(m_connection, ConfigurationTables::pconfig());
+    TableBootstrap pconfig(m_connection, ConfigurationTables::pconfig(), gate);
     pconfig.upgradeWith(ConfigurationTables::pconfigFirstColumns());
     settle(pconfig);
-    if (const std::optional<ColumnStep> failed = PconfigUpgrade(m_connection).run())
+    if (const std::optional<ColumnStep> failed = PconfigUpgrade(m_connection, gate).run())
         reportColumnsNotAdded(*failed);
 
     for (TableDefinition table : {ConfigurationTables::bascula(), ConfigurationTables::proximidad(),
                                   ConfigurationTables::cashconnect()})
-        settle(TableBootstrap(m_connection, std::move(table)));
+        settle(TableBootstrap(m_connection, std::move(table), gate));
 
+    // Once refused, the gate let nothing through: the database is as it was.
+    if (m_gate->refusal())
+        return endWithoutBackup(*m_gate->refusal());
     return endIfTablesMissing();
 }
 
@@ -84,6 +114,17 @@ void SchemaBootstrap::reportColumnsNotAdded(const ColumnStep &step)
                        "(columnas %2). La tabla queda como estaba; se volverá a intentar la "
                        "próxima vez que se inicie la aplicación.")
             .arg(step.table(), step.names().join(QStringLiteral(", "))));
+}
+
+Outcome SchemaBootstrap::endWithoutBackup(const QString &why)
+{
+    m_messages.show(
+        MessagePath::Icon::Information, kDatabaseErrorTitle,
+        QStringLiteral("La base de datos del sistema necesita actualizarse, pero antes no se ha "
+                       "podido hacer su copia de seguridad: %1. No se ha cambiado nada. La "
+                       "Aplicación no puede continuar.")
+            .arg(why));
+    return Outcome::EndProgram;
 }
 
 Outcome SchemaBootstrap::endIfTablesMissing()

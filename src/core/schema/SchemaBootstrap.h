@@ -4,8 +4,10 @@
 #include "db/PlatformOptions.h"
 #include "printers/PrinterImport.h"
 #include "schema/ProbeResult.h"
+#include "schema/SchemaChangeGate.h"
 
 #include <QStringList>
+#include <optional>
 
 class ColumnStep;
 class Connection;
@@ -31,11 +33,17 @@ public:
     // that another program holds locked ends it, with nothing half-applied.
     Outcome run();
 
+    // How the backup before the first change is made; the system database
+    // is copied next to itself unless a test says otherwise.
+    void setBackup(SchemaChangeGate::Backup backup);
+
 private:
     Outcome runSteps();
     ProbeResult::Kind settle(const TableBootstrap &bootstrap);
     void reportColumnsNotAdded(const ColumnStep &step);
     Outcome endIfTablesMissing();
+    Outcome endWithoutBackup(const QString &why);
+    bool holdsSettings();
 
     Connection &m_connection;
     MessagePath &m_messages;
@@ -43,4 +51,6 @@ private:
     DriveRoot m_driveRoot;
     Progress m_progress;
     QStringList m_missing;
+    SchemaChangeGate::Backup m_backup;
+    std::optional<SchemaChangeGate> m_gate;
 };

@@ -3,8 +3,9 @@
 #include "db/Connection.h"
 #include "schema/ProbeAndRepair.h"
 
-TableBootstrap::TableBootstrap(Connection &connection, TableDefinition table)
-    : m_connection(connection), m_table(std::move(table))
+TableBootstrap::TableBootstrap(Connection &connection, TableDefinition table,
+                               SchemaChangeGate *gate)
+    : m_connection(connection), m_table(std::move(table)), m_gate(gate)
 {
 }
 
@@ -30,6 +31,7 @@ void TableBootstrap::createAndSeed(Connection &connection) const
 ProbeResult TableBootstrap::run() const
 {
     ProbeAndRepair probe(m_connection, m_table.probe);
+    probe.guardedBy(m_gate);
     probe.on(DbCondition::TableMissing, QStringLiteral("creating table %1").arg(m_table.name),
              [this](Connection &connection) { createAndSeed(connection); });
     if (m_step) {

@@ -8,6 +8,7 @@
 #include <optional>
 
 class Connection;
+class SchemaChangeGate;
 
 // Makes sure one configuration table exists: probe, and when the table is
 // missing create and seed it in one transaction, then probe again. A table
@@ -17,7 +18,7 @@ class TableBootstrap
 public:
     using Seeder = std::function<void(Connection &)>;
 
-    TableBootstrap(Connection &connection, TableDefinition table);
+    TableBootstrap(Connection &connection, TableDefinition table, SchemaChangeGate *gate = nullptr);
 
     // Fills the new table instead of the definition's default rows.
     void seedWith(Seeder seeder);
@@ -34,6 +35,7 @@ private:
 
     Connection &m_connection;
     TableDefinition m_table;
+    SchemaChangeGate *m_gate;
     Seeder m_seeder;
     std::optional<ColumnStep> m_step;
 };

@@ -4,6 +4,9 @@
 #include "db/DbError.h"
 #include "schema/SchemaBootstrap.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QTest>
@@ -155,6 +158,8 @@ private Q_SLOTS:
     void partlyUpgradedPconfig();
     void failedUpgradeLeavesTheTableAsItWas();
     void failedCreationLeavesNothingAndEnds();
+    void existingSettingsAreBackedUpFirst();
+    void noBackupNoChange();
 };
 
 void TestSchemaBootstrap::emptyDatabaseGetsTheFiveTables()
@@ -209,6 +214,9 @@ void TestSchemaBootstrap::firstStartRunsInItsOrder()
     // probe passes; pconfig gets the cash-link columns right after.
     const QString insertPrinter = "INSERT INTO printer (prncod, prndes, prntipo) VALUES (?, ?, ?)";
     const QStringList expected{
+        // Whether there is anything to back up before the first change.
+        "SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' AND lower(name) IN (?, ?, "
+        "?, ?, ?)",
         "BEGIN",
         "CREATE TABLE printer (prnCod INT,prnDes VARCHAR(255),prnTipo VARCHAR(1))",
         insertPrinter,
@@ -393,6 +401,56 @@ void TestSchemaBootstrap::failedCreationLeavesNothingAndEnds()
     QCOMPARE(next->outcome, Outcome::Continue);
     QVERIFY(next->messages.shown.isEmpty());
     QCOMPARE(db->query("SELECT count(*) AS n FROM printer").value("n").toInt(), 3000);
+}
+
+void TestSchemaBootstrap::existingSettingsAreBackedUpFirst()
+{
+    const auto backups = [](const SiteFixture &site) {
+        return QFileInfo(site.systemPath()).absoluteDir().entryList({"TLPNSYS.MDB.*.bak"});
+    };
+    // A new database has nothing to keep.
+    SiteFixture fresh;
+    createSite(fresh);
+    startOn(fresh, *fresh.openSystem());
+    QVERIFY(backups(fresh).isEmpty());
+
+    SiteFixture old;
+    createSite(old);
+    const auto db = old.openSystem();
+    createOldestPconfig(*db);
+    const QStringList before = dump(*db);
+    QCOMPARE(startOn(old, *db)->outcome, Outcome::Continue);
+    QCOMPARE(backups(old).size(), 1);
+    // The copy is the database as it was before the upgrade.
+    const QString copy = old.systemPath() + ".copy";
+    QVERIFY(
+        QFile::copy(QFileInfo(old.systemPath()).absolutePath() + "/" + backups(old).first(), copy));
+    auto restored = Connection::open(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB.copy",
+        old.options());
+    QCOMPARE(dump(*restored), before);
+
+    // Up to date: no change, so no copy either.
+    startOn(old, *db);
+    QCOMPARE(backups(old).size(), 1);
+}
+
+void TestSchemaBootstrap::noBackupNoChange()
+{
+    SiteFixture site;
+    createSite(site);
+    const auto db = site.openSystem();
+    createOldestPconfig(*db);
+    const QStringList before = dump(*db);
+    RecordingMessagePath messages;
+    SchemaBootstrap bootstrap(*db, messages, site.options());
+    bootstrap.setBackup([] { return QStringLiteral("disco lleno"); });
+    QCOMPARE(bootstrap.run(), Outcome::EndProgram);
+    QCOMPARE(dump(*db), before);
+    QCOMPARE(messages.texts(),
+             QStringList{"La base de datos del sistema necesita actualizarse, pero antes no se ha "
+                         "podido hacer su copia de seguridad: disco lleno. No se ha cambiado "
+                         "nada. La Aplicación no puede continuar."});
 }
 
 QTEST_GUILESS_MAIN(TestSchemaBootstrap)
