@@ -1,11 +1,21 @@
 #include "printers/PrinterStore.h"
 
 #include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/Session.h"
 #include "db/Transaction.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterType.h"
 
 PrinterStore::PrinterStore(Connection &connection) : m_connection(connection) {}
+
+PrinterStore PrinterStore::onMain(Session &session)
+{
+    if (!session.main)
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("La conexión principal no está abierta"));
+    return PrinterStore(*session.main);
+}
 
 std::optional<PrinterRecord> PrinterStore::find(qint64 code)
 {
