@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds in Release and runs the benchmarks. Extra arguments go to the
-# benchmark (the number of runs each side gets).
+# benchmarks (the number of runs each side gets).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,5 +9,7 @@ build="$top/build-release"
 
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel 2 --target bench_printer_import
+cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list
 "$build/bench/core/printers/bench_printer_import" "$@"
+echo
+"$build/bench/core/printers/bench_printer_list" "$@"

@@ -445,6 +445,7 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     RecordingMessagePath windowMessages;
     MainWindow window(sqlSite.options(), &windowMessages);
     QCOMPARE(window.start(), Outcome::Continue);
+    windowMessages.shown.clear();
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     control<QLineEdit>(&window, "txacceso")->setText("KDWZ4");
