@@ -19,18 +19,6 @@ namespace {
 const QString kWrongCode = "Codigo de impresora incorrecto";
 const QString kMissingData = "Faltan datos!!!";
 
-// As SQL literals, in table order, so '' and NULL stay apart.
-QStringList rows(Connection &db)
-{
-    QStringList result;
-    for (Recordset row =
-             db.query("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) AS r "
-                      "FROM printer ORDER BY rowid");
-         !row.atEnd(); row.next())
-        result << row.value("r").toString();
-    return result;
-}
-
 // Answers the help window once it is shown: Down presses, then Enter; or
 // Escape when downs is negative.
 void answerHelp(int downs)
@@ -243,7 +231,7 @@ void TestPrinterPanel::newPrinterByKeyboard()
     QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), "2 - Ethernet");
     QTest::keyClick(child("cmbTipo"), Qt::Key_Return);
 
-    QCOMPARE(rows(*session->main), kStored + QStringList{"40,'Nueva','2'"});
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored + QStringList{"40,'Nueva','2'"});
     QVERIFY(messages.shown.isEmpty());
     QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
     QVERIFY(!child("cmdGuardar")->isEnabled());
@@ -275,7 +263,7 @@ void TestPrinterPanel::savesAnExistingPrinter()
     QVERIFY(messages.shown.isEmpty());
     QStringList expected = kStored;
     expected[0] = "5,'Epson TM-T88','2'";
-    QCOMPARE(rows(*session->main), expected);
+    QCOMPARE(SiteFixture::printerRows(*session->main), expected);
     QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
 }
 
@@ -311,7 +299,7 @@ void TestPrinterPanel::saveRefuses()
     QCOMPARE(messages.shown[0].title, MessagePath::defaultTitle());
     QCOMPARE(messages.shown[0].icon, MessagePath::Icon::None);
     QCOMPARE(host->focusWidget(), child(focus));
-    QCOMPARE(rows(*session->main), kStored);
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
 }
 
 void TestPrinterPanel::deletes_data()
@@ -331,7 +319,7 @@ void TestPrinterPanel::deletes()
         type("txtDes", "Cualquiera");
     child<QPushButton>("cmdEliminar")->click();
     QVERIFY(messages.shown.isEmpty());
-    QCOMPARE(rows(*session->main), left);
+    QCOMPARE(SiteFixture::printerRows(*session->main), left);
     QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
     QVERIFY(!child("cmdEliminar")->isEnabled());
 }
@@ -353,7 +341,7 @@ void TestPrinterPanel::escapeInDescriptionClosesTheWindow()
     type("txtCod", "5");
     QTest::keyClick(child("txtDes"), Qt::Key_Escape);
     QVERIFY(!host->isVisible());
-    QCOMPARE(rows(*session->main), kStored);
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
 }
 
 void TestPrinterPanel::helpKey_data()
@@ -418,12 +406,12 @@ void TestPrinterPanel::failedWritesKeepWhatWasTyped()
     QCOMPARE(child<QLineEdit>("txtDes")->text(), "Cambiada");
     QVERIFY(child("cmdGuardar")->isEnabled());
     session->main->execute("PRAGMA query_only = 0");
-    QCOMPARE(rows(*session->main), kStored);
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
     // Once the database can be written again, the same press goes through.
     messages.shown.clear();
     child<QPushButton>(saving ? "cmdGuardar" : "cmdEliminar")->click();
     QVERIFY(messages.shown.isEmpty());
-    QVERIFY(rows(*session->main) != kStored);
+    QVERIFY(SiteFixture::printerRows(*session->main) != kStored);
 }
 
 void TestPrinterPanel::failedLookupSaysSo()
@@ -463,18 +451,19 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     QTest::keyClick(window.focusWidget(), Qt::Key_Down);
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     QVERIFY(windowMessages.shown.isEmpty());
-    QVERIFY(rows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
+    QVERIFY(SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
 
     // Changed, then deleted, through the window's Save and Delete.
     QTest::keyClicks(window.focusWidget(), "33");
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     control<QLineEdit>(&window, "txtDes")->setText("Bixolon SRP-350plus");
     control<QPushButton>(&window, "cmdGuardar")->click();
-    QVERIFY(rows(*window.session().main).contains("33,'Bixolon SRP-350plus','1'"));
+    QVERIFY(
+        SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350plus','1'"));
     QTest::keyClicks(control(&window, "txtCod"), "33");
     QTest::keyClick(control(&window, "txtCod"), Qt::Key_Return);
     control<QPushButton>(&window, "cmdEliminar")->click();
-    for (const QString &row : rows(*window.session().main))
+    for (const QString &row : SiteFixture::printerRows(*window.session().main))
         QVERIFY(!row.startsWith("33,"));
     QVERIFY(windowMessages.shown.isEmpty());
 }

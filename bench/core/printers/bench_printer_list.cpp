@@ -2,6 +2,7 @@
 // into the grid's model, and a sort by each heading, each against the floor
 // SQLite sets: a bare C-API SELECT of the same rows into memory.
 
+#include "Median.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "printers/PrinterListModel.h"
@@ -121,13 +122,6 @@ double timeBareSelect(sqlite3 *db)
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -168,13 +162,17 @@ int main(int argc, char *argv[])
          PrinterListModel::CodeColumn,
          {}},
         {"Tipo", PrinterListModel::TypeColumn, PrinterListModel::DescriptionColumn, {}}};
-    // Alternated, so that a busy moment of the machine hits both alike.
+    // Alternated, and by turns first, so that a busy moment of the machine or
+    // a cold cache hits both alike.
     for (int i = 0; i < repeats; ++i) {
-        floor.push_back(timeBareSelect(bare));
+        if (i % 2 == 0)
+            floor.push_back(timeBareSelect(bare));
         PrinterListModel model;
         list.push_back(millisecondsOf([&] {
             model.setEntries(PrinterStore(*connection).list(PrinterStore::ListFilter::HasCode));
         }));
+        if (i % 2 == 1)
+            floor.push_back(timeBareSelect(bare));
         if (model.rowCount() != kPrinters)
             fail("the list missed rows");
         for (Sort &sort : sorts) {
