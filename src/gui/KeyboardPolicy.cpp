@@ -1,7 +1,38 @@
 #include "gui/KeyboardPolicy.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
+
+namespace {
+
+class EnterPressesButtons : public QObject
+{
+public:
+    explicit EnterPressesButtons(QObject *owner) : QObject(owner)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QPushButton *>(watched);
+        // A held key must not press the button again and again.
+        if (!button || key->isAutoRepeat() || !button->isEnabled() || !button->isVisible() ||
+            (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
 
 KeyboardPolicy::KeyboardPolicy(QWidget *field) : QObject(field)
 {
@@ -23,6 +54,11 @@ void KeyboardPolicy::onEnterOrTab(QWidget *field, std::function<void()> action)
 void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
 {
     policyOf(field)->m_closeOnEscape = true;
+}
+
+void KeyboardPolicy::pressFocusedButtonsOnEnter(QObject *owner)
+{
+    new EnterPressesButtons(owner);
 }
 
 void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)

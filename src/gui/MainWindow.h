@@ -65,6 +65,7 @@ private:
     PrinterPanel *m_printers;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;
+    QPushButton *m_firstNavigation;
     QPushButton *m_cmdGuardar;
     QPushButton *m_cmdSiguiente;
     QPushButton *m_cmdEliminar;
