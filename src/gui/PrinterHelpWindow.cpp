@@ -38,7 +38,9 @@ std::optional<QString> PrinterHelpWindow::choosePrinter(Session &session, Messag
     } catch (const DbError &error) {
         qCWarning(lcPrinterHelp).noquote() << "reading the printer list:" << error.describe();
         messages.show(MessagePath::Icon::Information, MessagePath::defaultTitle(),
-                      QStringLiteral("No se ha podido leer la lista de impresoras."));
+                      QStringLiteral("No se ha podido leer la lista de impresoras. Compruebe la "
+                                     "base de datos del sistema e "
+                                     "inténtelo de nuevo."));
         return std::nullopt;
     }
     if (entries.empty()) {
