@@ -59,7 +59,6 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
 {
     setObjectName(QStringLiteral("ayuda_printer"));
     setWindowTitle(QStringLiteral("Ayuda. Impresoras Compatibles con Talpiron Tpv."));
-    setModal(true);
     setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
 
     m_model->setEntries(std::move(entries));
@@ -79,7 +78,6 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
     QHeaderView *headings = m_gayu->horizontalHeader();
     headings->setSectionsClickable(true);
     headings->setHighlightSections(false);
-    headings->setSortIndicatorShown(false);
     headings->setSectionResizeMode(QHeaderView::Interactive);
     headings->setStretchLastSection(true);
     const int margin = Twips::toPixels(kMargin, logicalDpiX());
