@@ -64,7 +64,7 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
 
     // Save and Delete look for the shown panel in this order.
-    m_printers = new PrinterPanel(*m_session, m_messages, m_cmdGuardar, m_cmdEliminar, this);
+    m_printers = new PrinterPanel(*m_session, m_messages, this);
     addWorkPanel(m_printers, printers, 1995, 1575, 6990, 1860);
     addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"),
                                QStringLiteral(" Configuración de los Terminales (TPV) "), this),

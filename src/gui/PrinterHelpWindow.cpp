@@ -1,6 +1,6 @@
 #include "gui/PrinterHelpWindow.h"
 
-#include "db/DbError.h"
+#include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "printers/PrinterListModel.h"
 #include "printers/PrinterStore.h"
@@ -8,12 +8,9 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
-
-Q_LOGGING_CATEGORY(lcPrinterHelp, "tpv.printers.help", QtInfoMsg)
 
 namespace {
 
@@ -31,18 +28,13 @@ std::optional<QString> PrinterHelpWindow::choosePrinter(Session &session, Messag
                                                         Mode mode, QWidget *parent)
 {
     std::vector<PrinterListEntry> entries;
-    try {
-        entries = PrinterStore::onMain(session).list(
-            mode == Mode::Code ? PrinterStore::ListFilter::HasCode
-                               : PrinterStore::ListFilter::HasDescription);
-    } catch (const DbError &error) {
-        qCWarning(lcPrinterHelp).noquote() << "reading the printer list:" << error.describe();
-        messages.show(MessagePath::Icon::Information, MessagePath::defaultTitle(),
-                      QStringLiteral("No se ha podido leer la lista de impresoras. Compruebe la "
-                                     "base de datos del sistema e "
-                                     "inténtelo de nuevo."));
+    if (!StoreFailure::guard(messages, MessagePath::defaultTitle(),
+                             QStringLiteral("No se ha podido leer la lista de impresoras."), [&] {
+                                 entries = PrinterStore::onMain(session).list(
+                                     mode == Mode::Code ? PrinterStore::ListFilter::HasCode
+                                                        : PrinterStore::ListFilter::HasDescription);
+                             }))
         return std::nullopt;
-    }
     if (entries.empty()) {
         messages.show(MessagePath::Icon::Information, QStringLiteral("Atención"),
                       QStringLiteral("No existen Impresoras en el fichero de compatibles"));

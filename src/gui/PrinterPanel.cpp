@@ -1,7 +1,7 @@
 #include "gui/PrinterPanel.h"
 
-#include "db/DbError.h"
 #include "gui/KeyboardPolicy.h"
+#include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterStore.h"
@@ -12,10 +12,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
-
-Q_LOGGING_CATEGORY(lcPrinterPanel, "tpv.printers.panel", QtInfoMsg)
 
 namespace {
 
@@ -33,12 +30,10 @@ QLabel *fieldLabel(const QString &name, const QString &text, QWidget *parent, in
 
 } // namespace
 
-PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
-                           QPushButton *cmdEliminar, QWidget *parent)
+PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), parent),
-      m_session(session), m_messages(messages), m_cmdGuardar(cmdGuardar),
-      m_cmdEliminar(cmdEliminar), m_txtCod(new QLineEdit(this)), m_txtDes(new QLineEdit(this)),
-      m_cmbTipo(new QComboBox(this))
+      m_session(session), m_messages(messages), m_txtCod(new QLineEdit(this)),
+      m_txtDes(new QLineEdit(this)), m_cmbTipo(new QComboBox(this))
 {
     fieldLabel(QStringLiteral("lbCod"), QStringLiteral("Código"), this, 420);
     m_txtCod->setObjectName(QStringLiteral("txtCod"));
@@ -59,10 +54,11 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QPushButton 
     KeyboardPolicy::onHelpKey(m_txtDes,
                               [this] { help(PrinterHelpWindow::Mode::Description, m_txtDes); });
     KeyboardPolicy::closeWindowOnEscape(m_txtDes);
-    KeyboardPolicy::onEnterOrTab(m_cmbTipo, [this] { m_cmdGuardar->click(); });
+    // As a click on the window's Save, which finds this panel shown.
+    KeyboardPolicy::onEnterOrTab(m_cmbTipo, [this] { saveButton()->click(); });
     connect(m_txtDes, &QLineEdit::textChanged, this, [this](const QString &text) {
         m_cmbTipo->setEnabled(!text.isEmpty());
-        m_cmdGuardar->setEnabled(!text.isEmpty());
+        saveButton()->setEnabled(!text.isEmpty());
     });
     m_txtCod->installEventFilter(this);
     m_txtDes->installEventFilter(this);
@@ -81,8 +77,7 @@ void PrinterPanel::reset()
     m_txtDes->clear();
     cargarCmbTipo();
     m_cmbTipo->setEnabled(false);
-    m_cmdGuardar->setEnabled(false);
-    m_cmdEliminar->setEnabled(false);
+    enableCommands(false, false);
 }
 
 QWidget *PrinterPanel::firstField() const
@@ -124,10 +119,9 @@ void PrinterPanel::missingData(QWidget *focus)
     focus->setFocus();
 }
 
-void PrinterPanel::reportFailure(const QString &doing, const QString &text, const DbError &error)
+void PrinterPanel::enableDelete(bool enabled)
 {
-    qCWarning(lcPrinterPanel).noquote() << doing << error.describe();
-    m_messages.show(MessagePath::Icon::Information, MessagePath::defaultTitle(), text);
+    enableCommands(saveButton()->isEnabled(), enabled);
 }
 
 void PrinterPanel::lookup()
@@ -136,13 +130,9 @@ void PrinterPanel::lookup()
     if (!code)
         return;
     std::optional<PrinterRecord> record;
-    try {
-        record = PrinterStore::onMain(m_session).find(*code);
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("looking printer %1 up:").arg(*code),
-                      QStringLiteral("No se ha podido leer la impresora. Compruebe la base de "
-                                     "datos del sistema e inténtelo de nuevo."),
-                      error);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                             QStringLiteral("No se ha podido leer la impresora %1.").arg(*code),
+                             [&] { record = PrinterStore::onMain(m_session).find(*code); })) {
         m_txtCod->setFocus();
         return;
     }
@@ -156,7 +146,7 @@ void PrinterPanel::lookup()
         // A new printer starts empty, not with what the last one showed.
         m_txtDes->clear();
         m_cmbTipo->setCurrentIndex(0);
-        m_cmdEliminar->setEnabled(false);
+        enableDelete(false);
         m_txtDes->setFocus();
         return;
     }
@@ -164,7 +154,7 @@ void PrinterPanel::lookup()
     // A stored type that is none of the three selects nothing, so that Save
     // asks for one rather than writing a guess.
     m_cmbTipo->setCurrentIndex(record->type.value_or(-1));
-    m_cmdEliminar->setEnabled(true);
+    enableDelete(true);
     m_txtDes->setFocus();
 }
 
@@ -190,8 +180,7 @@ void PrinterPanel::confirmDescription()
         m_txtDes->setFocus();
         return;
     }
-    m_cmdGuardar->setEnabled(true);
-    m_cmdEliminar->setEnabled(true);
+    enableCommands(true, true);
     m_cmbTipo->setFocus();
 }
 
@@ -208,17 +197,16 @@ void PrinterPanel::save()
         missingData(m_cmbTipo);
         return;
     }
-    PrinterStore::SaveResult result;
-    try {
-        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(),
-                                                      m_cmbTipo->currentIndex());
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("saving printer %1:").arg(*code),
-                      QStringLiteral("No se ha podido guardar la impresora. No se ha modificado "
-                                     "nada; puede volver a intentarlo."),
-                      error);
+    PrinterStore::SaveResult result{};
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                             QStringLiteral("No se ha podido guardar la impresora %1. No se ha "
+                                            "modificado nada; puede volver a intentarlo.")
+                                 .arg(*code),
+                             [&] {
+                                 result = PrinterStore::onMain(m_session).save(
+                                     *code, m_txtDes->text(), m_cmbTipo->currentIndex());
+                             }))
         return;
-    }
     if (result == PrinterStore::SaveResult::CodeOutOfRange) {
         refuseCode();
         return;
@@ -231,15 +219,12 @@ void PrinterPanel::remove()
     const std::optional<qint32> code = typedCode();
     if (!code)
         return;
-    try {
-        PrinterStore::onMain(m_session).remove(*code);
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("deleting printer %1:").arg(*code),
-                      QStringLiteral("No se ha podido eliminar la impresora. No se ha modificado "
-                                     "nada; puede volver a intentarlo."),
-                      error);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                             QStringLiteral("No se ha podido eliminar la impresora %1. No se ha "
+                                            "modificado nada; puede volver a intentarlo.")
+                                 .arg(*code),
+                             [&] { PrinterStore::onMain(m_session).remove(*code); }))
         return;
-    }
     startOver();
 }
 

@@ -5,11 +5,9 @@
 
 #include <optional>
 
-class DbError;
 class MessagePath;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 class Session;
 
 // frameImpresora: one printer at a time. A code and Enter load a printer or
@@ -18,11 +16,7 @@ class PrinterPanel : public WorkPanel
 {
     Q_OBJECT
 public:
-    // cmdGuardar and cmdEliminar are the window's shared buttons: the panel
-    // enables them as the user gets on, and Enter in the type list presses
-    // the first.
-    PrinterPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
-                 QPushButton *cmdEliminar, QWidget *parent);
+    PrinterPanel(Session &session, MessagePath &messages, QWidget *parent);
 
     // limpiar_impresora
     void reset() override;
@@ -45,13 +39,11 @@ private:
     std::optional<qint32> typedCode();
     void refuseCode();
     void missingData(QWidget *focus);
-    void reportFailure(const QString &doing, const QString &text, const DbError &error);
+    void enableDelete(bool enabled);
     void startOver();
 
     Session &m_session;
     MessagePath &m_messages;
-    QPushButton *m_cmdGuardar;
-    QPushButton *m_cmdEliminar;
     QLineEdit *m_txtCod;
     QLineEdit *m_txtDes;
     QComboBox *m_cmbTipo;

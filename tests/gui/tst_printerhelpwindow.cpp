@@ -258,10 +258,9 @@ void TestPrinterHelpWindow::failedReadSaysSoAndChoosesNothing()
     QVERIFY(!shown);
     QVERIFY(!result);
     QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(
-        messages.shown[0].text,
-        "No se ha podido leer la lista de impresoras. Compruebe la base de datos del sistema e "
-        "inténtelo de nuevo.");
+    QCOMPARE(messages.shown[0].text,
+             "No se ha podido leer la lista de impresoras.\nCompruebe que la base de datos del "
+             "sistema está disponible y no está bloqueada ni protegida contra escritura.");
 }
 
 QTEST_MAIN(TestPrinterHelpWindow)

@@ -1,4 +1,6 @@
+#include "ConfiguredSystem.h"
 #include "Controls.h"
+#include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "db/Session.h"
@@ -18,6 +20,8 @@ namespace {
 
 const QString kWrongCode = "Codigo de impresora incorrecto";
 const QString kMissingData = "Faltan datos!!!";
+const QString kCheckTheDatabase = "\nCompruebe que la base de datos del sistema está disponible y "
+                                  "no está bloqueada ni protegida contra escritura.";
 
 // Answers the help window once it is shown: Down presses, then Enter; or
 // Escape when downs is negative.
@@ -75,55 +79,31 @@ private Q_SLOTS:
 private:
     template <typename T = QWidget> T *child(const QString &name) const
     {
-        return control<T>(host.get(), name);
+        return control<T>(host->window(), name);
     }
     void type(const QString &name, const QString &text, Qt::Key key = Qt::Key_Return);
 
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<Session> session;
-    RecordingMessagePath messages;
-    std::unique_ptr<QWidget> host;
+    std::unique_ptr<PanelHost> host;
     PrinterPanel *panel = nullptr;
 };
 
 void TestPrinterPanel::init()
 {
-    site = std::make_unique<SiteFixture>();
-    site->createSystemDatabase();
-    site->createPrinterTable();
-    site->addPrinterRow(5, "Epson TM-T20", "1");
-    site->addPrinterRow(9, "Tipo raro", "x");
-    site->addPrinterRow(12, "Star TSP143", "2");
-    site->addPrinterRow(70000, "Importada", "0");
-    session = std::make_unique<Session>(site->options());
-    session->main = site->openSystem();
-
-    // The window's shared buttons and its dispatch, as the main window has them.
-    host = std::make_unique<QWidget>();
-    auto *guardar = new QPushButton("Guardar", host.get());
-    guardar->setObjectName("cmdGuardar");
-    auto *eliminar = new QPushButton("Eliminar", host.get());
-    eliminar->setObjectName("cmdEliminar");
-    panel = new PrinterPanel(*session, messages, guardar, eliminar, host.get());
-    panel->move(0, 60);
-    guardar->move(0, 0);
-    eliminar->move(120, 0);
-    connect(guardar, &QPushButton::clicked, panel, &PrinterPanel::save);
-    connect(eliminar, &QPushButton::clicked, panel, &PrinterPanel::remove);
-    host->resize(700, 260);
+    host = std::make_unique<PanelHost>();
+    host->db().execute("DELETE FROM printer");
+    for (const QVariantList &row :
+         {QVariantList{5, "Epson TM-T20", "1"}, QVariantList{9, "Tipo raro", "x"},
+          QVariantList{12, "Star TSP143", "2"}, QVariantList{70000, "Importada", "0"}})
+        host->db().execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (?, ?, ?)", row);
+    panel = new PrinterPanel(host->session, host->messages, host->window());
+    host->adopt(panel);
     panel->cargarCmbTipo();
-    panel->reset();
-    host->show();
-    QVERIFY(QTest::qWaitForWindowActive(host.get()));
-    panel->firstField()->setFocus();
-    messages.shown.clear();
+    host->open();
 }
 
 void TestPrinterPanel::cleanup()
 {
     host.reset();
-    session.reset();
-    site.reset();
 }
 
 void TestPrinterPanel::type(const QString &name, const QString &text, Qt::Key key)
@@ -199,12 +179,12 @@ void TestPrinterPanel::lookup()
     QFETCH(bool, deletable);
     QFETCH(QString, focus);
     this->type("txtCod", typed, Qt::Key(key));
-    QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(host->messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
     QCOMPARE(child<QLineEdit>("txtCod")->text(), message.isEmpty() ? typed : QString());
     QCOMPARE(child<QLineEdit>("txtDes")->text(), description);
     QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), type);
     QCOMPARE(child("cmdEliminar")->isEnabled(), deletable);
-    QCOMPARE(host->focusWidget(), child(focus));
+    QCOMPARE(host->focused(), child(focus));
 }
 
 void TestPrinterPanel::newPrinterByKeyboard()
@@ -212,7 +192,7 @@ void TestPrinterPanel::newPrinterByKeyboard()
     // What the last printer showed does not carry over to a new code.
     type("txtCod", "5");
     type("txtCod", "40");
-    QCOMPARE(host->focusWidget(), child("txtDes"));
+    QCOMPARE(host->focused(), child("txtDes"));
     QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
     QVERIFY(!child("cmbTipo")->isEnabled());
     QVERIFY(!child("cmdGuardar")->isEnabled());
@@ -224,34 +204,34 @@ void TestPrinterPanel::newPrinterByKeyboard()
     QVERIFY(!child("cmdEliminar")->isEnabled());
     QTest::keyClick(child("txtDes"), Qt::Key_Return);
     QVERIFY(child("cmdEliminar")->isEnabled());
-    QCOMPARE(host->focusWidget(), child("cmbTipo"));
+    QCOMPARE(host->focused(), child("cmbTipo"));
 
     QTest::keyClick(child("cmbTipo"), Qt::Key_Down);
     QTest::keyClick(child("cmbTipo"), Qt::Key_Down);
     QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), "2 - Ethernet");
     QTest::keyClick(child("cmbTipo"), Qt::Key_Return);
 
-    QCOMPARE(SiteFixture::printerRows(*session->main), kStored + QStringList{"40,'Nueva','2'"});
-    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(printerRows(host->db()), kStored + QStringList{"40,'Nueva','2'"});
+    QVERIFY(host->messages.shown.isEmpty());
     QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
     QVERIFY(!child("cmdGuardar")->isEnabled());
-    QCOMPARE(host->focusWidget(), child("txtCod"));
+    QCOMPARE(host->focused(), child("txtCod"));
 }
 
 void TestPrinterPanel::emptyDescriptionIsRefused()
 {
     type("txtCod", "40");
     QTest::keyClick(child("txtDes"), Qt::Key_Return);
-    QCOMPARE(messages.texts(), QStringList{"Introducir una descripción"});
-    QCOMPARE(messages.shown[0].icon, MessagePath::Icon::None);
-    QCOMPARE(host->focusWidget(), child("txtDes"));
+    QCOMPARE(host->messages.texts(), QStringList{"Introducir una descripción"});
+    QCOMPARE(host->messages.shown[0].icon, MessagePath::Icon::None);
+    QCOMPARE(host->focused(), child("txtDes"));
     QVERIFY(!child("cmdEliminar")->isEnabled());
 }
 
 void TestPrinterPanel::descriptionNeedsACode()
 {
     child("txtDes")->setFocus();
-    QCOMPARE(host->focusWidget(), child("txtCod"));
+    QCOMPARE(host->focused(), child("txtCod"));
 }
 
 void TestPrinterPanel::savesAnExistingPrinter()
@@ -260,10 +240,10 @@ void TestPrinterPanel::savesAnExistingPrinter()
     child<QLineEdit>("txtDes")->setText("Epson TM-T88");
     child<QComboBox>("cmbTipo")->setCurrentIndex(2);
     child<QPushButton>("cmdGuardar")->click();
-    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(host->messages.shown.isEmpty());
     QStringList expected = kStored;
     expected[0] = "5,'Epson TM-T88','2'";
-    QCOMPARE(SiteFixture::printerRows(*session->main), expected);
+    QCOMPARE(printerRows(host->db()), expected);
     QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
 }
 
@@ -295,11 +275,11 @@ void TestPrinterPanel::saveRefuses()
         child<QLineEdit>("txtCod")->setText(code);
     child<QLineEdit>("txtDes")->setText(description);
     panel->save();
-    QCOMPARE(messages.texts(), QStringList{message});
-    QCOMPARE(messages.shown[0].title, MessagePath::defaultTitle());
-    QCOMPARE(messages.shown[0].icon, MessagePath::Icon::None);
-    QCOMPARE(host->focusWidget(), child(focus));
-    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
+    QCOMPARE(host->messages.texts(), QStringList{message});
+    QCOMPARE(host->messages.shown[0].title, MessagePath::defaultTitle());
+    QCOMPARE(host->messages.shown[0].icon, MessagePath::Icon::None);
+    QCOMPARE(host->focused(), child(focus));
+    QCOMPARE(printerRows(host->db()), kStored);
 }
 
 void TestPrinterPanel::deletes_data()
@@ -318,8 +298,8 @@ void TestPrinterPanel::deletes()
     if (child<QLineEdit>("txtDes")->text().isEmpty())
         type("txtDes", "Cualquiera");
     child<QPushButton>("cmdEliminar")->click();
-    QVERIFY(messages.shown.isEmpty());
-    QCOMPARE(SiteFixture::printerRows(*session->main), left);
+    QVERIFY(host->messages.shown.isEmpty());
+    QCOMPARE(printerRows(host->db()), left);
     QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
     QVERIFY(!child("cmdEliminar")->isEnabled());
 }
@@ -340,8 +320,8 @@ void TestPrinterPanel::escapeInDescriptionClosesTheWindow()
 {
     type("txtCod", "5");
     QTest::keyClick(child("txtDes"), Qt::Key_Escape);
-    QVERIFY(!host->isVisible());
-    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
+    QVERIFY(!host->window()->isVisible());
+    QCOMPARE(printerRows(host->db()), kStored);
 }
 
 void TestPrinterPanel::helpKey_data()
@@ -363,16 +343,16 @@ void TestPrinterPanel::helpKey()
     // By code or by description, the list is in code order: 12 is third.
     answerHelp(choose ? 2 : -1);
     QTest::keyClick(child(field), Qt::Key_F1, Qt::ShiftModifier);
-    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(host->messages.shown.isEmpty());
     if (choose) {
         QCOMPARE(child<QLineEdit>("txtCod")->text(), "12");
         QCOMPARE(child<QLineEdit>("txtDes")->text(), "Star TSP143");
         QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), "2 - Ethernet");
-        QCOMPARE(host->focusWidget(), child("txtDes"));
+        QCOMPARE(host->focused(), child("txtDes"));
         return;
     }
     QVERIFY(child<QLineEdit>(field)->text().isEmpty());
-    QCOMPARE(host->focusWidget(), child(field));
+    QCOMPARE(host->focused(), child(field));
     // Only the field that had F1 is emptied.
     const QString other = field == "txtCod" ? "txtDes" : "txtCod";
     QVERIFY(!child<QLineEdit>(other)->text().isEmpty());
@@ -383,11 +363,13 @@ void TestPrinterPanel::failedWritesKeepWhatWasTyped_data()
     QTest::addColumn<bool>("saving");
     QTest::addColumn<QString>("message");
     QTest::newRow("save") << true
-                          << "No se ha podido guardar la impresora. No se ha modificado nada; "
-                             "puede volver a intentarlo.";
+                          << "No se ha podido guardar la impresora 5. No se ha modificado nada; "
+                             "puede volver a intentarlo." +
+                                 kCheckTheDatabase;
     QTest::newRow("delete") << false
-                            << "No se ha podido eliminar la impresora. No se ha modificado "
-                               "nada; puede volver a intentarlo.";
+                            << "No se ha podido eliminar la impresora 5. No se ha modificado "
+                               "nada; puede volver a intentarlo." +
+                                   kCheckTheDatabase;
 }
 
 void TestPrinterPanel::failedWritesKeepWhatWasTyped()
@@ -398,31 +380,32 @@ void TestPrinterPanel::failedWritesKeepWhatWasTyped()
     child<QLineEdit>("txtDes")->setText("Cambiada");
     QTest::keyClick(child("txtDes"), Qt::Key_Return);
     // The system database turns read-only under the panel.
-    session->main->execute("PRAGMA query_only = 1");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("printer 5: \\[-?\\d+\\] .*readonly"));
+    host->db().execute("PRAGMA query_only = 1");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("impresora 5.*\\[-?\\d+\\] .*readonly"));
     child<QPushButton>(saving ? "cmdGuardar" : "cmdEliminar")->click();
-    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(host->messages.texts(), QStringList{message});
+    QCOMPARE(host->messages.shown[0].icon, MessagePath::Icon::Critical);
     QCOMPARE(child<QLineEdit>("txtCod")->text(), "5");
     QCOMPARE(child<QLineEdit>("txtDes")->text(), "Cambiada");
     QVERIFY(child("cmdGuardar")->isEnabled());
-    session->main->execute("PRAGMA query_only = 0");
-    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
+    host->db().execute("PRAGMA query_only = 0");
+    QCOMPARE(printerRows(host->db()), kStored);
     // Once the database can be written again, the same press goes through.
-    messages.shown.clear();
+    host->messages.shown.clear();
     child<QPushButton>(saving ? "cmdGuardar" : "cmdEliminar")->click();
-    QVERIFY(messages.shown.isEmpty());
-    QVERIFY(SiteFixture::printerRows(*session->main) != kStored);
+    QVERIFY(host->messages.shown.isEmpty());
+    QVERIFY(printerRows(host->db()) != kStored);
 }
 
 void TestPrinterPanel::failedLookupSaysSo()
 {
-    session->main->execute("DROP TABLE printer");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("looking printer 5 up: .*no such table"));
+    host->db().execute("DROP TABLE printer");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("impresora 5.*no such table"));
     type("txtCod", "5");
-    QCOMPARE(messages.texts(), QStringList{"No se ha podido leer la impresora. Compruebe la base "
-                                           "de datos del sistema e inténtelo de nuevo."});
+    QCOMPARE(host->messages.texts(),
+             QStringList{"No se ha podido leer la impresora 5." + kCheckTheDatabase});
     QCOMPARE(child<QLineEdit>("txtCod")->text(), "5");
-    QCOMPARE(host->focusWidget(), child("txtCod"));
+    QCOMPARE(host->focused(), child("txtCod"));
 }
 
 void TestPrinterPanel::mainWindowByKeyboardAlone()
@@ -451,7 +434,7 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     QTest::keyClick(window.focusWidget(), Qt::Key_Down);
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     QVERIFY(windowMessages.shown.isEmpty());
-    QVERIFY(SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
+    QVERIFY(printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
 
     // Picked from the list with F1, changed, saved with Enter in the type.
     answerHelp(1); // code order: 1, 2, 33
@@ -462,7 +445,7 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     QTest::keyClicks(window.focusWidget(), " II");
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
-    QVERIFY(SiteFixture::printerRows(*window.session().main).contains("2,'Star TSP143 II','2'"));
+    QVERIFY(printerRows(*window.session().main).contains("2,'Star TSP143 II','2'"));
 
     // Deleted: "Eliminar" is reached from the code with Shift+Tab.
     QTest::keyClicks(window.focusWidget(), "33");
@@ -471,7 +454,7 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(window.focusWidget(), control(&window, "cmdEliminar"));
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
-    for (const QString &row : SiteFixture::printerRows(*window.session().main))
+    for (const QString &row : printerRows(*window.session().main))
         QVERIFY(!row.startsWith("33,"));
     QVERIFY(windowMessages.shown.isEmpty());
 }

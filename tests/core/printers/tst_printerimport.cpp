@@ -1,3 +1,4 @@
+#include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -103,7 +104,7 @@ void TestPrinterImport::readsTheList()
 
     PrinterImport import{DriveRoot(site.root())};
     runImport(import, *db);
-    QCOMPARE(SiteFixture::printerRows(*db), expectedRows);
+    QCOMPARE(printerRows(*db), expectedRows);
     QCOMPARE(import.summary().value_or(QString()), expectedSummary);
 }
 

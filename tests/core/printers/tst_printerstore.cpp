@@ -1,3 +1,4 @@
+#include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -129,22 +130,22 @@ void TestPrinterStore::findsTheFirstRowOfACode()
 void TestPrinterStore::insertsANewPrinter()
 {
     QCOMPARE(PrinterStore(*db).save(30, "Nueva", 2), PrinterStore::SaveResult::Inserted);
-    QCOMPARE(SiteFixture::printerRows(*db).last(), "30,'Nueva','2'");
+    QCOMPARE(printerRows(*db).last(), "30,'Nueva','2'");
 }
 
 void TestPrinterStore::updatesOnlyDescriptionAndType()
 {
     QCOMPARE(PrinterStore(*db).save(5, "Cambiada", 0), PrinterStore::SaveResult::Updated);
-    QCOMPARE(SiteFixture::printerRows(*db),
+    QCOMPARE(printerRows(*db),
              QStringList({"5,'Cambiada','0'", "12,'Star TSP143','2'", "5,'Duplicada','0'",
                           "70000,'Importada','0'", "9,'Tipo raro','x'"}));
 }
 
 void TestPrinterStore::refusesANewCodeBeyond16Bits()
 {
-    const QStringList before = SiteFixture::printerRows(*db);
+    const QStringList before = printerRows(*db);
     QCOMPARE(PrinterStore(*db).save(32768, "Grande", 0), PrinterStore::SaveResult::CodeOutOfRange);
-    QCOMPARE(SiteFixture::printerRows(*db), before);
+    QCOMPARE(printerRows(*db), before);
     QCOMPARE(PrinterStore(*db).save(32767, "Justa", 0), PrinterStore::SaveResult::Inserted);
     QCOMPARE(PrinterStore(*db).save(-32768, "Justa", 0), PrinterStore::SaveResult::Inserted);
 }
@@ -152,7 +153,7 @@ void TestPrinterStore::refusesANewCodeBeyond16Bits()
 void TestPrinterStore::keepsLargeImportedCodesEditable()
 {
     QCOMPARE(PrinterStore(*db).save(70000, "Editada", 1), PrinterStore::SaveResult::Updated);
-    QVERIFY(SiteFixture::printerRows(*db).contains("70000,'Editada','1'"));
+    QVERIFY(printerRows(*db).contains("70000,'Editada','1'"));
 }
 
 void TestPrinterStore::removesEveryRowOfACode()
@@ -160,7 +161,7 @@ void TestPrinterStore::removesEveryRowOfACode()
     PrinterStore store(*db);
     store.remove(5);
     store.remove(404); // none: no error
-    QCOMPARE(SiteFixture::printerRows(*db),
+    QCOMPARE(printerRows(*db),
              QStringList({"12,'Star TSP143','2'", "70000,'Importada','0'", "9,'Tipo raro','x'"}));
 }
 
@@ -194,14 +195,14 @@ void TestPrinterStore::listsByFilter()
 
 void TestPrinterStore::readOnlyDatabaseWritesNothing()
 {
-    const QStringList before = SiteFixture::printerRows(*db);
+    const QStringList before = printerRows(*db);
     db->execute("PRAGMA query_only = 1");
     PrinterStore store(*db);
     QVERIFY_THROWS_EXCEPTION(DbError, store.save(5, "Cambiada", 0));
     QVERIFY_THROWS_EXCEPTION(DbError, store.save(31, "Nueva", 0));
     QVERIFY_THROWS_EXCEPTION(DbError, store.remove(5));
     db->execute("PRAGMA query_only = 0");
-    QCOMPARE(SiteFixture::printerRows(*db), before);
+    QCOMPARE(printerRows(*db), before);
     // The failed transaction is gone: the next save works.
     QCOMPARE(store.save(31, "Nueva", 0), PrinterStore::SaveResult::Inserted);
 }
