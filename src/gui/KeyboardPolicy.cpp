@@ -61,6 +61,11 @@ void KeyboardPolicy::pressFocusedButtonsOnEnter(QObject *owner)
     new EnterPressesButtons(owner);
 }
 
+void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)
+{
+    policyOf(field)->m_onHelpKey = std::move(action);
+}
+
 bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -78,6 +83,12 @@ bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape:
         if (m_closeOnEscape) {
             static_cast<QWidget *>(watched)->window()->close();
+            return true;
+        }
+        break;
+    case Qt::Key_F1:
+        if (m_onHelpKey) {
+            m_onHelpKey();
             return true;
         }
         break;

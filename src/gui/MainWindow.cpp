@@ -6,6 +6,7 @@
 #include "gui/ConnectionPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
+#include "gui/PrinterPanel.h"
 #include "gui/ProximityPanel.h"
 #include "gui/ScalePanel.h"
 #include "gui/Twips.h"
@@ -63,9 +64,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
 
     // Save and Delete look for the shown panel in this order.
-    addWorkPanel(
-        new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this),
-        printers, 1995, 1575, 6990, 1860);
+    m_printers = new PrinterPanel(*m_session, m_messages, this);
+    addWorkPanel(m_printers, printers, 1995, 1575, 6990, 1860);
     addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"),
                                QStringLiteral(" Configuración de los Terminales (TPV) "), this),
                  terminals, 1860, 225, 7410, 4620);
@@ -150,6 +150,7 @@ Outcome MainWindow::start()
     progress.reset();
     if (outcome == Outcome::EndProgram)
         return outcome;
+    m_printers->cargarCmbTipo();
     m_connection->showStored(result.shown);
     m_connection->cargarCmbServidorsSQL(result.servers);
     m_connection->move(Twips::point(this, 2145, 1170));

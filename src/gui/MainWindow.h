@@ -8,6 +8,7 @@
 class AccessPanel;
 class ConnectionPanel;
 class MessagePath;
+class PrinterPanel;
 class QPushButton;
 class Session;
 class WorkPanel;
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<Session> m_session;
     AccessPanel *m_access;
     ConnectionPanel *m_connection;
+    PrinterPanel *m_printers;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;
     QPushButton *m_firstNavigation;

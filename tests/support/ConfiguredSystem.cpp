@@ -28,3 +28,9 @@ QStringList rowsOf(Connection &db, const QString &table, const QStringList &colu
         rows << row.value(QStringLiteral("r")).toString();
     return rows;
 }
+
+QStringList printerRows(Connection &db)
+{
+    return rowsOf(db, QStringLiteral("printer"),
+                  {QStringLiteral("prnCod"), QStringLiteral("prnDes"), QStringLiteral("prnTipo")});
+}

@@ -14,3 +14,5 @@ std::unique_ptr<Connection> openConfiguredSystem(SiteFixture &site);
 // The rows of table as SQL literals, in the order they were added
 // ("2,9600,8,'N',1"), so that a text '2', a number 2 and NULL stay apart.
 QStringList rowsOf(Connection &db, const QString &table, const QStringList &columns);
+// The printer table's rows so ("12,'Star TSP143','2'").
+QStringList printerRows(Connection &db);

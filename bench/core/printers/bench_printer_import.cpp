@@ -2,13 +2,14 @@
 // import of a 100,000-line p.inf) against the floor SQLite sets: a bare
 // C-API bulk insert of the same rows, one transaction, one statement.
 
+#include "Median.h"
 #include "PrinterListFixture.h"
-#include "startup/MessagePath.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "printers/PrinterListParser.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/SchemaBootstrap.h"
+#include "startup/MessagePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,13 +56,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
         fail("cannot write", path);
 }
 
+// A system database with no tables yet; an empty file is no database.
+void createEmptyDatabase(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    sqlite3 *db = nullptr;
+    int result =
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (result != SQLITE_OK)
+        fail("cannot create", path);
+}
+
 // Returns milliseconds; the site is built before the clock starts.
 double timeBootstrap(const QByteArray &list, std::size_t expectedRows)
 {
     QTemporaryDir root;
     QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
     writeFile(root.path() + QStringLiteral("/talpiron/tpv/p.inf"), list);
-    writeFile(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"), {});
+    createEmptyDatabase(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
     PlatformOptions options;
     options.driveRoot = root.path();
     SilentMessages messages;
@@ -120,13 +135,6 @@ double timeBareInsert(const std::vector<Utf8Row> &rows)
     check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "commit");
     sqlite3_close(db);
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -28,18 +29,6 @@ void runImport(PrinterImport &import, Connection &db)
     Transaction transaction(db);
     import.run(db);
     transaction.commit();
-}
-
-// As SQL literals, in table order, so '' and NULL stay apart.
-QStringList printers(Connection &db)
-{
-    QStringList result;
-    for (Recordset rows =
-             db.query("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) AS r "
-                      "FROM printer ORDER BY rowid");
-         !rows.atEnd(); rows.next())
-        result << rows.value("r").toString();
-    return result;
 }
 
 QByteArray lines(int count, const QByteArray &line)
@@ -115,7 +104,7 @@ void TestPrinterImport::readsTheList()
 
     PrinterImport import{DriveRoot(site.root())};
     runImport(import, *db);
-    QCOMPARE(printers(*db), expectedRows);
+    QCOMPARE(printerRows(*db), expectedRows);
     QCOMPARE(import.summary().value_or(QString()), expectedSummary);
 }
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "gui/PrinterHelpWindow.h"
+#include "gui/WorkPanel.h"
+
+#include <optional>
+
+class MessagePath;
+class QComboBox;
+class QLineEdit;
+class Session;
+
+// frameImpresora: one printer at a time. A code and Enter load a printer or
+// start a new one; the window's Save and Delete write it through the store.
+class PrinterPanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    PrinterPanel(Session &session, MessagePath &messages, QWidget *parent);
+
+    // limpiar_impresora
+    void reset() override;
+    // Cargar_cmbTipo: the three types, the first selected.
+    void cargarCmbTipo();
+    QWidget *firstField() const override;
+
+    bool takesSave() const override { return true; }
+    bool takesDelete() const override { return true; }
+    void save() override;
+    void remove() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void lookup();
+    void help(PrinterHelpWindow::Mode mode, QLineEdit *field);
+    void confirmDescription();
+    std::optional<qint32> typedCode();
+    void refuseCode();
+    void missingData(QWidget *focus);
+    void enableDelete(bool enabled);
+    void startOver();
+
+    Session &m_session;
+    MessagePath &m_messages;
+    QLineEdit *m_txtCod;
+    QLineEdit *m_txtDes;
+    QComboBox *m_cmbTipo;
+};
