@@ -25,6 +25,11 @@ void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
     policyOf(field)->m_closeOnEscape = true;
 }
 
+void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)
+{
+    policyOf(field)->m_onHelpKey = std::move(action);
+}
+
 bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -42,6 +47,12 @@ bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape:
         if (m_closeOnEscape) {
             static_cast<QWidget *>(watched)->window()->close();
+            return true;
+        }
+        break;
+    case Qt::Key_F1:
+        if (m_onHelpKey) {
+            m_onHelpKey();
             return true;
         }
         break;

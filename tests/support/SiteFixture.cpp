@@ -1,5 +1,7 @@
 #include "SiteFixture.h"
 
+#include "schema/ConfigurationTables.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -102,6 +104,19 @@ void SiteFixture::createSqlSite(const QString &catalogue)
     addConRow(QStringLiteral("8"), standInServer(), catalogue);
     createLookupDatabase();
     writePrinterList("1|Epson TM-T20III*0\r\n2|Star TSP143*2\r\n");
+}
+
+void SiteFixture::createPrinterTable()
+{
+    runOnFile(systemPath(), {ConfigurationTables::printer().create});
+}
+
+void SiteFixture::addPrinterRow(const QVariant &code, const QVariant &description,
+                                const QVariant &type)
+{
+    runOnFile(systemPath(),
+              {QStringLiteral("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (?, ?, ?)")},
+              {code, description, type});
 }
 
 void SiteFixture::writePrinterList(const QByteArray &content)

@@ -29,6 +29,11 @@ public:
     // C:\talpiron\tpv\p.inf, bytes as given (the suite writes Windows-1252).
     void writePrinterList(const QByteArray &content);
 
+    // An empty printer table in the system database, and rows put in as the
+    // suite's other programs could have left them (any value, NULL included).
+    void createPrinterTable();
+    void addPrinterRow(const QVariant &code, const QVariant &description, const QVariant &type);
+
     // A connection of the data-access layer on the system database.
     std::unique_ptr<Connection> openSystem() const;
     QString systemPath() const;

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// One row of the printer table as the editor and the terminal panel see it.
+struct PrinterRecord
+{
+    qint64 code = 0;
+    QString description;
+    // Position in the type list; nothing when the stored text is none of the
+    // three types.
+    std::optional<int> type;
+};

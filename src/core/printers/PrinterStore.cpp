@@ -1,0 +1,71 @@
+#include "printers/PrinterStore.h"
+
+#include "db/Connection.h"
+#include "db/Transaction.h"
+#include "printers/PrinterCode.h"
+#include "printers/PrinterType.h"
+
+PrinterStore::PrinterStore(Connection &connection) : m_connection(connection) {}
+
+std::optional<PrinterRecord> PrinterStore::find(qint64 code)
+{
+    // Codes are not unique (the import takes the list as it is); the row
+    // stored first is the one the editor has always shown and changed.
+    const Recordset row = m_connection.query(
+        QStringLiteral("SELECT prnCod, prnDes, prnTipo FROM printer WHERE prnCod = ? "
+                       "ORDER BY rowid LIMIT 1"),
+        {code});
+    if (row.atEnd())
+        return std::nullopt;
+    return PrinterRecord{code, row.value(QStringLiteral("prnDes")).toString(),
+                         PrinterType::position(row.value(QStringLiteral("prnTipo")).toString())};
+}
+
+PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &description, int type)
+{
+    Transaction transaction(m_connection);
+    const Recordset existing = m_connection.query(
+        QStringLiteral("SELECT rowid AS id FROM printer WHERE prnCod = ? ORDER BY rowid LIMIT 1"),
+        {code});
+    SaveResult result;
+    if (!existing.atEnd()) {
+        m_connection.execute(
+            QStringLiteral("UPDATE printer SET prnDes = ?, prnTipo = ? WHERE rowid = ?"),
+            {description, PrinterType::stored(type), existing.value(QStringLiteral("id"))});
+        result = SaveResult::Updated;
+    } else if (!PrinterCode::fitsNewPrinter(code)) {
+        return SaveResult::CodeOutOfRange;
+    } else {
+        m_connection.execute(
+            QStringLiteral("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (?, ?, ?)"),
+            {code, description, PrinterType::stored(type)});
+        result = SaveResult::Inserted;
+    }
+    transaction.commit();
+    return result;
+}
+
+void PrinterStore::remove(qint64 code)
+{
+    m_connection.execute(QStringLiteral("DELETE FROM printer WHERE prnCod = ?"), {code});
+}
+
+std::vector<PrinterListEntry> PrinterStore::list(ListFilter filter)
+{
+    const QString sql = filter == ListFilter::HasCode
+                            ? QStringLiteral("SELECT prnCod, prnDes, prnTipo FROM printer "
+                                             "WHERE prnCod IS NOT NULL ORDER BY prnCod")
+                            : QStringLiteral("SELECT prnCod, prnDes, prnTipo FROM printer "
+                                             "WHERE prnDes IS NOT NULL ORDER BY prnCod");
+    std::vector<PrinterListEntry> entries;
+    for (Recordset rows = m_connection.query(sql); !rows.atEnd(); rows.next()) {
+        const QVariant code = rows.value(QStringLiteral("prnCod"));
+        bool isNumber = false;
+        const qint64 number = code.toLongLong(&isNumber);
+        entries.push_back(
+            {isNumber && !code.isNull() ? std::optional<qint64>(number) : std::nullopt,
+             rows.value(QStringLiteral("prnDes")).toString(),
+             PrinterType::position(rows.value(QStringLiteral("prnTipo")).toString())});
+    }
+    return entries;
+}

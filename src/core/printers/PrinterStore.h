@@ -1,0 +1,43 @@
+#pragma once
+
+#include "printers/PrinterListEntry.h"
+#include "printers/PrinterRecord.h"
+
+#include <optional>
+#include <vector>
+
+class Connection;
+
+// All the SQL of the printer table. Every call throws DbError when the
+// database cannot be read or written; a failed write leaves the table as it
+// was.
+class PrinterStore
+{
+public:
+    // Which column a printer needs a value in to be listed: the help list
+    // opened from a code field asks for the code, from a description field
+    // for the description.
+    enum class ListFilter { HasCode, HasDescription };
+
+    enum class SaveResult {
+        Inserted,
+        Updated,
+        // A new printer whose code does not fit 16 bits: nothing written.
+        CodeOutOfRange,
+    };
+
+    explicit PrinterStore(Connection &connection);
+
+    // The first printer with that code, as the editor has always shown it.
+    std::optional<PrinterRecord> find(qint64 code);
+    // Updates the description and type of the first printer with that code, or
+    // adds a new printer; the code of an existing row is never rewritten.
+    SaveResult save(qint64 code, const QString &description, int type);
+    // Every printer with that code; none is no error.
+    void remove(qint64 code);
+    // Every printer that has a value in the filter's column, by code.
+    std::vector<PrinterListEntry> list(ListFilter filter);
+
+private:
+    Connection &m_connection;
+};

@@ -1,0 +1,48 @@
+#include "printers/PrinterType.h"
+
+namespace PrinterType {
+
+namespace {
+
+constexpr int kCount = 3;
+
+} // namespace
+
+QStringList listEntries()
+{
+    return {QStringLiteral("0 - Paralelo"), QStringLiteral("1 - Serie"),
+            QStringLiteral("2 - Ethernet")};
+}
+
+std::optional<int> position(const QString &stored)
+{
+    if (stored.size() != 1)
+        return std::nullopt;
+    const int digit = stored.front().unicode() - u'0';
+    if (digit < 0 || digit >= kCount)
+        return std::nullopt;
+    return digit;
+}
+
+QString word(std::optional<int> position)
+{
+    if (!position)
+        return {};
+    switch (*position) {
+    case 0:
+        return QStringLiteral("Paralelo");
+    case 1:
+        return QStringLiteral("Serie");
+    case 2:
+        return QStringLiteral("Ethernet");
+    default:
+        return {};
+    }
+}
+
+QString stored(int position)
+{
+    return QString::number(position);
+}
+
+} // namespace PrinterType
