@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds in Release and runs the benchmarks. Extra arguments go to the
-# benchmark (the number of runs each side gets).
+# Builds in Release and runs the benchmarks, each printing its figures as
+# ratios against a baseline measured in the same run.
+#   scripts/bench.sh [RUNS]   RUNS: how many runs each side gets
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,5 +10,6 @@ build="$top/build-release"
 
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel 2 --target bench_printer_import
+cmake --build "$build" --parallel 2 --target bench_printer_import tpvconfig
 "$build/bench/core/printers/bench_printer_import" "$@"
+"$top/bench/core/startup/bench_startup.sh" "$build/src/tpvconfig" "$@"

@@ -1,12 +1,12 @@
 #include "gui/ConnectionPanel.h"
 
-#include "gui/KeyboardPolicy.h"
-#include "startup/MessagePath.h"
-#include "gui/Twips.h"
 #include "db/DbError.h"
+#include "db/Session.h"
+#include "gui/KeyboardPolicy.h"
+#include "gui/Twips.h"
 #include "settings/EngineType.h"
 #include "settings/MainConnection.h"
-#include "db/Session.h"
+#include "startup/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -65,13 +65,25 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     m_lbConeccion->hide();
     Twips::place(m_lbConeccion, 1800, 1800, 3000, 285);
 
-    // Enter and Tab are swallowed in the type list; a choice applies the type.
-    KeyboardPolicy::onEnterOrTab(m_cmbConn, [] {});
+    // Enter and Tab in the type list do not apply the type (only a choice
+    // does); they move on, or a keyboard-only installer would be stuck there.
+    KeyboardPolicy::onEnterOrTab(m_cmbConn, [this] {
+        if (m_txtServSQL->isEnabled())
+            m_txtServSQL->setFocus();
+        else if (m_confirmButton)
+            m_confirmButton->setFocus();
+    });
     connect(m_cmbConn, &QComboBox::activated, this, &ConnectionPanel::seleccionarConn);
     connect(m_cmdListarServSQL, &QPushButton::clicked, this,
             [this] { m_cmbServidorsSQL->setEnabled(true); });
     connect(m_cmbServidorsSQL, &QComboBox::activated, this, &ConnectionPanel::chooseServer);
     KeyboardPolicy::onEnterOrTab(m_txtServSQL, [this] { m_txtCatalogo->setFocus(); });
+    KeyboardPolicy::onEnterOrTab(m_txtCatalogo, [this] {
+        if (m_cmdprobarCon->isEnabled())
+            m_cmdprobarCon->setFocus();
+        else if (m_confirmButton)
+            m_confirmButton->setFocus();
+    });
     connect(m_txtCatalogo, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_cmdprobarCon->setEnabled(!text.isEmpty()); });
     connect(m_cmdprobarCon, &QPushButton::clicked, this, &ConnectionPanel::testConnection);
@@ -119,9 +131,16 @@ void ConnectionPanel::cargarCmbServidorsSQL(const QStringList &servers)
     m_cmbServidorsSQL->setEnabled(false);
 }
 
+void ConnectionPanel::focusFirstField()
+{
+    m_cmbConn->setFocus();
+}
+
 void ConnectionPanel::attachConfirmButton(QPushButton *button)
 {
     m_confirmButton = button;
+    // From the test button on to the confirm, not round to "Salir".
+    setTabOrder(m_cmdprobarCon, button);
     button->installEventFilter(this);
     connect(button, &QPushButton::clicked, this, &ConnectionPanel::confirm);
 }
@@ -157,7 +176,9 @@ bool ConnectionPanel::eventFilter(QObject *watched, QEvent *event)
             m_txtServSQL->setFocus(Qt::MouseFocusReason);
             return true;
         }
-        if (watched == m_cmdprobarCon || (m_confirmButton && watched == m_confirmButton))
+        // A disabled button is never clicked, so nothing may announce a test.
+        const bool button = watched == m_cmdprobarCon || watched == m_confirmButton;
+        if (button && static_cast<QWidget *>(watched)->isEnabled())
             announceConnecting();
     } else if (event->type() == QEvent::FocusOut && watched == m_cmdprobarCon) {
         m_lbConeccion->hide();

@@ -29,6 +29,8 @@ public:
     void attachConfirmButton(QPushButton *button);
 
     void seleccionarConn();
+    // Where the keyboard starts once the access panel is gone.
+    void focusFirstField();
 
 Q_SIGNALS:
     // The settings were stored: the window may unlock its navigation.

@@ -1,7 +1,38 @@
 #include "gui/KeyboardPolicy.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
+
+namespace {
+
+class EnterPressesButtons : public QObject
+{
+public:
+    explicit EnterPressesButtons(QObject *owner) : QObject(owner)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QPushButton *>(watched);
+        // A held key must not press the button again and again.
+        if (!button || key->isAutoRepeat() || !button->isEnabled() || !button->isVisible() ||
+            (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        button->click();
+        return true;
+    }
+};
+
+} // namespace
 
 KeyboardPolicy::KeyboardPolicy(QWidget *field) : QObject(field)
 {
@@ -28,6 +59,11 @@ void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
 void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)
 {
     policyOf(field)->m_onHelpKey = std::move(action);
+}
+
+void KeyboardPolicy::pressFocusedButtonsOnEnter(QObject *owner)
+{
+    new EnterPressesButtons(owner);
 }
 
 bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)

@@ -1,13 +1,14 @@
 #include "gui/MainWindow.h"
 
+#include "db/Session.h"
 #include "gui/AccessPanel.h"
+#include "gui/ConnectionPanel.h"
+#include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
-#include "startup/MessagePath.h"
-#include "startup/StartupSequence.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
-#include "gui/ConnectionPanel.h"
-#include "db/Session.h"
+#include "startup/MessagePath.h"
+#include "startup/StartupSequence.h"
 
 #include <QFontMetrics>
 #include <QProgressDialog>
@@ -32,6 +33,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
 {
     setObjectName(QStringLiteral("Principal"));
     setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
+
+    KeyboardPolicy::pressFocusedButtonsOnEnter(this);
 
     auto *terminals = addButton(QStringLiteral("PushButton2"),
                                 QStringLiteral("Configuración Terminales"), kNavigationLeft, 300);
@@ -81,6 +84,10 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
 
     m_access = new AccessPanel(m_messages, this);
     Twips::place(m_access, 90, 60, 9360, 5565);
+    // Focus must never fall to "Salir" on its own: one more Enter would end
+    // the program.
+    connect(m_access, &AccessPanel::accepted, m_connection, &ConnectionPanel::focusFirstField);
+    m_firstNavigation = terminals;
 }
 
 MainWindow::~MainWindow() = default;
@@ -163,6 +170,7 @@ void MainWindow::unlockNavigation()
     m_cmdSiguiente->hide();
     for (const Placement &placement : m_panels)
         placement.navigation->setEnabled(true);
+    m_firstNavigation->setFocus();
 }
 
 void MainWindow::navigate(WorkPanel *panel)

@@ -63,6 +63,7 @@ private:
     ConnectionPanel *m_connection;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;
+    QPushButton *m_firstNavigation;
     QPushButton *m_cmdGuardar;
     QPushButton *m_cmdSiguiente;
     QPushButton *m_cmdEliminar;

@@ -2,8 +2,8 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
-#include "gui/MainWindow.h"
 #include "db/Session.h"
+#include "gui/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -38,6 +38,7 @@ private Q_SLOTS:
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
     void fieldFocusRules();
+    void pressOnDisabledTestButtonDoesNothing();
 
 private:
     void open(const QStringList &discoverTargets = {});
@@ -233,10 +234,13 @@ void TestConnectionPanel::confirmAccessStoresWithoutTest()
     child<QPushButton>("cmdSiguiente")->click();
     QVERIFY(messages->shown.isEmpty());
     QVERIFY(unlocked());
-    const Recordset stored = con();
-    QCOMPARE(stored.value("ConTipo").toString(), QStringLiteral("0"));
-    QCOMPARE(stored.value("ConServer").toString(), QString());
-    QCOMPARE(stored.value("catalogo").toString(), QString());
+    // Empty texts, not NULL, for the suite's other programs.
+    const Recordset stored =
+        systemDb->query("SELECT quote(ConTipo) AS t, quote(ConServer) AS s, quote(catalogo) AS c "
+                        "FROM con");
+    QCOMPARE(stored.value("t").toString(), QStringLiteral("'0'"));
+    QCOMPARE(stored.value("s").toString(), QStringLiteral("''"));
+    QCOMPARE(stored.value("c").toString(), QStringLiteral("''"));
 }
 
 void TestConnectionPanel::emptyFieldWithAReachableServer()
@@ -325,6 +329,20 @@ void TestConnectionPanel::fieldFocusRules()
     QVERIFY(!child("cmdprobarCon")->isEnabled());
     catalogue()->setText("X");
     QVERIFY(child("cmdprobarCon")->isEnabled());
+}
+
+void TestConnectionPanel::pressOnDisabledTestButtonDoesNothing()
+{
+    REQUIRE_STAND_IN();
+    open();
+    server()->setText("srv");
+    catalogue()->clear();
+    auto *test = child<QPushButton>("cmdprobarCon");
+    QVERIFY(!test->isEnabled());
+    QTest::mousePress(test, Qt::LeftButton);
+    QTest::mouseRelease(test, Qt::LeftButton);
+    QVERIFY(child("lbConeccion")->isHidden());
+    QCOMPARE(server()->text(), QStringLiteral("srv"));
 }
 
 QTEST_MAIN(TestConnectionPanel)

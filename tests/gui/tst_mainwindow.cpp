@@ -6,10 +6,13 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -35,6 +38,8 @@ private Q_SLOTS:
     void tabNeverLeavesTheAccessPanel();
     void navigationShowsOnePanelAtATime();
     void exitClosesWithoutQuestion();
+    void keyboardAlonePassesAccessAndConnection();
+    void enterPressesTheFocusedButtonOfADialog();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -209,6 +214,51 @@ void TestMainWindow::exitClosesWithoutQuestion()
     child<QPushButton>("PushButton4")->click();
     QVERIFY(!window->isVisible());
     QVERIFY(messages->shown.isEmpty());
+}
+
+void TestMainWindow::keyboardAlonePassesAccessAndConnection()
+{
+    REQUIRE_STAND_IN();
+    const auto type = [this](Qt::Key key) { QTest::keyClick(window->focusWidget(), key); };
+    QCOMPARE(window->focusWidget(), child("txacceso"));
+    QTest::keyClicks(window->focusWidget(), "kdwz4");
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("btaceptar"));
+    type(Qt::Key_Return);
+    QVERIFY(child("frame_acceso")->isHidden());
+    // Never "Salir": one more Enter out of habit would end the program.
+    QCOMPARE(window->focusWidget(), child("cmbConn"));
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("txtServSQL"));
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("txtCatalogo"));
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("cmdprobarCon"));
+    type(Qt::Key_Return);
+    QCOMPARE(child<QLabel>("lbConeccion")->text(), QStringLiteral("Conectado"));
+    type(Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), child("cmdSiguiente"));
+    type(Qt::Key_Return);
+    QVERIFY(child("frameConn")->isHidden());
+    QVERIFY(messages->shown.isEmpty());
+    QCOMPARE(window->focusWidget(), child("PushButton2"));
+    type(Qt::Key_Return);
+    QVERIFY(child("frameConfig")->isVisible());
+    QVERIFY(window->isVisible());
+}
+
+void TestMainWindow::enterPressesTheFocusedButtonOfADialog()
+{
+    REQUIRE_STAND_IN();
+    // Enter goes to the button with the focus, not to the dialog's default.
+    QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No,
+                    window.get());
+    box.setDefaultButton(QMessageBox::Yes);
+    QTimer::singleShot(0, &box, [&box] {
+        box.button(QMessageBox::No)->setFocus();
+        QTest::keyClick(box.button(QMessageBox::No), Qt::Key_Enter, Qt::KeypadModifier);
+    });
+    QCOMPARE(box.exec(), int(QMessageBox::No));
 }
 
 QTEST_MAIN(TestMainWindow)

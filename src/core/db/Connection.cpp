@@ -8,6 +8,7 @@
 #include "db/PreparedStatement.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -35,6 +36,15 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
     if (!local)
         throw DbError(DbCondition::Unreachable,
                       QStringLiteral("No existe el fichero %1").arg(windowsPath));
+    // SQLite takes an empty file for an empty database and would create the
+    // tables in a truncated copy; only a file that is already a database of
+    // ours counts as reachable.
+    QFile file(*local);
+    static const QByteArray kSqliteHeader("SQLite format 3", 16);
+    if (!file.open(QIODevice::ReadOnly) || file.read(kSqliteHeader.size()) != kSqliteHeader)
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("%1 no es una base de datos").arg(windowsPath));
+    file.close();
     // mode=rw: SQLite must never create a file that is not there.
     QUrl uri = QUrl::fromLocalFile(*local);
     uri.setQuery(QStringLiteral("mode=rw"));

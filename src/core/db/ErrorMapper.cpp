@@ -50,6 +50,14 @@ DbCondition odbcCondition(ErrorMapper::Phase phase, const QSqlError &error)
     const QString native = error.nativeErrorCode();
     const QString text = error.databaseText();
     if (phase == ErrorMapper::Phase::Opening) {
+        // A catalogue that is not on the server comes back as 4060 "Cannot
+        // open database ... The login failed." followed by 18456, and QODBC
+        // keeps the last record's number. The login itself was fine: the
+        // database cannot be reached, which must not end the program from the
+        // connection panel. A Spanish server words it its own way.
+        if (native == QLatin1String("4060") ||
+            mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
+            return DbCondition::Unreachable;
         const bool refused = native == QLatin1String("18456") || native == QLatin1String("18452") ||
                              mentions(text, {"Login failed", "password authentication failed",
                                              "pg_hba.conf rejects", "authentication failed"});

@@ -1,22 +1,25 @@
 #include "discovery/SqlServerBrowser.h"
 
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QList>
 #include <QLoggingCategory>
 #include <QMutex>
-#include <QNetworkDatagram>
 #include <QNetworkInterface>
 #include <QSet>
 #include <QThreadPool>
-#include <QUdpSocket>
 #include <QWaitCondition>
 #include <QtEndian>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <memory>
+#include <netinet/in.h>
 #include <optional>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,16 +32,6 @@ constexpr char SvrResp = 0x05;
 constexpr qsizetype HeaderSize = 3;
 constexpr qsizetype MaxNameBytes = 255;
 constexpr qsizetype FixedFields = 8; // four keys every record starts with, and their values
-
-struct Destination
-{
-    QString target;
-    QHostAddress address;
-    quint16 port = 0;
-    // Gave a readable answer, or could not even be asked: nothing more to
-    // wait for from it.
-    bool settled = false;
-};
 
 // Shared with the pool so that a lookup still running when the deadline
 // passes can finish into it harmlessly after findServers() has returned.
@@ -126,13 +119,76 @@ QList<QHostAddress> resolveAll(const QStringList &hosts, const QDeadlineTimer &d
 
 } // namespace
 
+// One connected datagram socket per machine asked: the kernel then drops
+// datagrams from anyone else, and hands us the "port unreachable" of a
+// machine without the browser service as a refusal instead of leaving us to
+// wait the deadline out.
+struct SqlServerBrowser::Destination
+{
+    QString target;
+    QHostAddress address;
+    quint16 port = 0;
+    int socket = -1;
+    // Gave a readable answer, refused, or could not even be asked: nothing
+    // more to wait for from it.
+    bool settled = false;
+};
+
+namespace {
+
+bool connectTo(int socket, const QHostAddress &address, quint16 port)
+{
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (address.protocol() == QAbstractSocket::IPv6Protocol) {
+        sockaddr_in6 in6{};
+        in6.sin6_family = AF_INET6;
+        in6.sin6_port = htons(port);
+        const Q_IPV6ADDR bytes = address.toIPv6Address();
+        std::memcpy(&in6.sin6_addr, &bytes, sizeof bytes);
+        in6.sin6_scope_id = address.scopeId().toUInt();
+        std::memcpy(&storage, &in6, sizeof in6);
+        length = sizeof in6;
+    } else {
+        sockaddr_in in4{};
+        in4.sin_family = AF_INET;
+        in4.sin_port = htons(port);
+        in4.sin_addr.s_addr = htonl(address.toIPv4Address());
+        std::memcpy(&storage, &in4, sizeof in4);
+        length = sizeof in4;
+    }
+    return ::connect(socket, reinterpret_cast<const sockaddr *>(&storage), length) == 0;
+}
+
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+SqlServerBrowser::SqlServerBrowser(const QStringList &targets, int timeoutMs)
+    : m_deadline(std::max(timeoutMs, 0))
+{
+    m_clock.start();
+    ask(targets);
+}
+
+SqlServerBrowser::~SqlServerBrowser()
+{
+    for (const Destination &d : m_destinations) {
+        if (d.socket >= 0)
+            ::close(d.socket);
+    }
+}
+
 QStringList SqlServerBrowser::findServers(const QStringList &targets, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    // Counted from here, so that resolving names eats into the same budget.
-    const QDeadlineTimer deadline(std::max(timeoutMs, 0));
+    return SqlServerBrowser(targets, timeoutMs).collect();
+}
 
+void SqlServerBrowser::ask(const QStringList &targets)
+{
     QStringList hosts;
     QList<quint16> ports;
     QStringList written;
@@ -149,10 +205,7 @@ QStringList SqlServerBrowser::findServers(const QStringList &targets, int timeou
         written.append(target.trimmed());
     }
 
-    const QList<QHostAddress> addresses = resolveAll(hosts, deadline);
-    QList<Destination> destinations;
-    bool needIPv4 = false;
-    bool needIPv6 = false;
+    const QList<QHostAddress> addresses = resolveAll(hosts, m_deadline);
     for (qsizetype i = 0; i < hosts.size(); ++i) {
         QHostAddress address = addresses.at(i);
         if (address.isNull())
@@ -169,118 +222,117 @@ QStringList SqlServerBrowser::findServers(const QStringList &targets, int timeou
             continue;
         }
         const bool duplicate =
-            std::any_of(destinations.cbegin(), destinations.cend(), [&](const Destination &d) {
+            std::any_of(m_destinations.cbegin(), m_destinations.cend(), [&](const Destination &d) {
                 return d.port == ports.at(i) &&
                        d.address.isEqual(address, QHostAddress::StrictConversion);
             });
-        if (duplicate)
-            continue;
-        destinations.append({written.at(i), address, ports.at(i)});
-        (isIPv4 ? needIPv4 : needIPv6) = true;
+        if (!duplicate)
+            m_destinations.push_back({written.at(i), address, ports.at(i)});
     }
-    if (destinations.isEmpty()) {
+    if (m_destinations.empty())
         qCInfo(lcDiscovery) << "no SQL Server browser to ask";
-        return {};
-    }
 
-    // Dual-stack only when both families are asked: an IPv4-only machine
-    // must still be able to search.
-    QUdpSocket socket;
-    const QHostAddress local(needIPv4 && needIPv6 ? QHostAddress::Any
-                             : needIPv6           ? QHostAddress::AnyIPv6
-                                                  : QHostAddress::AnyIPv4);
-    if (!socket.bind(local, 0)) {
-        qCWarning(lcDiscovery).noquote()
-            << QStringLiteral("cannot open a UDP socket: %1").arg(socket.errorString());
-        return {};
-    }
-
-    const QByteArray request(1, ClntUcastEx);
-    for (Destination &d : destinations) {
+    const char request = ClntUcastEx;
+    for (Destination &d : m_destinations) {
         const QString where = endpoint(d.address, d.port);
         const QString who =
             where == d.target ? where : QStringLiteral("%1 (%2)").arg(d.target, where);
-        if (socket.writeDatagram(request, d.address, d.port) != request.size()) {
+        const int family =
+            d.address.protocol() == QAbstractSocket::IPv6Protocol ? AF_INET6 : AF_INET;
+        d.socket = ::socket(family, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (d.socket < 0 || !connectTo(d.socket, d.address, d.port) ||
+            ::send(d.socket, &request, 1, MSG_NOSIGNAL) != 1) {
             qCWarning(lcDiscovery).noquote()
-                << QStringLiteral("cannot ask %1: %2").arg(who, socket.errorString());
+                << QStringLiteral("cannot ask %1: %2").arg(who, systemError());
             d.settled = true;
         } else {
             qCInfo(lcDiscovery).noquote() << QStringLiteral("asking %1").arg(who);
         }
     }
+}
 
-    QStringList found;
-    QSet<QString> seen;
-    const auto take = [&](const QNetworkDatagram &datagram) {
-        const QHostAddress sender = datagram.senderAddress();
-        const int senderPort = datagram.senderPort();
-        const auto from =
-            std::find_if(destinations.begin(), destinations.end(), [&](const Destination &d) {
-                return senderPort == d.port &&
-                       d.address.isEqual(sender, QHostAddress::ConvertV4MappedToIPv4);
-            });
-        if (from == destinations.end()) {
-            qCInfo(lcDiscovery).noquote()
-                << QStringLiteral("ignoring a datagram from %1:%2, which was not asked")
-                       .arg(sender.toString())
-                       .arg(senderPort);
-            return;
-        }
-        bool ok = false;
-        const QStringList instances = parseResponse(datagram.data(), &ok);
-        if (!ok) {
-            qCInfo(lcDiscovery).noquote() << QStringLiteral("unreadable answer from %1 (%2 bytes)")
-                                                 .arg(from->target)
-                                                 .arg(datagram.data().size());
-            return;
-        }
-        from->settled = true;
-        qCInfo(lcDiscovery).noquote()
-            << QStringLiteral("answer from %1: %2")
-                   .arg(from->target, instances.isEmpty() ? QStringLiteral("no instances")
-                                                          : instances.join(QLatin1String(", ")));
-        for (const QString &instance : instances) {
-            const QString key = instance.toCaseFolded();
-            if (seen.contains(key))
-                continue;
-            seen.insert(key);
-            found.append(instance);
-        }
-    };
-    const auto allSettled = [&] {
-        return std::all_of(destinations.cbegin(), destinations.cend(),
-                           [](const Destination &d) { return d.settled; });
-    };
+void SqlServerBrowser::take(Destination &from, const QByteArray &datagram)
+{
+    bool ok = false;
+    const QStringList instances = parseResponse(datagram, &ok);
+    if (!ok) {
+        qCInfo(lcDiscovery).noquote() << QStringLiteral("unreadable answer from %1 (%2 bytes)")
+                                             .arg(from.target)
+                                             .arg(datagram.size());
+        return;
+    }
+    from.settled = true;
+    qCInfo(lcDiscovery).noquote() << QStringLiteral("answer from %1: %2")
+                                         .arg(from.target,
+                                              instances.isEmpty()
+                                                  ? QStringLiteral("no instances")
+                                                  : instances.join(QLatin1String(", ")));
+    for (const QString &instance : instances) {
+        const QString key = instance.toCaseFolded();
+        if (m_seen.contains(key))
+            continue;
+        m_seen.insert(key);
+        m_found.append(instance);
+    }
+}
 
-    // waitForReadyRead rather than a nested event loop: at start-up the
-    // window must not run half-built handlers while we wait.
+QStringList SqlServerBrowser::collect()
+{
+    // The largest datagram the protocol can carry: a 3-byte header and a
+    // 16-bit length.
+    QByteArray buffer(HeaderSize + 0xffff + 1, Qt::Uninitialized);
     for (;;) {
-        while (socket.hasPendingDatagrams())
-            take(socket.receiveDatagram());
-        if (allSettled())
+        std::vector<pollfd> waiting;
+        std::vector<Destination *> owners;
+        for (Destination &d : m_destinations) {
+            if (!d.settled) {
+                waiting.push_back({d.socket, POLLIN, 0});
+                owners.push_back(&d);
+            }
+        }
+        const qint64 left = m_deadline.remainingTime();
+        if (waiting.empty() || left <= 0)
             break;
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
-            break;
-        if (!socket.waitForReadyRead(static_cast<int>(std::min<qint64>(left, INT_MAX))) &&
-            socket.state() != QAbstractSocket::BoundState) {
+        const int ready = ::poll(waiting.data(), waiting.size(),
+                                 static_cast<int>(std::min<qint64>(left, INT_MAX)));
+        if (ready < 0 && errno != EINTR) {
             qCWarning(lcDiscovery).noquote()
-                << QStringLiteral("search interrupted: %1").arg(socket.errorString());
+                << QStringLiteral("search interrupted: %1").arg(systemError());
             break;
+        }
+        // In the order the targets were given, so that answers that arrive
+        // together keep the order the installer wrote.
+        for (size_t i = 0; ready > 0 && i < waiting.size(); ++i) {
+            if (!waiting[i].revents)
+                continue;
+            Destination &d = *owners[i];
+            for (;;) {
+                const ssize_t size = ::recv(d.socket, buffer.data(), buffer.size(), 0);
+                if (size >= 0) {
+                    take(d, buffer.left(size));
+                    continue;
+                }
+                if (errno == ECONNREFUSED || errno == EHOSTUNREACH || errno == ENETUNREACH) {
+                    qCInfo(lcDiscovery).noquote()
+                        << QStringLiteral("%1 refused: %2").arg(d.target, systemError());
+                    d.settled = true;
+                }
+                break;
+            }
         }
     }
 
     QStringList silent;
-    for (const Destination &d : std::as_const(destinations)) {
+    for (const Destination &d : std::as_const(m_destinations)) {
         if (!d.settled)
             silent.append(d.target);
     }
     QString summary =
-        QStringLiteral("found %1 instance(s) in %2 ms").arg(found.size()).arg(clock.elapsed());
+        QStringLiteral("found %1 instance(s) in %2 ms").arg(m_found.size()).arg(m_clock.elapsed());
     if (!silent.isEmpty())
         summary += QStringLiteral("; no answer from ") + silent.join(QLatin1String(", "));
     qCInfo(lcDiscovery).noquote() << summary;
-    return found;
+    return m_found;
 }
 
 QStringList SqlServerBrowser::parseResponse(const QByteArray &datagram, bool *ok)

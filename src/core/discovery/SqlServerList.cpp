@@ -1,21 +1,19 @@
 #include "discovery/SqlServerList.h"
 
-#include "startup/MessagePath.h"
-#include "db/PlatformOptions.h"
 #include "discovery/SqlServerBrowser.h"
+#include "startup/MessagePath.h"
 
 namespace SqlServerList {
 
-QStringList availibleSqlServers(const PlatformOptions &options)
+QStringList availibleSqlServers(SqlServerBrowser &search)
 {
-    const QStringList found =
-        SqlServerBrowser::findServers(options.discoverTargets, options.discoverTimeoutMs);
+    const QStringList found = search.collect();
     return found.isEmpty() ? QStringList{QString()} : found;
 }
 
-QStringList search(const PlatformOptions &options, MessagePath &messages)
+QStringList collect(SqlServerBrowser &search, MessagePath &messages)
 {
-    const QStringList servers = availibleSqlServers(options);
+    const QStringList servers = availibleSqlServers(search);
     if (servers.constFirst().isEmpty())
         messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                       QStringLiteral("No existen servidores SQL disponibles"));

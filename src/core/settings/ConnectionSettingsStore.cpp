@@ -1,11 +1,11 @@
 #include "settings/ConnectionSettingsStore.h"
 
-#include "startup/MessagePath.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
-#include "settings/EngineType.h"
 #include "db/Session.h"
 #include "db/Transaction.h"
+#include "settings/EngineType.h"
+#include "startup/MessagePath.h"
 
 #include <QLoggingCategory>
 
@@ -15,6 +15,14 @@ namespace {
 
 // The catalogue other programs of the suite expect when none was given.
 const QString kDefaultCatalogue = QStringLiteral("GHLR950");
+// con holds texts, never NULL: the suite's other programs read an empty
+// server or catalogue as '' and would trip over a NULL. A null QString binds
+// as NULL, so every text goes through this.
+QString storedText(const QString &text)
+{
+    return text.isNull() ? QString::fromLatin1("", 0) : text;
+}
+
 const QString kUpgradeTitle = QStringLiteral("Actualización ") + QStringLiteral("talpiron Tpv");
 
 } // namespace
@@ -93,7 +101,7 @@ void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
     Connection &settings = *m_session.settings;
     Transaction transaction(settings);
     settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
-    settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {value});
+    settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {storedText(value)});
     transaction.commit();
 }
 
@@ -123,5 +131,5 @@ void ConnectionSettingsStore::store(const QString &code, const QString &server,
         throw DbError(DbCondition::Unreachable,
                       QStringLiteral("La conexión de ajustes no está abierta"));
     m_session.settings->execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
-                                {code, server, catalogo});
+                                {code, storedText(server), storedText(catalogo)});
 }

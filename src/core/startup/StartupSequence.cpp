@@ -1,10 +1,11 @@
 #include "startup/StartupSequence.h"
 
-#include "startup/MessagePath.h"
-#include "settings/MainConnection.h"
 #include "db/Session.h"
+#include "discovery/SqlServerBrowser.h"
 #include "discovery/SqlServerList.h"
 #include "schema/SchemaBootstrap.h"
+#include "settings/MainConnection.h"
+#include "startup/MessagePath.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)
     : m_session(session), m_messages(messages)
@@ -13,13 +14,17 @@ StartupSequence::StartupSequence(Session &session, MessagePath &messages)
 
 Outcome StartupSequence::run(StartupResult &result)
 {
+    // Asked first and heard last: the answers travel while the databases
+    // open, so a start costs the search only what a silent machine makes it.
+    SqlServerBrowser search(m_session.options().discoverTargets,
+                            m_session.options().discoverTimeoutMs);
     if (MainConnection(m_session, m_messages).abrirAdo(result.shown) == Outcome::EndProgram)
         return Outcome::EndProgram;
     ConnectionSettingsStore(m_session, m_messages).comprobarCatalogo();
     if (SchemaBootstrap(*m_session.main, m_messages, m_session.options(), m_importProgress).run() ==
         Outcome::EndProgram)
         return Outcome::EndProgram;
-    result.servers = SqlServerList::search(m_session.options(), m_messages);
+    result.servers = SqlServerList::collect(search, m_messages);
     return Outcome::Continue;
 }
 

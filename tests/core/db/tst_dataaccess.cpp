@@ -4,11 +4,14 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
+#include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
 #include "db/Transaction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
 #include <QTest>
 
 namespace {
@@ -37,7 +40,10 @@ private Q_SLOTS:
     void errorNumbers();
     void driveRootMatchesWithoutCase();
     void missingJetFileIsUnreachableAndNeverCreated();
+    void fileThatIsNotADatabaseIsUnreachable_data();
     void fileThatIsNotADatabaseIsUnreachable();
+    void driverRecordsMapToConditions_data();
+    void driverRecordsMapToConditions();
     void jetErrorsMapToConditions();
     void valuesAreBoundNotPasted();
     void transactionRollsBackUnlessCommitted();
@@ -143,14 +149,83 @@ void TestDataAccess::missingJetFileIsUnreachableAndNeverCreated()
     QVERIFY(!QFile::exists(site.systemPath()));
 }
 
+void TestDataAccess::fileThatIsNotADatabaseIsUnreachable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("garbage") << QByteArray(4096, 'x');
+    // A truncated copy or a failed transfer: SQLite would take it for an
+    // empty database and write into it.
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header cut short") << QByteArray("SQLite form");
+}
+
 void TestDataAccess::fileThatIsNotADatabaseIsUnreachable()
 {
+    QFETCH(QByteArray, content);
     SiteFixture site;
     QFile file(site.systemPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(4096, 'x'));
+    file.write(content);
     file.close();
     QCOMPARE(conditionOf([&] { site.openSystem(); }), DbCondition::Unreachable);
+    QCOMPARE(QFileInfo(site.systemPath()).size(), content.size());
+}
+
+void TestDataAccess::driverRecordsMapToConditions_data()
+{
+    // What QODBC hands on when SQL Server refuses an opening: every record's
+    // text joined, and the number of the last record.
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("native");
+    QTest::addColumn<DbCondition>("expected");
+    const QString ms = QStringLiteral("[Microsoft][ODBC Driver 18 for SQL Server]");
+    const QString tds = QStringLiteral("[FreeTDS][SQL Server]");
+    const QString missing =
+        QStringLiteral("Cannot open database \"TPVX\" requested by the login. The login failed.");
+    const QString refused = QStringLiteral("Login failed for user 'talpiron'.");
+    QTest::newRow("Microsoft, no such catalogue")
+        << ms + "[SQL Server]" + missing + " " + ms + "[SQL Server]" + refused << "18456"
+        << DbCondition::Unreachable;
+    QTest::newRow("Microsoft, only the first record")
+        << ms + "[SQL Server]" + missing << "4060" << DbCondition::Unreachable;
+    QTest::newRow("FreeTDS, no such catalogue")
+        << tds + missing + " " + tds + refused + " " + tds + "Unable to connect to data source"
+        << "0" << DbCondition::Unreachable;
+    QTest::newRow("Spanish server, no such catalogue")
+        << ms +
+               "[SQL Server]No se puede abrir la base de datos \"TPVX\" solicitada por el inicio "
+               "de sesión. Error de inicio de sesión. " +
+               ms + "[SQL Server]Error de inicio de sesión del usuario 'talpiron'."
+        << "18456" << DbCondition::Unreachable;
+    QTest::newRow("Microsoft, login refused")
+        << ms + "[SQL Server]" + refused << "18456" << DbCondition::LoginRefused;
+    QTest::newRow("FreeTDS, login refused")
+        << tds + refused + " " + tds + "Unable to connect to data source"
+        << "0" << DbCondition::LoginRefused;
+    QTest::newRow("Spanish server, login refused")
+        << ms + "[SQL Server]Error de inicio de sesión del usuario 'talpiron'."
+        << "18456" << DbCondition::LoginRefused;
+    QTest::newRow("FreeTDS, server down")
+        << tds + "Unable to connect: Adaptive Server is unavailable or does not exist " + tds +
+               "Unable to connect to data source"
+        << "0" << DbCondition::Unreachable;
+    QTest::newRow("Microsoft, server down")
+        << ms + "Login timeout expired " + ms + "TCP Provider: Error code 0x2749 " + ms +
+               "A network-related or instance-specific error has occurred while establishing a "
+               "connection to SQL Server."
+        << "10057" << DbCondition::Unreachable;
+}
+
+void TestDataAccess::driverRecordsMapToConditions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, native);
+    QFETCH(DbCondition, expected);
+    const QSqlError error(QStringLiteral("Unable to connect"), text, QSqlError::ConnectionError,
+                          native);
+    QCOMPARE(ErrorMapper::map(Connection::Engine::SqlServer, ErrorMapper::Phase::Opening, error)
+                 .condition(),
+             expected);
 }
 
 void TestDataAccess::jetErrorsMapToConditions()

@@ -1,10 +1,11 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "startup/StartupSequence.h"
-#include "settings/ConnectionSettingsStore.h"
 #include "db/Session.h"
+#include "settings/ConnectionSettingsStore.h"
+#include "startup/StartupSequence.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -135,10 +136,12 @@ void TestStartup::conWithoutCatalogueForAccessIsAddedSilently()
     store.comprobarCatalogo();
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(conColumns(site), (QStringList{"ConTipo", "ConServer", "catalogo"}));
+    // quote() tells the empty text from NULL, which a QString cannot.
     QCOMPARE(site.openSystem()
-                 ->query(QStringLiteral("SELECT catalogo FROM con"))
-                 .value(QStringLiteral("catalogo")),
-             QVariant(QString()));
+                 ->query(QStringLiteral("SELECT quote(catalogo) AS q FROM con"))
+                 .value(QStringLiteral("q"))
+                 .toString(),
+             QStringLiteral("''"));
     // A second start finds the column and changes nothing.
     store.comprobarCatalogo();
     QCOMPARE(conColumns(site).size(), 3);
@@ -221,6 +224,10 @@ void TestStartup::fatalConditions_data()
                                              << "Error de conexión" << kNoConnection;
     QTest::newRow("system database missing") << "system"
                                              << "Error de conexión" << kNoConnection;
+    QTest::newRow("lookup database empty") << "empty lookup"
+                                           << "Error de conexión" << kNoConnection;
+    QTest::newRow("system database empty") << "empty system"
+                                           << "Error de conexión" << kNoConnection;
     QTest::newRow("server unreachable") << "server"
                                         << "Error de conexión" << kNoConnection;
     QTest::newRow("login refused") << "login"
@@ -245,6 +252,11 @@ void TestStartup::fatalConditions()
         QVERIFY(QFile::remove(site.root() + "/talpiron.MDB"));
     if (broken == QLatin1String("system"))
         QVERIFY(QFile::remove(site.systemPath()));
+    const QString lookupPath = site.root() + "/talpiron.MDB";
+    if (broken == QLatin1String("empty lookup"))
+        QVERIFY(QFile::resize(lookupPath, 0));
+    if (broken == QLatin1String("empty system"))
+        QVERIFY(QFile::resize(site.systemPath(), 0));
 
     const auto run = startOn(site);
     QCOMPARE(run->outcome, Outcome::EndProgram);
@@ -252,8 +264,11 @@ void TestStartup::fatalConditions()
     QCOMPARE(run->messages.shown[0].title, title);
     QCOMPARE(run->messages.shown[0].text, text);
     QCOMPARE(run->messages.shown[0].icon, MessagePath::Icon::Information);
-    // The program never creates the suite's files.
+    // The program never creates the suite's files, nor writes into one that
+    // is not a database.
     QCOMPARE(QFile::exists(site.systemPath()), broken != QLatin1String("system"));
+    if (broken.startsWith(QLatin1String("empty")))
+        QCOMPARE(QFileInfo(broken == "empty lookup" ? lookupPath : site.systemPath()).size(), 0);
 }
 
 void TestStartup::accessTypeStillOpensTheServerConnection()
