@@ -5,6 +5,7 @@
 #include "gui/ConnectionPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
+#include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
 #include "startup/MessagePath.h"
@@ -63,9 +64,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     addWorkPanel(
         new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this),
         printers, 1995, 1575, 6990, 1860);
-    addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"),
-                               QStringLiteral(" Configuración de los Terminales (TPV) "), this),
-                 terminals, 1860, 225, 7410, 4620);
+    m_terminal = new TerminalPanel(*m_session, m_messages, this);
+    addWorkPanel(m_terminal, terminals, 1860, 225, 7410, 4620);
     addWorkPanel(new WorkPanel(QStringLiteral("frameBascula"),
                                QStringLiteral(" Parámetros Configuración de la báscula "), this),
                  scale, 3345, 660, 4500, 3495);
@@ -114,6 +114,8 @@ void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int lef
     Twips::place(panel, left, top, width, height);
     panel->hide();
     m_panels.push_back({panel, navigation, left, top});
+    connect(panel, &WorkPanel::saveEnabledChanged, m_cmdGuardar, &QWidget::setEnabled);
+    connect(panel, &WorkPanel::deleteEnabledChanged, m_cmdEliminar, &QWidget::setEnabled);
     connect(navigation, &QPushButton::clicked, this, [this, panel] { navigate(panel); });
 }
 
@@ -148,6 +150,7 @@ Outcome MainWindow::start()
     progress.reset();
     if (outcome == Outcome::EndProgram)
         return outcome;
+    m_terminal->cargarCmbIdioma();
     m_connection->showStored(result.shown);
     m_connection->cargarCmbServidorsSQL(result.servers);
     m_connection->move(Twips::point(this, 2145, 1170));

@@ -10,6 +10,7 @@ class ConnectionPanel;
 class MessagePath;
 class QPushButton;
 class Session;
+class TerminalPanel;
 class WorkPanel;
 struct PlatformOptions;
 
@@ -61,6 +62,7 @@ private:
     std::unique_ptr<Session> m_session;
     AccessPanel *m_access;
     ConnectionPanel *m_connection;
+    TerminalPanel *m_terminal;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;
     QPushButton *m_firstNavigation;

@@ -1,30 +1,18 @@
 #include "terminal/TerminalRules.h"
 
-#include <limits>
-
-namespace {
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-} // namespace
+#include "printers/PrinterCode.h"
 
 bool TerminalRules::isTerminalCode(const QString &typed)
 {
-    return typed.size() == 1 && isAsciiDigit(typed[0]) && typed[0] != QLatin1Char('0');
+    return typed.size() == 1 && typed[0] >= QLatin1Char('1') && typed[0] <= QLatin1Char('9');
 }
 
 std::optional<qint16> TerminalRules::printerCode(const QString &typed)
 {
-    if (typed.isEmpty() || !std::all_of(typed.cbegin(), typed.cend(), isAsciiDigit))
+    const std::optional<qint32> code = PrinterCode::parse(typed);
+    if (!code || !PrinterCode::fitsNewPrinter(*code))
         return std::nullopt;
-    bool ok = false;
-    const qint64 value = typed.toLongLong(&ok);
-    if (!ok || value > std::numeric_limits<qint16>::max())
-        return std::nullopt;
-    return qint16(value);
+    return qint16(*code);
 }
 
 QString TerminalRules::cashPath(const QString &typed)

@@ -10,9 +10,8 @@ public:
     // pconfTpv holds one character: a digit from 1 to 9. A code such as "05"
     // is refused even when the suite has registered it.
     static bool isTerminalCode(const QString &typed);
-    // A printer code is a whole number that fits the 16 bits the suite's
-    // other programs read it into; a sign, blanks or a decimal point are not
-    // part of one.
+    // A printer code as the printer editor takes it, that also fits the 16
+    // bits pconfCod is read into by the tills.
     static std::optional<qint16> printerCode(const QString &typed);
     // The cash-link folder as stored: upper case and ending in a backslash,
     // so an empty folder is stored as "\".

@@ -163,9 +163,9 @@ void TestTerminalCodecs::printerCodes_data()
     QTest::newRow("huge") << "99999999999999999999" << none;
     QTest::newRow("empty") << "" << none;
     QTest::newRow("letter") << "1a" << none;
-    QTest::newRow("sign") << "-1" << none;
+    QTest::newRow("below 16 bits") << "-32769" << none;
     QTest::newRow("decimal") << "1.5" << none;
-    QTest::newRow("blank") << " 1" << none;
+    QTest::newRow("blanks around") << " 1 " << std::optional<qint16>(1);
 }
 
 void TestTerminalCodecs::printerCodes()
