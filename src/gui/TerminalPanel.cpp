@@ -500,8 +500,7 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     try {
         printer = findPrinter(m_txtCodImp->text());
     } catch (const DbError &error) {
-        reportFailure(QStringLiteral("looking the printer up before saving:"), error,
-                      kSystemUnreadable);
+        reportFailure(QStringLiteral("saving the terminal's settings:"), error, kNotSaved);
         return std::nullopt;
     }
     if (!printer) {
