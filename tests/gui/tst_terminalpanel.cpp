@@ -1,6 +1,7 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
+#include "WorkingWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/Twips.h"
 
@@ -95,16 +96,9 @@ void TestTerminalPanel::init()
     site = std::make_unique<SiteFixture>();
     site->createSqlSite();
     messages = std::make_unique<RecordingMessagePath>();
-    window = std::make_unique<MainWindow>(site->options(), messages.get());
-    QCOMPARE(window->start(), Outcome::Continue);
-    messages->shown.clear();
+    window = openWorkingWindow(site->options(), *messages);
+    QVERIFY(window);
     systemDb = site->openSystem();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    child<QLineEdit>("txacceso")->setText("KDWZ4");
-    child<QPushButton>("btaceptar")->click();
-    child<QPushButton>("cmdSiguiente")->click();
-    QVERIFY(child("frameConn")->isHidden());
     child<QPushButton>("PushButton2")->click();
     QVERIFY(child("frameConfig")->isVisible());
     QVERIFY(messages->shown.isEmpty());

@@ -2,6 +2,7 @@
 #include "PrivateStandIn.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
+#include "WorkingWindow.h"
 #include "gui/MainWindow.h"
 
 #include <QComboBox>
@@ -51,14 +52,8 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     site.createLookupDatabase();
     site.writePrinterList("1|Epson TM-T20III*0\r\n");
     RecordingMessagePath messages;
-    window = std::make_unique<MainWindow>(site.options(), &messages);
-    QCOMPARE(window->start(), Outcome::Continue);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    child<QLineEdit>("txacceso")->setText("KDWZ4");
-    child<QPushButton>("btaceptar")->click();
-    child<QPushButton>("cmdSiguiente")->click();
-    QVERIFY(child("frameConn")->isHidden());
+    window = openWorkingWindow(site.options(), messages);
+    QVERIFY(window);
     auto *profiles = child<QComboBox>("ComboPerfil");
     child<QPushButton>("PushButton2")->click();
     const int listed = profiles->count();
