@@ -10,6 +10,9 @@ build="$top/build-release"
 
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-cmake --build "$build" --parallel 2 --target bench_printer_import tpvconfig
+cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig
 "$build/bench/core/printers/bench_printer_import" "$@"
+echo
+"$build/bench/core/printers/bench_printer_list" "$@"
+echo
 "$top/bench/core/startup/bench_startup.sh" "$build/src/tpvconfig" "$@"

@@ -56,14 +56,14 @@ void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
     policyOf(field)->m_closeOnEscape = true;
 }
 
-void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)
-{
-    policyOf(field)->m_onHelpKey = std::move(action);
-}
-
 void KeyboardPolicy::pressFocusedButtonsOnEnter(QObject *owner)
 {
     new EnterPressesButtons(owner);
+}
+
+void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)
+{
+    policyOf(field)->m_onHelpKey = std::move(action);
 }
 
 bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)

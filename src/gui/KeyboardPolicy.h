@@ -14,12 +14,12 @@ class KeyboardPolicy : public QObject
 public:
     static void onEnterOrTab(QWidget *field, std::function<void()> action);
     static void closeWindowOnEscape(QWidget *field);
-    // F1 with any shift state.
-    static void onHelpKey(QWidget *field, std::function<void()> action);
     // For as long as owner lives, a push button that has the focus, in the
     // window or in any of its dialogs, is pressed by Enter as it is by
     // Space: the tills have no mouse to reach for.
     static void pressFocusedButtonsOnEnter(QObject *owner);
+    // F1 with any shift state.
+    static void onHelpKey(QWidget *field, std::function<void()> action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -5,6 +5,7 @@
 #include "gui/ConnectionPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
+#include "gui/PrinterPanel.h"
 #include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
@@ -61,10 +62,9 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
 
     // Save and Delete look for the shown panel in this order.
-    addWorkPanel(
-        new WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), this),
-        printers, 1995, 1575, 6990, 1860);
-    m_terminal = new TerminalPanel(*m_session, m_messages, this);
+    m_printers = new PrinterPanel(*m_session, m_messages, m_cmdGuardar, m_cmdEliminar, this);
+    addWorkPanel(m_printers, printers, 1995, 1575, 6990, 1860);
+    m_terminal = new TerminalPanel(*m_session, m_messages, m_cmdGuardar, m_cmdEliminar, this);
     addWorkPanel(m_terminal, terminals, 1860, 225, 7410, 4620);
     addWorkPanel(new WorkPanel(QStringLiteral("frameBascula"),
                                QStringLiteral(" Parámetros Configuración de la báscula "), this),
@@ -114,8 +114,6 @@ void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int lef
     Twips::place(panel, left, top, width, height);
     panel->hide();
     m_panels.push_back({panel, navigation, left, top});
-    connect(panel, &WorkPanel::saveEnabledChanged, m_cmdGuardar, &QWidget::setEnabled);
-    connect(panel, &WorkPanel::deleteEnabledChanged, m_cmdEliminar, &QWidget::setEnabled);
     connect(navigation, &QPushButton::clicked, this, [this, panel] { navigate(panel); });
 }
 
@@ -150,6 +148,7 @@ Outcome MainWindow::start()
     progress.reset();
     if (outcome == Outcome::EndProgram)
         return outcome;
+    m_printers->cargarCmbTipo();
     m_terminal->cargarCmbIdioma();
     m_connection->showStored(result.shown);
     m_connection->cargarCmbServidorsSQL(result.servers);

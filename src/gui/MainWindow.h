@@ -8,6 +8,7 @@
 class AccessPanel;
 class ConnectionPanel;
 class MessagePath;
+class PrinterPanel;
 class QPushButton;
 class Session;
 class TerminalPanel;
@@ -62,6 +63,7 @@ private:
     std::unique_ptr<Session> m_session;
     AccessPanel *m_access;
     ConnectionPanel *m_connection;
+    PrinterPanel *m_printers;
     TerminalPanel *m_terminal;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;

@@ -1,7 +1,6 @@
 #include "gui/PrinterHelpWindow.h"
 
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "gui/Twips.h"
 #include "printers/PrinterListModel.h"
 #include "printers/PrinterStore.h"
@@ -33,12 +32,9 @@ std::optional<QString> PrinterHelpWindow::choosePrinter(Session &session, Messag
 {
     std::vector<PrinterListEntry> entries;
     try {
-        if (!session.main)
-            throw DbError(DbCondition::Unreachable,
-                          QStringLiteral("La conexión principal no está abierta"));
-        entries = PrinterStore(*session.main)
-                      .list(mode == Mode::Code ? PrinterStore::ListFilter::HasCode
-                                               : PrinterStore::ListFilter::HasDescription);
+        entries = PrinterStore::onMain(session).list(
+            mode == Mode::Code ? PrinterStore::ListFilter::HasCode
+                               : PrinterStore::ListFilter::HasDescription);
     } catch (const DbError &error) {
         qCWarning(lcPrinterHelp).noquote() << "reading the printer list:" << error.describe();
         messages.show(MessagePath::Icon::Information, MessagePath::defaultTitle(),

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QRadioButton>
 
 Q_LOGGING_CATEGORY(lcTerminalPanel, "tpv.terminal.panel", QtInfoMsg)
@@ -99,10 +100,11 @@ std::optional<int> selected(const QComboBox *list)
 
 } // namespace
 
-TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QWidget *parent)
+TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
+                             QPushButton *cmdEliminar, QWidget *parent)
     : WorkPanel(QStringLiteral("frameConfig"),
                 QStringLiteral(" Configuración de los Terminales (TPV) "), parent),
-      m_session(session), m_messages(messages)
+      m_session(session), m_messages(messages), m_cmdGuardar(cmdGuardar), m_cmdEliminar(cmdEliminar)
 {
     buildFields();
     connectFields();
@@ -257,8 +259,8 @@ void TerminalPanel::limpiarConfig()
     m_cmbCajon->setEnabled(false);
     cargarCmbCajPuerto();
     m_cmbCajPuerto->setEnabled(false);
-    setSaveEnabled(false);
-    setDeleteEnabled(false);
+    m_cmdGuardar->setEnabled(false);
+    m_cmdEliminar->setEnabled(false);
     for (QCheckBox *option : {m_logo, m_siempre, m_siempre2, m_suprimir, m_agrupar})
         option->setChecked(false);
     dropUnknownProfile();
@@ -329,7 +331,7 @@ void TerminalPanel::loadTerminal()
     }
     // A stored row can be deleted even when it names no printer.
     if (record || !printerCode.isEmpty())
-        setDeleteEnabled(true);
+        m_cmdEliminar->setEnabled(true);
 }
 
 void TerminalPanel::showRecord(const TerminalRecord &record)
@@ -437,11 +439,11 @@ void TerminalPanel::applyPortNameRule()
     if (m_txtNomPuerto->text().isEmpty()) {
         m_cmbCajon->setEnabled(false);
         m_cmbCajPuerto->setEnabled(false);
-        setSaveEnabled(false);
+        m_cmdGuardar->setEnabled(false);
         return;
     }
     m_cmbCajon->setEnabled(true);
-    setSaveEnabled(true);
+    m_cmdGuardar->setEnabled(true);
     if (m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer)
         m_cmbCajPuerto->setEnabled(true);
 }
@@ -453,7 +455,7 @@ void TerminalPanel::confirmPortName()
         m_txtNomPuerto->setFocus();
         return;
     }
-    setSaveEnabled(true);
+    m_cmdGuardar->setEnabled(true);
     m_cmbCajon->setFocus();
 }
 
@@ -559,16 +561,6 @@ void TerminalPanel::remove()
     }
     limpiarConfig();
     m_txtCodTPV->setFocus();
-}
-
-void TerminalPanel::setSaveEnabled(bool enabled)
-{
-    Q_EMIT saveEnabledChanged(enabled);
-}
-
-void TerminalPanel::setDeleteEnabled(bool enabled)
-{
-    Q_EMIT deleteEnabledChanged(enabled);
 }
 
 void TerminalPanel::reportFailure(const QString &doing, const DbError &error, const QString &text)

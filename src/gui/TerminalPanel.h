@@ -9,6 +9,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class Session;
 class DbError;
@@ -22,7 +23,10 @@ class TerminalPanel : public WorkPanel
 {
     Q_OBJECT
 public:
-    TerminalPanel(Session &session, MessagePath &messages, QWidget *parent);
+    // cmdGuardar and cmdEliminar are the window's shared buttons: the panel
+    // enables them as the user gets on.
+    TerminalPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
+                  QPushButton *cmdEliminar, QWidget *parent);
 
     // The opening by "Configuración Terminales": the profile list is read
     // again, then the panel is emptied.
@@ -66,12 +70,12 @@ private:
 
     bool refuseMissing();
     std::optional<TerminalRecord> recordToSave();
-    void setSaveEnabled(bool enabled);
-    void setDeleteEnabled(bool enabled);
     void reportFailure(const QString &doing, const DbError &error, const QString &text);
 
     Session &m_session;
     MessagePath &m_messages;
+    QPushButton *m_cmdGuardar;
+    QPushButton *m_cmdEliminar;
     QLineEdit *m_txtCodTPV;
     QLabel *m_lbNomTPV;
     QLineEdit *m_txtCodImp;

@@ -22,9 +22,4 @@ public:
     virtual bool takesDelete() const { return false; }
     virtual void save() {}
     virtual void remove() {}
-
-Q_SIGNALS:
-    // The panel decides when the window's Save and Delete can be pressed.
-    void saveEnabledChanged(bool enabled);
-    void deleteEnabledChanged(bool enabled);
 };

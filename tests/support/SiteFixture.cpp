@@ -119,6 +119,17 @@ void SiteFixture::addPrinterRow(const QVariant &code, const QVariant &descriptio
               {code, description, type});
 }
 
+QStringList SiteFixture::printerRows(Connection &db)
+{
+    QStringList result;
+    for (Recordset rows = db.query(
+             QStringLiteral("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) "
+                            "AS r FROM printer ORDER BY rowid"));
+         !rows.atEnd(); rows.next())
+        result << rows.value(QStringLiteral("r")).toString();
+    return result;
+}
+
 void SiteFixture::writePrinterList(const QByteArray &content)
 {
     QFile file(root() + QStringLiteral("/talpiron/tpv/p.inf"));

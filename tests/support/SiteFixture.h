@@ -33,6 +33,8 @@ public:
     // suite's other programs could have left them (any value, NULL included).
     void createPrinterTable();
     void addPrinterRow(const QVariant &code, const QVariant &description, const QVariant &type);
+    // The printer rows as SQL literals, in table order, so '' and NULL stay apart.
+    static QStringList printerRows(Connection &db);
 
     // A connection of the data-access layer on the system database.
     std::unique_ptr<Connection> openSystem() const;

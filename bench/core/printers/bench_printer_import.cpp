@@ -2,13 +2,14 @@
 // import of a 100,000-line p.inf) against the floor SQLite sets: a bare
 // C-API bulk insert of the same rows, one transaction, one statement.
 
+#include "Median.h"
 #include "PrinterListFixture.h"
-#include "startup/MessagePath.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "printers/PrinterListParser.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/SchemaBootstrap.h"
+#include "startup/MessagePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,13 +121,6 @@ double timeBareInsert(const std::vector<Utf8Row> &rows)
     check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "commit");
     sqlite3_close(db);
     return double(clock.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 } // namespace

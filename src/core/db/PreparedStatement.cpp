@@ -52,7 +52,8 @@ PreparedStatement::PreparedStatement(PreparedStatement &&other) noexcept
     : m_query(std::move(other.m_query)), m_engine(other.m_engine),
       m_sqlite(std::exchange(other.m_sqlite, nullptr)),
       m_statement(std::exchange(other.m_statement, nullptr)), m_sql(std::move(other.m_sql)),
-      m_text(std::move(other.m_text))
+      m_text(std::move(other.m_text)), m_fetching(other.m_fetching),
+      m_utf8Value(std::move(other.m_utf8Value))
 {
 }
 
@@ -168,6 +169,68 @@ void PreparedStatement::step()
     const QSqlError error = sqliteError(m_sqlite, result);
     sqlite3_reset(m_statement);
     throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement, error, m_sql);
+}
+
+bool PreparedStatement::fetch()
+{
+    if (!m_statement) {
+        if (!m_fetching) {
+            if (!m_query->exec())
+                throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement,
+                                       m_query->lastError(), m_query->lastQuery());
+            m_fetching = true;
+        }
+        if (m_query->next())
+            return true;
+        m_fetching = false;
+        return false;
+    }
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result == SQLITE_DONE) {
+        sqlite3_reset(m_statement);
+        return false;
+    }
+    const QSqlError error = sqliteError(m_sqlite, result);
+    sqlite3_reset(m_statement);
+    throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement, error, m_sql);
+}
+
+std::optional<qint64> PreparedStatement::integer(int column) const
+{
+    if (!m_statement) {
+        const QVariant value = m_query->value(column);
+        bool ok = false;
+        const qint64 number = value.toLongLong(&ok);
+        return ok && !value.isNull() ? std::optional<qint64>(number) : std::nullopt;
+    }
+    if (sqlite3_column_type(m_statement, column) != SQLITE_INTEGER)
+        return std::nullopt;
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QString PreparedStatement::text(int column) const
+{
+    if (!m_statement)
+        return m_query->value(column).toString();
+    const QUtf8StringView value = utf8(column);
+    return value.data() ? QString::fromUtf8(value.data(), value.size()) : QString();
+}
+
+QUtf8StringView PreparedStatement::utf8(int column) const
+{
+    if (!m_statement) {
+        const QVariant value = m_query->value(column);
+        if (value.isNull())
+            return {};
+        m_utf8Value = value.toString().toUtf8();
+        return m_utf8Value;
+    }
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    if (!data)
+        return {};
+    return QUtf8StringView(data, sqlite3_column_bytes(m_statement, column));
 }
 
 void PreparedStatement::checkSqlite(int result) const

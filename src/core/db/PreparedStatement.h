@@ -41,6 +41,18 @@ public:
     void bind(int index, QUtf8StringView text);
     void step();
 
+    // Reading a long result: the first call runs the statement, each call
+    // moves to the next row; false after the last, which readies the
+    // statement to be run again. On the system database the values come
+    // straight from SQLite, without a QVariant per value.
+    bool fetch();
+    // The column's whole number; nothing when it holds none (NULL, text).
+    std::optional<qint64> integer(int column) const;
+    // Null for NULL.
+    QString text(int column) const;
+    // Valid until the next fetch(); no data for NULL.
+    QUtf8StringView utf8(int column) const;
+
 private:
     PreparedStatement(sqlite3 *database, sqlite3_stmt *statement, QString sql);
 
@@ -56,4 +68,7 @@ private:
     // so it is neither copied again nor converted by the engine.
     std::vector<QByteArray> m_text;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    bool m_fetching = false;
+    // What utf8() hands out when the rows come through QSqlQuery.
+    mutable QByteArray m_utf8Value;
 };

@@ -1,11 +1,22 @@
 #include "printers/PrinterStore.h"
 
 #include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/PreparedStatement.h"
+#include "db/Session.h"
 #include "db/Transaction.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterType.h"
 
 PrinterStore::PrinterStore(Connection &connection) : m_connection(connection) {}
+
+PrinterStore PrinterStore::onMain(Session &session)
+{
+    if (!session.main)
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("La conexión principal no está abierta"));
+    return PrinterStore(*session.main);
+}
 
 std::optional<PrinterRecord> PrinterStore::find(qint64 code)
 {
@@ -57,15 +68,11 @@ std::vector<PrinterListEntry> PrinterStore::list(ListFilter filter)
                                              "WHERE prnCod IS NOT NULL ORDER BY prnCod")
                             : QStringLiteral("SELECT prnCod, prnDes, prnTipo FROM printer "
                                              "WHERE prnDes IS NOT NULL ORDER BY prnCod");
+    // A catalogue can hold many thousands of printers; rows are read
+    // without a QVariant per value so the list opens at once.
+    PreparedStatement rows = m_connection.prepare(sql);
     std::vector<PrinterListEntry> entries;
-    for (Recordset rows = m_connection.query(sql); !rows.atEnd(); rows.next()) {
-        const QVariant code = rows.value(QStringLiteral("prnCod"));
-        bool isNumber = false;
-        const qint64 number = code.toLongLong(&isNumber);
-        entries.push_back(
-            {isNumber && !code.isNull() ? std::optional<qint64>(number) : std::nullopt,
-             rows.value(QStringLiteral("prnDes")).toString(),
-             PrinterType::position(rows.value(QStringLiteral("prnTipo")).toString())});
-    }
+    while (rows.fetch())
+        entries.push_back({rows.integer(0), rows.text(1), PrinterType::position(rows.utf8(2))});
     return entries;
 }

@@ -14,7 +14,7 @@ QStringList listEntries()
             QStringLiteral("2 - Ethernet")};
 }
 
-std::optional<int> position(const QString &stored)
+std::optional<int> position(QAnyStringView stored)
 {
     if (stored.size() != 1)
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -12,7 +13,7 @@ namespace PrinterType {
 QStringList listEntries();
 // The position a stored value stands for; nothing for any other text, which
 // must not be taken for one of the three.
-std::optional<int> position(const QString &stored);
+std::optional<int> position(QAnyStringView stored);
 // The word the help list shows for a position; empty for nothing.
 QString word(std::optional<int> position);
 // What the table holds for a position.

@@ -6,6 +6,7 @@
 #include "db/DriveRoot.h"
 #include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
+#include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 
 #include <QDir>
@@ -47,6 +48,9 @@ private Q_SLOTS:
     void jetErrorsMapToConditions();
     void valuesAreBoundNotPasted();
     void transactionRollsBackUnlessCommitted();
+    void preparedStatementReadsRows_data();
+    void preparedStatementReadsRows();
+    void nullsAndTextReadAsSuch();
     void sqlServerThroughOdbc();
     void sqlServerFailuresMapToConditions_data();
     void sqlServerFailuresMapToConditions();
@@ -277,6 +281,69 @@ void TestDataAccess::transactionRollsBackUnlessCommitted()
     } catch (const DbError &) {
     }
     QVERIFY(db->query(QStringLiteral("SELECT * FROM con")).atEnd());
+}
+
+void TestDataAccess::preparedStatementReadsRows_data()
+{
+    QTest::addColumn<bool>("sqlServer");
+    QTest::newRow("system database") << false;
+    QTest::newRow("SQL catalogue") << true;
+}
+
+void TestDataAccess::preparedStatementReadsRows()
+{
+    QFETCH(bool, sqlServer);
+    SiteFixture site;
+    std::unique_ptr<Connection> db;
+    if (sqlServer) {
+        REQUIRE_STAND_IN();
+        db = Connection::open(ConnectionStrings::rutasql(SiteFixture::standInServer(),
+                                                         SiteFixture::standInCatalogue()),
+                              site.options());
+    } else {
+        site.createSystemDatabase();
+        db = site.openSystem();
+        db->execute(QStringLiteral("CREATE TABLE PerfilEnvio (idperfil INT, Descripcion TEXT)"));
+        db->execute(QStringLiteral("INSERT INTO PerfilEnvio VALUES (12, 'Pastelería'), "
+                                   "(1, 'Cocina'), (2, 'Barra y cocina')"));
+    }
+    PreparedStatement rows =
+        db->prepare(QStringLiteral("SELECT idperfil, Descripcion FROM PerfilEnvio WHERE idperfil "
+                                   "IN (?, ?) ORDER BY idperfil"));
+    // The catalogue holds more profiles, which other tests need.
+    rows.bind(0, qint64(2));
+    rows.bind(1, qint64(12));
+    QStringList read;
+    while (rows.fetch())
+        read << QStringLiteral("%1|%2|%3")
+                    .arg(rows.integer(0).value_or(-1))
+                    .arg(rows.text(1), rows.utf8(1).toString());
+    QCOMPARE(read, QStringList({QStringLiteral("2|Barra y cocina|Barra y cocina"),
+                                QStringLiteral("12|Pastelería|Pastelería")}));
+    // Run again once the rows are read: the same rows.
+    int again = 0;
+    while (rows.fetch())
+        ++again;
+    QCOMPARE(again, 2);
+}
+
+void TestDataAccess::nullsAndTextReadAsSuch()
+{
+    SiteFixture site;
+    site.createSystemDatabase();
+    const auto db = site.openSystem();
+    db->execute(QStringLiteral("CREATE TABLE t (n INT, s TEXT)"));
+    db->execute(QStringLiteral("INSERT INTO t VALUES (NULL, NULL), ('abc', '')"));
+    PreparedStatement rows = db->prepare(QStringLiteral("SELECT n, s FROM t ORDER BY rowid"));
+    QVERIFY(rows.fetch());
+    QVERIFY(!rows.integer(0));
+    QVERIFY(rows.text(1).isNull());
+    QVERIFY(!rows.utf8(1).data());
+    QVERIFY(rows.fetch());
+    QVERIFY(!rows.integer(0));
+    QVERIFY(!rows.text(1).isNull());
+    QVERIFY(rows.text(1).isEmpty());
+    QVERIFY(!rows.fetch());
 }
 
 void TestDataAccess::sqlServerThroughOdbc()

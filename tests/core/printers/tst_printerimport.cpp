@@ -30,18 +30,6 @@ void runImport(PrinterImport &import, Connection &db)
     transaction.commit();
 }
 
-// As SQL literals, in table order, so '' and NULL stay apart.
-QStringList printers(Connection &db)
-{
-    QStringList result;
-    for (Recordset rows =
-             db.query("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) AS r "
-                      "FROM printer ORDER BY rowid");
-         !rows.atEnd(); rows.next())
-        result << rows.value("r").toString();
-    return result;
-}
-
 QByteArray lines(int count, const QByteArray &line)
 {
     QByteArray result;
@@ -115,7 +103,7 @@ void TestPrinterImport::readsTheList()
 
     PrinterImport import{DriveRoot(site.root())};
     runImport(import, *db);
-    QCOMPARE(printers(*db), expectedRows);
+    QCOMPARE(SiteFixture::printerRows(*db), expectedRows);
     QCOMPARE(import.summary().value_or(QString()), expectedSummary);
 }
 

@@ -8,18 +8,6 @@
 
 namespace {
 
-// As SQL literals, in table order, so '' and NULL stay apart.
-QStringList rows(Connection &db)
-{
-    QStringList result;
-    for (Recordset row =
-             db.query("SELECT quote(prnCod) || ',' || quote(prnDes) || ',' || quote(prnTipo) AS r "
-                      "FROM printer ORDER BY rowid");
-         !row.atEnd(); row.next())
-        result << row.value("r").toString();
-    return result;
-}
-
 QStringList codes(const std::vector<PrinterListEntry> &entries)
 {
     QStringList result;
@@ -141,22 +129,22 @@ void TestPrinterStore::findsTheFirstRowOfACode()
 void TestPrinterStore::insertsANewPrinter()
 {
     QCOMPARE(PrinterStore(*db).save(30, "Nueva", 2), PrinterStore::SaveResult::Inserted);
-    QCOMPARE(rows(*db).last(), "30,'Nueva','2'");
+    QCOMPARE(SiteFixture::printerRows(*db).last(), "30,'Nueva','2'");
 }
 
 void TestPrinterStore::updatesOnlyDescriptionAndType()
 {
     QCOMPARE(PrinterStore(*db).save(5, "Cambiada", 0), PrinterStore::SaveResult::Updated);
-    QCOMPARE(rows(*db),
+    QCOMPARE(SiteFixture::printerRows(*db),
              QStringList({"5,'Cambiada','0'", "12,'Star TSP143','2'", "5,'Duplicada','0'",
                           "70000,'Importada','0'", "9,'Tipo raro','x'"}));
 }
 
 void TestPrinterStore::refusesANewCodeBeyond16Bits()
 {
-    const QStringList before = rows(*db);
+    const QStringList before = SiteFixture::printerRows(*db);
     QCOMPARE(PrinterStore(*db).save(32768, "Grande", 0), PrinterStore::SaveResult::CodeOutOfRange);
-    QCOMPARE(rows(*db), before);
+    QCOMPARE(SiteFixture::printerRows(*db), before);
     QCOMPARE(PrinterStore(*db).save(32767, "Justa", 0), PrinterStore::SaveResult::Inserted);
     QCOMPARE(PrinterStore(*db).save(-32768, "Justa", 0), PrinterStore::SaveResult::Inserted);
 }
@@ -164,7 +152,7 @@ void TestPrinterStore::refusesANewCodeBeyond16Bits()
 void TestPrinterStore::keepsLargeImportedCodesEditable()
 {
     QCOMPARE(PrinterStore(*db).save(70000, "Editada", 1), PrinterStore::SaveResult::Updated);
-    QVERIFY(rows(*db).contains("70000,'Editada','1'"));
+    QVERIFY(SiteFixture::printerRows(*db).contains("70000,'Editada','1'"));
 }
 
 void TestPrinterStore::removesEveryRowOfACode()
@@ -172,7 +160,7 @@ void TestPrinterStore::removesEveryRowOfACode()
     PrinterStore store(*db);
     store.remove(5);
     store.remove(404); // none: no error
-    QCOMPARE(rows(*db),
+    QCOMPARE(SiteFixture::printerRows(*db),
              QStringList({"12,'Star TSP143','2'", "70000,'Importada','0'", "9,'Tipo raro','x'"}));
 }
 
@@ -206,14 +194,14 @@ void TestPrinterStore::listsByFilter()
 
 void TestPrinterStore::readOnlyDatabaseWritesNothing()
 {
-    const QStringList before = rows(*db);
+    const QStringList before = SiteFixture::printerRows(*db);
     db->execute("PRAGMA query_only = 1");
     PrinterStore store(*db);
     QVERIFY_THROWS_EXCEPTION(DbError, store.save(5, "Cambiada", 0));
     QVERIFY_THROWS_EXCEPTION(DbError, store.save(31, "Nueva", 0));
     QVERIFY_THROWS_EXCEPTION(DbError, store.remove(5));
     db->execute("PRAGMA query_only = 0");
-    QCOMPARE(rows(*db), before);
+    QCOMPARE(SiteFixture::printerRows(*db), before);
     // The failed transaction is gone: the next save works.
     QCOMPARE(store.save(31, "Nueva", 0), PrinterStore::SaveResult::Inserted);
 }

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+class Connection;
+
+// The settings of one site: the rows of con and of the five configuration
+// tables, in their stored order and with their values as stored. Moves a
+// working till's settings to a new one through a JSON file.
+class SiteSnapshot
+{
+public:
+    struct Table
+    {
+        QString name;
+        QStringList columns;
+        QList<QVariantList> rows;
+    };
+
+    static constexpr int kFormatVersion = 1;
+    // The tables a snapshot holds, in the file's order.
+    static const QStringList &tableNames();
+
+    // Throws DbError when the site cannot be read.
+    static SiteSnapshot read(Connection &system);
+
+    QByteArray toJson() const;
+    // Reads a file and checks all of it against the database it is meant
+    // for: format, version, tables, columns, types, lengths and ranges. On
+    // the first problem returns nothing and says what it is in *problem.
+    static std::optional<SiteSnapshot> fromJson(const QByteArray &json, Connection &target,
+                                                QString *problem);
+
+    // Replaces the rows of every table with the snapshot's, in one
+    // transaction: a failure leaves the site as it was. Throws DbError.
+    void replaceInto(Connection &system) const;
+
+    const QList<Table> &tables() const { return m_tables; }
+
+private:
+    QList<Table> m_tables;
+};

@@ -1,0 +1,205 @@
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "schema/SchemaBootstrap.h"
+#include "sitetools/SiteDiff.h"
+#include "sitetools/SiteSnapshot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+namespace {
+
+// A site with every table, as the first start leaves it.
+std::unique_ptr<Connection> bootstrapped(SiteFixture &site)
+{
+    site.createSystemDatabase();
+    site.addConRow("8", "CAJA1\\TPV", "BARSCAT");
+    auto db = site.openSystem();
+    RecordingMessagePath messages;
+    if (SchemaBootstrap(*db, messages, site.options()).run() != Outcome::Continue)
+        qFatal("bootstrap failed");
+    return db;
+}
+
+void fill(Connection &db)
+{
+    db.execute("INSERT INTO printer VALUES (1, 'Epson TM-T20 «€»', '0'), (70000, 'Ñandú', '2')");
+    db.execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconfCajPuerto, "
+               "pconflogo, pconfsiempre, pconfidioma, Enviarsp, Suprcargos, agruparcargos, "
+               "Enviosp, idPerfil, Proximidad, Cashconnect, CashRuta) VALUES "
+               "('3', 1, 'COM1', '1', '2', -1, 0, '0', -1, 0, -1, NULL, 12, 0, -1, 'C:\\CASH\\')");
+    db.execute("INSERT INTO bascula VALUES (7, 1, 9600, 8, 'N', 1), (7, 2, 4800, 7, 'E', 2)");
+    db.execute("UPDATE Cashconnect SET Rutafichero = 'C:\\CASHLINK\\'");
+}
+
+// The settings file of a working till with a little of everything.
+QByteArray workingSiteExport()
+{
+    SiteFixture working;
+    auto db = bootstrapped(working);
+    fill(*db);
+    return SiteSnapshot::read(*db).toJson();
+}
+
+QByteArray withRoot(const QByteArray &json, const std::function<void(QJsonObject &)> &edit)
+{
+    QJsonObject root = QJsonDocument::fromJson(json).object();
+    edit(root);
+    return QJsonDocument(root).toJson();
+}
+
+// Edits one table of the file.
+QByteArray withTable(const QByteArray &json, int index,
+                     const std::function<void(QJsonObject &)> &edit)
+{
+    return withRoot(json, [&](QJsonObject &root) {
+        QJsonArray tables = root["tablas"].toArray();
+        QJsonObject table = tables[index].toObject();
+        edit(table);
+        tables[index] = table;
+        root["tablas"] = tables;
+    });
+}
+
+} // namespace
+
+class TestSiteSnapshot : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void roundTripIsByteForByte();
+    void badFilesAreRefusedWholesale_data();
+    void badFilesAreRefusedWholesale();
+    void failureOnTheLastRowLeavesTheOldRows();
+    void dryRunSaysWhatWouldChange();
+};
+
+void TestSiteSnapshot::roundTripIsByteForByte()
+{
+    const QByteArray exported = workingSiteExport();
+
+    SiteFixture fresh;
+    auto to = bootstrapped(fresh);
+    QString problem;
+    const auto incoming = SiteSnapshot::fromJson(exported, *to, &problem);
+    QVERIFY2(incoming, qPrintable(problem));
+    incoming->replaceInto(*to);
+    QCOMPARE(SiteSnapshot::read(*to).toJson(), exported);
+    // Stored order survives: the suite reads only the first row of bascula.
+    QCOMPARE(to->query("SELECT BasCom FROM bascula").value("BasCom").toInt(), 1);
+    QCOMPARE(to->query("SELECT quote(Enviosp) AS q FROM pconfig").value("q").toString(),
+             QStringLiteral("NULL"));
+}
+
+void TestSiteSnapshot::badFilesAreRefusedWholesale_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray good = workingSiteExport();
+    // Indexes in the file: con, printer, pconfig, bascula, proximidad, Cashconnect.
+    QTest::newRow("not JSON") << good.left(good.size() / 2) << "no es JSON válido";
+    QTest::newRow("another format")
+        << withRoot(good, [](QJsonObject &r) { r["formato"] = "otro"; }) << "no es un fichero";
+    QTest::newRow("unknown version")
+        << withRoot(good, [](QJsonObject &r) { r["version"] = 2; }) << "versión de formato 2";
+    QTest::newRow("a table missing") << withRoot(good, [](QJsonObject &r) {
+        QJsonArray tables = r["tablas"].toArray();
+        tables.removeLast();
+        r["tablas"] = tables;
+    }) << "falta la tabla Cashconnect";
+    QTest::newRow("a column missing") << withTable(good, 3, [](QJsonObject &t) {
+        QJsonArray columns = t["columnas"].toArray();
+        columns.removeLast();
+        t["columnas"] = columns;
+        t["filas"] = QJsonArray();
+    }) << "falta la columna basstop";
+    QTest::newRow("an unknown column") << withTable(good, 5, [](QJsonObject &t) {
+        t["columnas"] = QJsonArray{"Rutafichero", "Otra"};
+    }) << "no tiene la columna Otra";
+    QTest::newRow("text too long") << withTable(good, 1, [](QJsonObject &t) {
+        t["filas"] = QJsonArray{QJsonArray{5, QString(256, u'x'), "0"}};
+    }) << "prnDes: el valor tiene más de 255 caracteres";
+    QTest::newRow("one character too many") << withTable(good, 1, [](QJsonObject &t) {
+        t["filas"] = QJsonArray{QJsonArray{5, "X", "10"}};
+    }) << "prnTipo: el valor tiene más de 1 caracteres";
+    QTest::newRow("number out of range") << withTable(good, 1, [](QJsonObject &t) {
+        t["filas"] = QJsonArray{QJsonArray{5e10, "X", "0"}};
+    }) << "no cabe en un entero de 32 bits";
+    QTest::newRow("text for a number") << withTable(good, 1, [](QJsonObject &t) {
+        t["filas"] = QJsonArray{QJsonArray{"5", "X", "0"}};
+    }) << "prnCod: el valor debe ser un número entero";
+    QTest::newRow("a yes/no that is neither") << withTable(good, 2, [](QJsonObject &t) {
+        QJsonArray rows = t["filas"].toArray();
+        QJsonArray row = rows[0].toArray();
+        row[5] = 2;
+        rows[0] = row;
+        t["filas"] = rows;
+    }) << "pconflogo: el valor debe ser 0 o -1";
+    QTest::newRow("a short row") << withTable(good, 4, [](QJsonObject &t) {
+        t["filas"] = QJsonArray{QJsonArray{2, 9600}};
+    }) << "tiene 2 valores y no 5";
+}
+
+void TestSiteSnapshot::badFilesAreRefusedWholesale()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, problem);
+    SiteFixture site;
+    auto db = bootstrapped(site);
+    const QByteArray before = SiteSnapshot::read(*db).toJson();
+    QString why;
+    QVERIFY(!SiteSnapshot::fromJson(file, *db, &why));
+    QVERIFY2(why.contains(problem), qPrintable(why));
+    QCOMPARE(SiteSnapshot::read(*db).toJson(), before);
+}
+
+void TestSiteSnapshot::failureOnTheLastRowLeavesTheOldRows()
+{
+    const QByteArray exported = workingSiteExport();
+
+    SiteFixture target;
+    auto to = bootstrapped(target);
+    to->execute("INSERT INTO printer VALUES (9, 'Vieja', '1')");
+    // Another program's rule that refuses the very last row of the import.
+    to->execute("CREATE TRIGGER refuse BEFORE INSERT ON Cashconnect "
+                "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const QByteArray before = SiteSnapshot::read(*to).toJson();
+    QString problem;
+    const auto incoming = SiteSnapshot::fromJson(exported, *to, &problem);
+    QVERIFY(incoming);
+    QVERIFY_THROWS_EXCEPTION(DbError, incoming->replaceInto(*to));
+    QCOMPARE(SiteSnapshot::read(*to).toJson(), before);
+}
+
+void TestSiteSnapshot::dryRunSaysWhatWouldChange()
+{
+    SiteFixture target;
+    auto to = bootstrapped(target);
+    to->execute("INSERT INTO printer VALUES (1, 'Otra', '1'), (9, 'Vieja', '1')");
+    const QByteArray before = SiteSnapshot::read(*to).toJson();
+
+    QString problem;
+    const auto incoming = SiteSnapshot::fromJson(workingSiteExport(), *to, &problem);
+    QVERIFY(incoming);
+    const SiteDiff diff(SiteSnapshot::read(*to), *incoming);
+    QVERIFY(diff.lines().contains(QStringLiteral(
+        "printer: se cambia prnCod=1 (prnCod=1, prnDes=Epson TM-T20 «€», prnTipo=0)")));
+    QVERIFY(diff.lines().contains(QStringLiteral("printer: se quita prnCod=9")));
+    QVERIFY(diff.lines().contains(
+        QStringLiteral("printer: se añade prnCod=70000 (prnCod=70000, prnDes=Ñandú, prnTipo=2)")));
+    // Printer 1 and the cash-link folder change; a scale code, a terminal
+    // and printer 70000 are new; con is the same on both sites.
+    QCOMPARE(diff.changed(), 2);
+    QCOMPARE(diff.added(), 3);
+    QCOMPARE(diff.removed(), 1);
+    QCOMPARE(SiteSnapshot::read(*to).toJson(), before);
+}
+
+QTEST_GUILESS_MAIN(TestSiteSnapshot)
+#include "tst_sitesnapshot.moc"

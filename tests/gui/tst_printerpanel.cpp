@@ -1,0 +1,472 @@
+#include "Controls.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "db/Session.h"
+#include "gui/MainWindow.h"
+#include "gui/PrinterPanel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QString kWrongCode = "Codigo de impresora incorrecto";
+const QString kMissingData = "Faltan datos!!!";
+
+// Answers the help window once it is shown: Down presses, then Enter; or
+// Escape when downs is negative.
+void answerHelp(int downs)
+{
+    QTimer::singleShot(0, qApp, [downs] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        auto *grid = control<QTableView>(dialog, "gayu");
+        if (downs < 0) {
+            QTest::keyClick(grid, Qt::Key_Escape);
+            return;
+        }
+        for (int i = 0; i < downs; ++i)
+            QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Return);
+    });
+}
+
+const QStringList kStored{"5,'Epson TM-T20','1'", "9,'Tipo raro','x'", "12,'Star TSP143','2'",
+                          "70000,'Importada','0'"};
+
+} // namespace
+
+class TestPrinterPanel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void resetEmptiesAndDisables();
+    void lookup_data();
+    void lookup();
+    void newPrinterByKeyboard();
+    void emptyDescriptionIsRefused();
+    void descriptionNeedsACode();
+    void savesAnExistingPrinter();
+    void saveRefuses_data();
+    void saveRefuses();
+    void deletes_data();
+    void deletes();
+    void clickInCodeStartsOver();
+    void escapeInDescriptionClosesTheWindow();
+    void helpKey_data();
+    void helpKey();
+    void failedWritesKeepWhatWasTyped_data();
+    void failedWritesKeepWhatWasTyped();
+    void failedLookupSaysSo();
+    void mainWindowByKeyboardAlone();
+
+private:
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        return control<T>(host.get(), name);
+    }
+    void type(const QString &name, const QString &text, Qt::Key key = Qt::Key_Return);
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<Session> session;
+    RecordingMessagePath messages;
+    std::unique_ptr<QWidget> host;
+    PrinterPanel *panel = nullptr;
+};
+
+void TestPrinterPanel::init()
+{
+    site = std::make_unique<SiteFixture>();
+    site->createSystemDatabase();
+    site->createPrinterTable();
+    site->addPrinterRow(5, "Epson TM-T20", "1");
+    site->addPrinterRow(9, "Tipo raro", "x");
+    site->addPrinterRow(12, "Star TSP143", "2");
+    site->addPrinterRow(70000, "Importada", "0");
+    session = std::make_unique<Session>(site->options());
+    session->main = site->openSystem();
+
+    // The window's shared buttons and its dispatch, as the main window has them.
+    host = std::make_unique<QWidget>();
+    auto *guardar = new QPushButton("Guardar", host.get());
+    guardar->setObjectName("cmdGuardar");
+    auto *eliminar = new QPushButton("Eliminar", host.get());
+    eliminar->setObjectName("cmdEliminar");
+    panel = new PrinterPanel(*session, messages, guardar, eliminar, host.get());
+    panel->move(0, 60);
+    guardar->move(0, 0);
+    eliminar->move(120, 0);
+    connect(guardar, &QPushButton::clicked, panel, &PrinterPanel::save);
+    connect(eliminar, &QPushButton::clicked, panel, &PrinterPanel::remove);
+    host->resize(700, 260);
+    panel->cargarCmbTipo();
+    panel->reset();
+    host->show();
+    QVERIFY(QTest::qWaitForWindowActive(host.get()));
+    panel->firstField()->setFocus();
+    messages.shown.clear();
+}
+
+void TestPrinterPanel::cleanup()
+{
+    host.reset();
+    session.reset();
+    site.reset();
+}
+
+void TestPrinterPanel::type(const QString &name, const QString &text, Qt::Key key)
+{
+    auto *field = child<QLineEdit>(name);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, key);
+}
+
+void TestPrinterPanel::resetEmptiesAndDisables()
+{
+    QCOMPARE(panel->objectName(), "frameImpresora");
+    QCOMPARE(panel->title(), " Impresora ");
+    auto *tipo = child<QComboBox>("cmbTipo");
+    QCOMPARE(tipo->count(), 3);
+    QCOMPARE(tipo->itemText(0), "0 - Paralelo");
+    QCOMPARE(tipo->itemText(1), "1 - Serie");
+    QCOMPARE(tipo->itemText(2), "2 - Ethernet");
+    QCOMPARE(tipo->currentIndex(), 0);
+    QVERIFY(!tipo->isEnabled());
+    QVERIFY(!child("cmdGuardar")->isEnabled());
+    QVERIFY(!child("cmdEliminar")->isEnabled());
+    QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
+    QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
+    for (QWidget *field : {child("txtCod"), child("txtDes"), child("cmbTipo")})
+        QVERIFY(panel->rect().contains(field->geometry()));
+}
+
+void TestPrinterPanel::lookup_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("deletable");
+    QTest::addColumn<QString>("focus");
+    const int enter = Qt::Key_Return;
+    QTest::newRow("existing") << "5" << enter << ""
+                              << "Epson TM-T20"
+                              << "1 - Serie" << true << "txtDes";
+    QTest::newRow("Tab looks up too") << "12" << int(Qt::Key_Tab) << ""
+                                      << "Star TSP143"
+                                      << "2 - Ethernet" << true << "txtDes";
+    QTest::newRow("blanks around") << " 12 " << enter << ""
+                                   << "Star TSP143"
+                                   << "2 - Ethernet" << true << "txtDes";
+    QTest::newRow("large imported code") << "70000" << enter << ""
+                                         << "Importada"
+                                         << "0 - Paralelo" << true << "txtDes";
+    QTest::newRow("stored type not a digit") << "9" << enter << ""
+                                             << "Tipo raro"
+                                             << "" << true << "txtDes";
+    QTest::newRow("new") << "40" << enter << ""
+                         << ""
+                         << "0 - Paralelo" << false << "txtDes";
+    for (const char *bad : {"abc", "1.5", "1e3", "12abc", "", "99999999999"})
+        QTest::addRow("refused: '%s'", bad) << bad << enter << kWrongCode << ""
+                                            << "0 - Paralelo" << false << "txtCod";
+    QTest::newRow("new code beyond 16 bits") << "40000" << enter << kWrongCode << ""
+                                             << "0 - Paralelo" << false << "txtCod";
+}
+
+void TestPrinterPanel::lookup()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, message);
+    QFETCH(QString, description);
+    QFETCH(QString, type);
+    QFETCH(bool, deletable);
+    QFETCH(QString, focus);
+    this->type("txtCod", typed, Qt::Key(key));
+    QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(child<QLineEdit>("txtCod")->text(), message.isEmpty() ? typed : QString());
+    QCOMPARE(child<QLineEdit>("txtDes")->text(), description);
+    QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), type);
+    QCOMPARE(child("cmdEliminar")->isEnabled(), deletable);
+    QCOMPARE(host->focusWidget(), child(focus));
+}
+
+void TestPrinterPanel::newPrinterByKeyboard()
+{
+    // What the last printer showed does not carry over to a new code.
+    type("txtCod", "5");
+    type("txtCod", "40");
+    QCOMPARE(host->focusWidget(), child("txtDes"));
+    QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
+    QVERIFY(!child("cmbTipo")->isEnabled());
+    QVERIFY(!child("cmdGuardar")->isEnabled());
+    QVERIFY(!child("cmdEliminar")->isEnabled());
+
+    QTest::keyClicks(child("txtDes"), "Nueva");
+    QVERIFY(child("cmbTipo")->isEnabled());
+    QVERIFY(child("cmdGuardar")->isEnabled());
+    QVERIFY(!child("cmdEliminar")->isEnabled());
+    QTest::keyClick(child("txtDes"), Qt::Key_Return);
+    QVERIFY(child("cmdEliminar")->isEnabled());
+    QCOMPARE(host->focusWidget(), child("cmbTipo"));
+
+    QTest::keyClick(child("cmbTipo"), Qt::Key_Down);
+    QTest::keyClick(child("cmbTipo"), Qt::Key_Down);
+    QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), "2 - Ethernet");
+    QTest::keyClick(child("cmbTipo"), Qt::Key_Return);
+
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored + QStringList{"40,'Nueva','2'"});
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
+    QVERIFY(!child("cmdGuardar")->isEnabled());
+    QCOMPARE(host->focusWidget(), child("txtCod"));
+}
+
+void TestPrinterPanel::emptyDescriptionIsRefused()
+{
+    type("txtCod", "40");
+    QTest::keyClick(child("txtDes"), Qt::Key_Return);
+    QCOMPARE(messages.texts(), QStringList{"Introducir una descripción"});
+    QCOMPARE(messages.shown[0].icon, MessagePath::Icon::None);
+    QCOMPARE(host->focusWidget(), child("txtDes"));
+    QVERIFY(!child("cmdEliminar")->isEnabled());
+}
+
+void TestPrinterPanel::descriptionNeedsACode()
+{
+    child("txtDes")->setFocus();
+    QCOMPARE(host->focusWidget(), child("txtCod"));
+}
+
+void TestPrinterPanel::savesAnExistingPrinter()
+{
+    type("txtCod", "5");
+    child<QLineEdit>("txtDes")->setText("Epson TM-T88");
+    child<QComboBox>("cmbTipo")->setCurrentIndex(2);
+    child<QPushButton>("cmdGuardar")->click();
+    QVERIFY(messages.shown.isEmpty());
+    QStringList expected = kStored;
+    expected[0] = "5,'Epson TM-T88','2'";
+    QCOMPARE(SiteFixture::printerRows(*session->main), expected);
+    QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
+}
+
+void TestPrinterPanel::saveRefuses_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no code") << ""
+                             << "Algo" << kMissingData << "txtCod";
+    QTest::newRow("no description") << "5"
+                                    << "" << kMissingData << "txtDes";
+    QTest::newRow("stored type unknown, none chosen") << "9"
+                                                      << "Tipo raro" << kMissingData << "cmbTipo";
+    QTest::newRow("code never looked up") << "12abc"
+                                          << "Algo" << kWrongCode << "txtCod";
+}
+
+void TestPrinterPanel::saveRefuses()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, description);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    if (code == "9")
+        type("txtCod", code);
+    else
+        child<QLineEdit>("txtCod")->setText(code);
+    child<QLineEdit>("txtDes")->setText(description);
+    panel->save();
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(messages.shown[0].title, MessagePath::defaultTitle());
+    QCOMPARE(messages.shown[0].icon, MessagePath::Icon::None);
+    QCOMPARE(host->focusWidget(), child(focus));
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
+}
+
+void TestPrinterPanel::deletes_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("existing") << "12" << QStringList{kStored[0], kStored[1], kStored[3]};
+    QTest::newRow("no such code") << "404" << kStored;
+}
+
+void TestPrinterPanel::deletes()
+{
+    QFETCH(QString, code);
+    QFETCH(QStringList, left);
+    type("txtCod", code);
+    if (child<QLineEdit>("txtDes")->text().isEmpty())
+        type("txtDes", "Cualquiera");
+    child<QPushButton>("cmdEliminar")->click();
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(SiteFixture::printerRows(*session->main), left);
+    QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
+    QVERIFY(!child("cmdEliminar")->isEnabled());
+}
+
+void TestPrinterPanel::clickInCodeStartsOver()
+{
+    type("txtCod", "5");
+    QTest::mouseClick(child("txtCod"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>("txtCod")->text().isEmpty());
+    QVERIFY(child<QLineEdit>("txtDes")->text().isEmpty());
+    QCOMPARE(child<QComboBox>("cmbTipo")->currentIndex(), 0);
+    QVERIFY(!child("cmbTipo")->isEnabled());
+    QVERIFY(!child("cmdGuardar")->isEnabled());
+    QVERIFY(!child("cmdEliminar")->isEnabled());
+}
+
+void TestPrinterPanel::escapeInDescriptionClosesTheWindow()
+{
+    type("txtCod", "5");
+    QTest::keyClick(child("txtDes"), Qt::Key_Escape);
+    QVERIFY(!host->isVisible());
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
+}
+
+void TestPrinterPanel::helpKey_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("code, choice") << "txtCod" << true;
+    QTest::newRow("code, none") << "txtCod" << false;
+    QTest::newRow("description, choice") << "txtDes" << true;
+    QTest::newRow("description, none") << "txtDes" << false;
+}
+
+void TestPrinterPanel::helpKey()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, choose);
+    type("txtCod", "70000");
+    child<QLineEdit>("txtDes")->setText("escrita");
+    // By code or by description, the list is in code order: 12 is third.
+    answerHelp(choose ? 2 : -1);
+    QTest::keyClick(child(field), Qt::Key_F1, Qt::ShiftModifier);
+    QVERIFY(messages.shown.isEmpty());
+    if (choose) {
+        QCOMPARE(child<QLineEdit>("txtCod")->text(), "12");
+        QCOMPARE(child<QLineEdit>("txtDes")->text(), "Star TSP143");
+        QCOMPARE(child<QComboBox>("cmbTipo")->currentText(), "2 - Ethernet");
+        QCOMPARE(host->focusWidget(), child("txtDes"));
+        return;
+    }
+    QVERIFY(child<QLineEdit>(field)->text().isEmpty());
+    QCOMPARE(host->focusWidget(), child(field));
+    // Only the field that had F1 is emptied.
+    const QString other = field == "txtCod" ? "txtDes" : "txtCod";
+    QVERIFY(!child<QLineEdit>(other)->text().isEmpty());
+}
+
+void TestPrinterPanel::failedWritesKeepWhatWasTyped_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("save") << true
+                          << "No se ha podido guardar la impresora. No se ha modificado nada; "
+                             "puede volver a intentarlo.";
+    QTest::newRow("delete") << false
+                            << "No se ha podido eliminar la impresora. No se ha modificado "
+                               "nada; puede volver a intentarlo.";
+}
+
+void TestPrinterPanel::failedWritesKeepWhatWasTyped()
+{
+    QFETCH(bool, saving);
+    QFETCH(QString, message);
+    type("txtCod", "5");
+    child<QLineEdit>("txtDes")->setText("Cambiada");
+    QTest::keyClick(child("txtDes"), Qt::Key_Return);
+    // The system database turns read-only under the panel.
+    session->main->execute("PRAGMA query_only = 1");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("printer 5: \\[-?\\d+\\] .*readonly"));
+    child<QPushButton>(saving ? "cmdGuardar" : "cmdEliminar")->click();
+    QCOMPARE(messages.texts(), QStringList{message});
+    QCOMPARE(child<QLineEdit>("txtCod")->text(), "5");
+    QCOMPARE(child<QLineEdit>("txtDes")->text(), "Cambiada");
+    QVERIFY(child("cmdGuardar")->isEnabled());
+    session->main->execute("PRAGMA query_only = 0");
+    QCOMPARE(SiteFixture::printerRows(*session->main), kStored);
+    // Once the database can be written again, the same press goes through.
+    messages.shown.clear();
+    child<QPushButton>(saving ? "cmdGuardar" : "cmdEliminar")->click();
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(SiteFixture::printerRows(*session->main) != kStored);
+}
+
+void TestPrinterPanel::failedLookupSaysSo()
+{
+    session->main->execute("DROP TABLE printer");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("looking printer 5 up: .*no such table"));
+    type("txtCod", "5");
+    QCOMPARE(messages.texts(), QStringList{"No se ha podido leer la impresora. Compruebe la base "
+                                           "de datos del sistema e inténtelo de nuevo."});
+    QCOMPARE(child<QLineEdit>("txtCod")->text(), "5");
+    QCOMPARE(host->focusWidget(), child("txtCod"));
+}
+
+void TestPrinterPanel::mainWindowByKeyboardAlone()
+{
+    REQUIRE_STAND_IN();
+    SiteFixture sqlSite;
+    sqlSite.createSqlSite();
+    RecordingMessagePath windowMessages;
+    MainWindow window(sqlSite.options(), &windowMessages);
+    QCOMPARE(window.start(), Outcome::Continue);
+    windowMessages.shown.clear();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    control<QLineEdit>(&window, "txacceso")->setText("KDWZ4");
+    control<QPushButton>(&window, "btaceptar")->click();
+    control<QPushButton>(&window, "cmdSiguiente")->click();
+    control<QPushButton>(&window, "PushButton1")->click();
+    QVERIFY(control(&window, "frameImpresora")->isVisible());
+    QCOMPARE(control<QComboBox>(&window, "cmbTipo")->count(), 3);
+    QCOMPARE(window.focusWidget(), control(&window, "txtCod"));
+
+    QTest::keyClicks(window.focusWidget(), "33");
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(window.focusWidget(), "Bixolon SRP-350");
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Down);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    QVERIFY(windowMessages.shown.isEmpty());
+    QVERIFY(SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
+
+    // Changed, then deleted, through the window's Save and Delete.
+    QTest::keyClicks(window.focusWidget(), "33");
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    control<QLineEdit>(&window, "txtDes")->setText("Bixolon SRP-350plus");
+    control<QPushButton>(&window, "cmdGuardar")->click();
+    QVERIFY(
+        SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350plus','1'"));
+    QTest::keyClicks(control(&window, "txtCod"), "33");
+    QTest::keyClick(control(&window, "txtCod"), Qt::Key_Return);
+    control<QPushButton>(&window, "cmdEliminar")->click();
+    for (const QString &row : SiteFixture::printerRows(*window.session().main))
+        QVERIFY(!row.startsWith("33,"));
+    QVERIFY(windowMessages.shown.isEmpty());
+}
+
+QTEST_MAIN(TestPrinterPanel)
+#include "tst_printerpanel.moc"
