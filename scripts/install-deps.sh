@@ -3,8 +3,9 @@
 # Idempotent: only missing packages are installed, and the package lists are
 # refreshed only when something is missing.
 #
-# Usage: scripts/install-deps.sh [--check]
-#   --check   only report missing packages; exit 1 if any are missing.
+# Usage: scripts/install-deps.sh [--check] [--packaging]
+#   --check       only report missing packages; exit 1 if any are missing.
+#   --packaging   also the tools that check the Debian package (scripts/package.sh).
 set -euo pipefail
 
 # The one list of needed packages.
@@ -25,15 +26,23 @@ PACKAGES=(
     postgresql          # server binaries: stand-in for SQL Server in tests
     xvfb
     xauth
+    librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
+)
+
+# Only scripts/package.sh needs these.
+PACKAGING_TOOLS=(
+    lintian
 )
 
 check_only=0
-case "${1:-}" in
-    "") ;;
-    --check) check_only=1 ;;
-    -h|--help) sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
-    *) echo "install-deps.sh: unknown argument: $1" >&2; exit 2 ;;
-esac
+for arg in "$@"; do
+    case "$arg" in
+        --check) check_only=1 ;;
+        --packaging) PACKAGES+=("${PACKAGING_TOOLS[@]}") ;;
+        -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "install-deps.sh: unknown argument: $arg" >&2; exit 2 ;;
+    esac
+done
 
 is_installed() {
     local status

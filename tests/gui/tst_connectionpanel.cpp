@@ -73,8 +73,12 @@ void TestConnectionPanel::open(const QStringList &discoverTargets)
     site->createSqlSite();
     systemDb = site->openSystem();
     PlatformOptions options = site->options();
-    if (!discoverTargets.isEmpty())
+    if (!discoverTargets.isEmpty()) {
         options.discoverTargets = discoverTargets;
+        // These targets answer, which ends the search at once; the margin is
+        // for a loaded machine, where the fixture's brief wait was missed.
+        options.discoverTimeoutMs = 10000;
+    }
     messages = std::make_unique<RecordingMessagePath>();
     window = std::make_unique<MainWindow>(options, messages.get());
     QCOMPARE(window->start(), Outcome::Continue);

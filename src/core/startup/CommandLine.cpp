@@ -1,9 +1,116 @@
 #include "startup/CommandLine.h"
 
-#include <QCommandLineParser>
 #include <QDir>
-#include <QRegularExpression>
-#include <QStandardPaths>
+#include <algorithm>
+
+// Our own parser rather than QCommandLineParser: its help and error lines are
+// English unless Qt's Spanish catalogue is loaded into an application object,
+// and the command line is read before any application object exists (--help
+// and --check must work on a till without a display).
+namespace {
+
+enum class Option { Help, Version, Root, OdbcDriver, Discover, Check };
+
+struct OptionSpec
+{
+    Option option;
+    QStringList names; // as typed, dashes included; the first short, the last long
+    QString valueName; // empty: the option takes no value
+    QString description;
+};
+
+QList<OptionSpec> optionSpecs()
+{
+    return {
+        {Option::Help,
+         {QStringLiteral("-h"), QStringLiteral("-?"), QStringLiteral("--help")},
+         {},
+         QStringLiteral("Muestra esta ayuda y termina.")},
+        {Option::Version,
+         {QStringLiteral("-v"), QStringLiteral("--version")},
+         {},
+         QStringLiteral("Muestra la versión y termina.")},
+        {Option::Root,
+         {QStringLiteral("--root")},
+         QStringLiteral("DIR"),
+         QStringLiteral("Directorio que hace de unidad C: (por defecto %1).")
+             .arg(CommandLine::defaultDriveRoot())},
+        {Option::OdbcDriver,
+         {QStringLiteral("--odbc-driver")},
+         QStringLiteral("NOMBRE"),
+         QStringLiteral("Controlador ODBC para SQL Server (por defecto el primero instalado de "
+                        "los de Microsoft y FreeTDS).")},
+        {Option::Discover,
+         {QStringLiteral("--discover")},
+         QStringLiteral("EQUIPO[:PUERTO]"),
+         QStringLiteral("Destino de la búsqueda de servidores SQL, repetible (por defecto "
+                        "127.0.0.1).")},
+        {Option::Check,
+         {QStringLiteral("--check")},
+         {},
+         QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la salida de "
+                        "errores cada mensaje que mostraría y termina con 0 si la ventana se "
+                        "abriría, 1 si no.")},
+    };
+}
+
+constexpr qsizetype kLineWidth = 79;
+constexpr qsizetype kDescriptionColumn = 30;
+
+// Words of text laid out from column `indent`, no line past kLineWidth.
+QString wrapped(const QString &text, qsizetype firstColumn, qsizetype indent)
+{
+    QString out;
+    qsizetype column = firstColumn;
+    for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (column > indent && column + 1 + word.size() > kLineWidth) {
+            out += QLatin1Char('\n') + QString(indent, QLatin1Char(' '));
+            column = indent;
+        } else if (column > indent) {
+            out += QLatin1Char(' ');
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out + QLatin1Char('\n');
+}
+
+QString helpText()
+{
+    QString text = QStringLiteral("Uso: tpvconfig [opciones]\n\n") +
+                   wrapped(QStringLiteral("Configuración de terminales Talpiron TPV: impresoras, "
+                                          "terminales, báscula, lector de proximidad, enlace Cash "
+                                          "y conexión a las bases de datos."),
+                           0, 0) +
+                   QStringLiteral("\nOpciones:\n");
+    for (const OptionSpec &spec : optionSpecs()) {
+        QStringList shown{spec.names.constFirst()};
+        if (spec.names.size() > 1)
+            shown << spec.names.constLast();
+        QString head = QStringLiteral("  ") + shown.join(QStringLiteral(", "));
+        if (!spec.valueName.isEmpty())
+            head += QLatin1Char(' ') + spec.valueName;
+        if (head.size() + 1 > kDescriptionColumn)
+            head += QLatin1Char('\n') + QString(kDescriptionColumn, QLatin1Char(' '));
+        else
+            head = head.leftJustified(kDescriptionColumn);
+        text += head + wrapped(spec.description, kDescriptionColumn, kDescriptionColumn);
+    }
+    return text;
+}
+
+CommandLine failure(const QString &reason)
+{
+    CommandLine result;
+    result.exitText = QStringLiteral("tpvconfig: %1\nEscriba «tpvconfig --help» para ver las "
+                                     "opciones.\n")
+                          .arg(reason);
+    result.exitCode = 2;
+    return result;
+}
+
+} // namespace
 
 QString CommandLine::defaultDriveRoot()
 {
@@ -12,53 +119,71 @@ QString CommandLine::defaultDriveRoot()
 
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Configuración de terminales Talpiron TPV: impresoras, terminales, báscula, lector de "
-        "proximidad, enlace Cash y conexión a las bases de datos."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption root(
-        QStringLiteral("root"),
-        QStringLiteral("Directorio que hace de unidad C: (por defecto %1).")
-            .arg(defaultDriveRoot()),
-        QStringLiteral("DIR"), defaultDriveRoot());
-    const QCommandLineOption driver(
-        QStringLiteral("odbc-driver"),
-        QStringLiteral("Controlador ODBC para SQL Server (por defecto el primero "
-                       "instalado de los de Microsoft y FreeTDS)."),
-        QStringLiteral("NAME"));
-    const QCommandLineOption discover(
-        QStringLiteral("discover"),
-        QStringLiteral("Destino de la búsqueda de servidores SQL, repetible "
-                       "(por defecto 127.0.0.1)."),
-        QStringLiteral("HOST[:PORT]"));
-    const QCommandLineOption check(
-        QStringLiteral("check"),
-        QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la "
-                       "salida de errores cada mensaje que mostraría y termina con "
-                       "0 si la ventana se abriría, 1 si no."));
-    parser.addOptions({root, driver, discover, check});
-
+    const QList<OptionSpec> specs = optionSpecs();
     CommandLine result;
-    if (!parser.parse(arguments)) {
-        result.exitText = parser.errorText() + QLatin1Char('\n');
-        result.exitCode = 2;
-        return result;
+    result.options.driveRoot = defaultDriveRoot();
+    bool help = false;
+    bool version = false;
+    bool discoverGiven = false;
+
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1Char('-')) || argument.size() < 2 ||
+            argument == QLatin1String("--"))
+            return failure(QStringLiteral("argumento inesperado: «%1»").arg(argument));
+
+        const qsizetype equals =
+            argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        const auto spec = std::find_if(specs.cbegin(), specs.cend(), [&name](const OptionSpec &s) {
+            return s.names.contains(name);
+        });
+        if (spec == specs.cend())
+            return failure(QStringLiteral("opción desconocida: %1").arg(name));
+
+        QString value;
+        if (spec->valueName.isEmpty()) {
+            if (equals >= 0)
+                return failure(QStringLiteral("la opción %1 no lleva valor").arg(name));
+        } else {
+            if (equals >= 0)
+                value = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments.at(++i);
+            if (value.isEmpty())
+                return failure(QStringLiteral("falta el valor de la opción %1 (%2)")
+                                   .arg(name, spec->valueName));
+        }
+
+        switch (spec->option) {
+        case Option::Help:
+            help = true;
+            break;
+        case Option::Version:
+            version = true;
+            break;
+        case Option::Root:
+            result.options.driveRoot = value;
+            break;
+        case Option::OdbcDriver:
+            result.options.odbcDriver = value;
+            break;
+        case Option::Discover:
+            // The first one given replaces the default target.
+            if (!discoverGiven)
+                result.options.discoverTargets.clear();
+            discoverGiven = true;
+            result.options.discoverTargets << value;
+            break;
+        case Option::Check:
+            result.check = true;
+            break;
+        }
     }
-    if (parser.isSet(help)) {
-        result.exitText = parser.helpText().replace(QLatin1String("<executable_name>"),
-                                                    QLatin1String("tpvconfig"));
-        return result;
-    }
-    if (parser.isSet(version)) {
+
+    if (help)
+        result.exitText = helpText();
+    else if (version)
         result.exitText = QStringLiteral("tpvconfig V3.01.001\n");
-        return result;
-    }
-    result.options.driveRoot = parser.value(root);
-    result.options.odbcDriver = parser.value(driver);
-    if (parser.isSet(discover))
-        result.options.discoverTargets = parser.values(discover);
-    result.check = parser.isSet(check);
     return result;
 }

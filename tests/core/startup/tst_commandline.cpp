@@ -1,0 +1,157 @@
+#include "startup/CommandLine.h"
+
+#include <QTest>
+
+// What an installer types at the till, and what the program answers: every
+// line of it in Spanish, whether or not Qt's catalogues are installed.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void options_data();
+    void options();
+    void errors_data();
+    void errors();
+    void help_data();
+    void help();
+    void version_data();
+    void version();
+};
+
+namespace {
+
+CommandLine parse(const QStringList &arguments)
+{
+    return CommandLine::parse(QStringList{"tpvconfig"} + arguments);
+}
+
+} // namespace
+
+void TestCommandLine::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("discover");
+    QTest::addColumn<bool>("check");
+
+    const QString home = CommandLine::defaultDriveRoot();
+    const QStringList local{"127.0.0.1"};
+    QTest::newRow("none") << QStringList{} << home << QString() << local << false;
+    QTest::newRow("root") << QStringList{"--root", "/srv/c"} << "/srv/c" << QString() << local
+                          << false;
+    QTest::newRow("root=") << QStringList{"--root=/srv/c d"} << "/srv/c d" << QString() << local
+                           << false;
+    QTest::newRow("last root wins")
+        << QStringList{"--root", "/a", "--root", "/b"} << "/b" << QString() << local << false;
+    QTest::newRow("driver") << QStringList{"--odbc-driver", "FreeTDS"} << home << "FreeTDS" << local
+                            << false;
+    QTest::newRow("discover repeated")
+        << QStringList{"--discover", "caja1", "--discover=10.0.0.2:1434"} << home << QString()
+        << QStringList{"caja1", "10.0.0.2:1434"} << false;
+    QTest::newRow("everything") << QStringList{"--check",
+                                               "--root",
+                                               "/r",
+                                               "--odbc-driver",
+                                               "ODBC Driver 18 for SQL Server",
+                                               "--discover",
+                                               "srv"}
+                                << "/r"
+                                << "ODBC Driver 18 for SQL Server" << QStringList{"srv"} << true;
+}
+
+void TestCommandLine::options()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line = parse(arguments);
+    QCOMPARE(line.exitText, QString());
+    QCOMPARE(line.exitCode, 0);
+    QTEST(line.options.driveRoot, "root");
+    QTEST(line.options.odbcDriver, "driver");
+    QTEST(line.options.discoverTargets, "discover");
+    QTEST(line.check, "check");
+}
+
+void TestCommandLine::errors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("unknown long") << QStringList{"--chek"} << "opción desconocida: --chek";
+    QTest::newRow("unknown with value") << QStringList{"--raiz=/c"} << "opción desconocida: --raiz";
+    QTest::newRow("unknown short") << QStringList{"-r", "/c"} << "opción desconocida: -r";
+    QTest::newRow("single-dash long") << QStringList{"-root"} << "opción desconocida: -root";
+    QTest::newRow("Qt's own help-all")
+        << QStringList{"--help-all"} << "opción desconocida: --help-all";
+    QTest::newRow("positional") << QStringList{"/srv/c"} << "argumento inesperado: «/srv/c»";
+    QTest::newRow("lone dash") << QStringList{"-"} << "argumento inesperado: «-»";
+    QTest::newRow("double dash") << QStringList{"--"} << "argumento inesperado: «--»";
+    QTest::newRow("missing value")
+        << QStringList{"--check", "--root"} << "falta el valor de la opción --root (DIR)";
+    QTest::newRow("empty value") << QStringList{"--discover="}
+                                 << "falta el valor de la opción --discover (EQUIPO[:PUERTO])";
+    QTest::newRow("value on a switch")
+        << QStringList{"--check=1"} << "la opción --check no lleva valor";
+    // An error wins over --help, as it does over every other option.
+    QTest::newRow("error before help") << QStringList{"--x", "--help"} << "opción desconocida: --x";
+}
+
+void TestCommandLine::errors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    const CommandLine line = parse(arguments);
+    QCOMPARE(line.exitCode, 2);
+    QCOMPARE(line.exitText,
+             "tpvconfig: " + reason + "\nEscriba «tpvconfig --help» para ver las opciones.\n");
+}
+
+void TestCommandLine::help_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-h") << QStringList{"-h"};
+    QTest::newRow("-?") << QStringList{"-?"};
+    QTest::newRow("--help") << QStringList{"--help"};
+    QTest::newRow("with others") << QStringList{"--check", "--root", "/r", "--help"};
+}
+
+void TestCommandLine::help()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line = parse(arguments);
+    QCOMPARE(line.exitCode, 0);
+    const QString text = line.exitText;
+    QVERIFY(text.startsWith("Uso: tpvconfig [opciones]\n"));
+    QVERIFY(text.contains("\nOpciones:\n"));
+    for (const QString &option :
+         QStringList{"-h, --help", "-v, --version", "--root DIR", "--odbc-driver NOMBRE",
+                     "--discover EQUIPO[:PUERTO]", "--check", CommandLine::defaultDriveRoot()})
+        QVERIFY2(text.contains(option), qPrintable(option));
+    // QCommandLineParser's built-in lines.
+    for (const QString &english :
+         QStringList{"Usage", "Options:", "Displays", "help on commandline", "version information",
+                     "<executable_name>", "Arguments"})
+        QVERIFY2(!text.contains(english), qPrintable(english));
+    for (const QString &lineOfHelp : text.split('\n'))
+        QVERIFY2(lineOfHelp.size() <= 79, qPrintable(lineOfHelp));
+    QVERIFY(text.endsWith(".\n"));
+}
+
+void TestCommandLine::version_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-v") << QStringList{"-v"};
+    QTest::newRow("--version") << QStringList{"--version"};
+}
+
+void TestCommandLine::version()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line = parse(arguments);
+    QCOMPARE(line.exitCode, 0);
+    QCOMPARE(line.exitText, QStringLiteral("tpvconfig V3.01.001\n"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
