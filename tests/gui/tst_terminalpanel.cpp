@@ -48,6 +48,7 @@ private Q_SLOTS:
     void storedRowLoads_data();
     void storedRowLoads();
     void unknownProfileIsKeptBySave();
+    void storedPrinterThatIsGone();
     void printerCodeConfirmation_data();
     void printerCodeConfirmation();
     void fieldsReachedOutOfOrderSendFocusBack();
@@ -371,6 +372,8 @@ void TestTerminalPanel::storedRowLoads_data()
     QTest::newRow("values outside the lists")
         << "3" << with({{"pconfCajon", "7"}, {"pconfidioma", "9"}}) << -1 << -1 << -1
         << "0   Ninguno";
+    QTest::newRow("Null drawer, language and profile")
+        << "3" << base << -1 << -1 << -1 << "0   Ninguno";
     QTest::newRow("serial drawer with a port outside the list")
         << "3" << with({{"pconfCajon", "2"}, {"pconfCajPuerto", "0"}}) << 2 << -2 << -1
         << "0   Ninguno";
@@ -427,6 +430,18 @@ void TestTerminalPanel::unknownProfileIsKeptBySave()
     QCOMPARE(list("ComboPerfil")->count(), kProfiles.size());
     enter("txtCodTPV", "2");
     QCOMPARE(list("ComboPerfil")->count(), kProfiles.size());
+}
+
+void TestTerminalPanel::storedPrinterThatIsGone()
+{
+    REQUIRE_STAND_IN();
+    addRow({{"pconfTpv", "3"}, {"pconfCod", 9}, {"pconfPuerto", "LPT1"}, {"pconfCajon", "0"}});
+    enter("txtCodTPV", "3");
+    QCOMPARE(messages->texts(), QStringList{kInvalidPrinter});
+    QVERIFY(field("txtCodImp")->text().isEmpty());
+    QCOMPARE(focused(), field("txtCodImp"));
+    QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
+    QVERIFY(child("cmdEliminar")->isEnabled());
 }
 
 void TestTerminalPanel::printerCodeConfirmation_data()
