@@ -1,13 +1,15 @@
-#include "startup/CommandLine.h"
+#include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "sitetools/SiteCommands.h"
+#include "startup/CommandLine.h"
 #include "startup/StartupSequence.h"
 #include "startup/StreamMessagePath.h"
-#include "db/Session.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
 
@@ -23,6 +25,19 @@ int checkStartup(const PlatformOptions &options)
     return StartupSequence(session, messages).run(result) == Outcome::Continue ? 0 : 1;
 }
 
+int runSiteCommand(const CommandLine &commandLine)
+{
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Import:
+        return SiteCommands::importFrom(commandLine.options, commandLine.siteFile,
+                                        commandLine.dryRun, out, err);
+    default:
+        return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -36,9 +51,18 @@ int main(int argc, char *argv[])
                    commandLine.exitCode ? stderr : stdout);
         return commandLine.exitCode;
     }
-    if (commandLine.check) {
+    switch (commandLine.mode) {
+    case CommandLine::Mode::Window:
+        break;
+    case CommandLine::Mode::Check: {
         QCoreApplication app(argc, argv);
         return checkStartup(commandLine.options);
+    }
+    case CommandLine::Mode::Export:
+    case CommandLine::Mode::Import: {
+        QCoreApplication app(argc, argv);
+        return runSiteCommand(commandLine);
+    }
     }
 
     QApplication app(argc, argv);

@@ -2,11 +2,14 @@
 
 #include "db/Session.h"
 #include "gui/AccessPanel.h"
+#include "gui/CashLinkPanel.h"
 #include "gui/ConnectionPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
 #include "gui/PrinterPanel.h"
 #include "gui/TerminalPanel.h"
+#include "gui/ProximityPanel.h"
+#include "gui/ScalePanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
 #include "startup/MessagePath.h"
@@ -66,14 +69,10 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     addWorkPanel(m_printers, printers, 1995, 1575, 6990, 1860);
     m_terminal = new TerminalPanel(*m_session, m_messages, m_cmdGuardar, m_cmdEliminar, this);
     addWorkPanel(m_terminal, terminals, 1860, 225, 7410, 4620);
-    addWorkPanel(new WorkPanel(QStringLiteral("frameBascula"),
-                               QStringLiteral(" Parámetros Configuración de la báscula "), this),
-                 scale, 3345, 660, 4500, 3495);
-    addWorkPanel(new WorkPanel(QStringLiteral("frameProxi"),
-                               QStringLiteral(" Parámetros Configuración Proximidad"), this),
-                 proximity, 3345, 660, 4500, 2655);
-    addWorkPanel(new WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), this), cash,
-                 2040, 1395, 6990, 2025);
+    addWorkPanel(new ScalePanel(*m_session, m_messages, this), scale, 3345, 660, 4500, 3495);
+    addWorkPanel(new ProximityPanel(*m_session, m_messages, this), proximity, 3345, 660, 4500,
+                 2655);
+    addWorkPanel(new CashLinkPanel(*m_session, m_messages, this), cash, 2040, 1395, 6990, 2025);
 
     m_connection = new ConnectionPanel(*m_session, m_messages, this);
     Twips::place(m_connection, 2145, 1170, 6900, 2190);
@@ -113,6 +112,9 @@ void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int lef
 {
     Twips::place(panel, left, top, width, height);
     panel->hide();
+    panel->attachCommands(m_cmdGuardar, m_cmdEliminar);
+    // Back on the button that opened it, never on "Salir".
+    connect(panel, &WorkPanel::dismissed, navigation, [navigation] { navigation->setFocus(); });
     m_panels.push_back({panel, navigation, left, top});
     connect(navigation, &QPushButton::clicked, this, [this, panel] { navigate(panel); });
 }

@@ -4,6 +4,7 @@
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/PrinterHelpWindow.h"
+#include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "printers/PrinterStore.h"
 #include "startup/MessagePath.h"
@@ -48,16 +49,16 @@ const QString kNoPortName = QStringLiteral("Introducir un nombre de puerto");
 const QString kCashPathTooLong =
     QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 caracteres.")
         .arg(TerminalRules::kCashPathLength);
-const QString kServerUnreadable =
-    QStringLiteral("No se ha podido leer el servidor SQL. Compruebe la conexión con el servidor "
-                   "y vuelva a intentarlo.");
-const QString kSystemUnreadable =
-    QStringLiteral("No se ha podido leer la base de datos del sistema. Vuelva a intentarlo.");
+// What could not be done; the guards add what to check.
+const QString kProfilesNotRead =
+    QStringLiteral("No se han podido leer los perfiles de envío del servidor SQL.");
+const QString kTerminalNotChecked =
+    QStringLiteral("No se ha podido comprobar el TPV en el servidor SQL.");
+const QString kNotRead = QStringLiteral("No se ha podido leer la configuración del TPV.");
+const QString kPrinterNotRead = QStringLiteral("No se ha podido buscar la impresora.");
 const QString kNotSaved =
-    QStringLiteral("No se ha podido guardar la configuración del TPV; no se ha modificado nada. "
-                   "Vuelva a intentarlo.");
-const QString kNotDeleted =
-    QStringLiteral("No se ha podido eliminar la configuración del TPV. Vuelva a intentarlo.");
+    QStringLiteral("No se ha guardado la configuración del TPV; no se ha modificado nada.");
+const QString kNotDeleted = QStringLiteral("No se ha podido eliminar la configuración del TPV.");
 
 template <typename T>
 T *placed(T *widget, const char *name, int left, int top, int width, int height)
@@ -234,7 +235,7 @@ void TerminalPanel::cargarComboPerfil()
     } catch (const DbError &error) {
         // The panel still opens; a stored profile then shows as unknown and
         // is kept by a save.
-        reportFailure(QStringLiteral("reading the sending profiles:"), error, kServerUnreadable);
+        reportServerFailure(kProfilesNotRead, error);
     }
     m_comboPerfil->clear();
     m_comboPerfil->addItem(ProfileEntries::none());
@@ -289,7 +290,7 @@ void TerminalPanel::loadTerminal()
     try {
         registered = RegisteredTerminalStore(m_session).find(code);
     } catch (const DbError &error) {
-        reportFailure(QStringLiteral("reading the registered terminal:"), error, kServerUnreadable);
+        reportServerFailure(kTerminalNotChecked, error);
         return;
     }
     if (!registered) {
@@ -302,16 +303,15 @@ void TerminalPanel::loadTerminal()
     std::optional<PrinterRecord> printer;
     // A terminal without a row keeps the printer code the panel holds.
     QString printerCode = m_txtCodImp->text();
-    try {
-        record = TerminalStore(*m_session.main).find(code);
-        if (record)
-            printerCode = record->printerCode ? QString::number(*record->printerCode) : QString();
-        if (!printerCode.isEmpty())
-            printer = findPrinter(printerCode);
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("reading the terminal's settings:"), error, kSystemUnreadable);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotRead, [&] {
+            record = TerminalStore(*m_session.main).find(code);
+            if (record)
+                printerCode =
+                    record->printerCode ? QString::number(*record->printerCode) : QString();
+            if (!printerCode.isEmpty())
+                printer = findPrinter(printerCode);
+        }))
         return;
-    }
 
     m_lbNomTPV->setText(registered->name);
     m_option1->setChecked(registered->remoteOrders);
@@ -401,12 +401,9 @@ void TerminalPanel::confirmPrinter()
 {
     m_lbDesImp->clear();
     std::optional<PrinterRecord> printer;
-    try {
-        printer = findPrinter(m_txtCodImp->text());
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("looking the printer up:"), error, kSystemUnreadable);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kPrinterNotRead,
+                             [&] { printer = findPrinter(m_txtCodImp->text()); }))
         return;
-    }
     if (!printer) {
         refusePrinterCode(false);
         return;
@@ -499,12 +496,9 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     }
     // A code typed without Enter has not been checked yet.
     std::optional<PrinterRecord> printer;
-    try {
-        printer = findPrinter(m_txtCodImp->text());
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("saving the terminal's settings:"), error, kNotSaved);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotSaved,
+                             [&] { printer = findPrinter(m_txtCodImp->text()); }))
         return std::nullopt;
-    }
     if (!printer) {
         refusePrinterCode(true);
         return std::nullopt;
@@ -541,30 +535,26 @@ void TerminalPanel::save()
     const std::optional<TerminalRecord> record = recordToSave();
     if (!record)
         return;
-    try {
-        TerminalStore(*m_session.main).save(*record);
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("saving the terminal's settings:"), error, kNotSaved);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotSaved,
+                             [&] { TerminalStore(*m_session.main).save(*record); }))
         return;
-    }
     limpiarConfig();
     m_txtCodTPV->setFocus();
 }
 
 void TerminalPanel::remove()
 {
-    try {
-        TerminalStore(*m_session.main).remove(m_txtCodTPV->text());
-    } catch (const DbError &error) {
-        reportFailure(QStringLiteral("deleting the terminal's settings:"), error, kNotDeleted);
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotDeleted,
+                             [&] { TerminalStore(*m_session.main).remove(m_txtCodTPV->text()); }))
         return;
-    }
     limpiarConfig();
     m_txtCodTPV->setFocus();
 }
 
-void TerminalPanel::reportFailure(const QString &doing, const DbError &error, const QString &text)
+void TerminalPanel::reportServerFailure(const QString &what, const DbError &error)
 {
-    qCWarning(lcTerminalPanel).noquote() << doing << error.describe();
-    m_messages.show(MessagePath::Icon::Information, MessagePath::defaultTitle(), text);
+    qCWarning(lcTerminalPanel).noquote() << what << error.describe();
+    m_messages.show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),
+                    what + QStringLiteral("\nCompruebe la conexión con el servidor SQL y vuelva a "
+                                          "intentarlo."));
 }

@@ -70,7 +70,9 @@ private:
 
     bool refuseMissing();
     std::optional<TerminalRecord> recordToSave();
-    void reportFailure(const QString &doing, const DbError &error, const QString &text);
+    // The server connection's failures: the system database's go through
+    // the panels' common guard.
+    void reportServerFailure(const QString &what, const DbError &error);
 
     Session &m_session;
     MessagePath &m_messages;

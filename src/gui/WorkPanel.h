@@ -2,6 +2,8 @@
 
 #include <QGroupBox>
 
+class QPushButton;
+
 // A configuration panel of the work area. The window's navigation, Save and
 // Delete talk to every panel through this face, so a panel plugs in without
 // the window knowing its fields.
@@ -22,4 +24,21 @@ public:
     virtual bool takesDelete() const { return false; }
     virtual void save() {}
     virtual void remove() {}
+
+    // The window's Save and Delete buttons: a panel enables them to match
+    // what it shows, and may send the focus to Save.
+    void attachCommands(QPushButton *save, QPushButton *remove);
+
+Q_SIGNALS:
+    // The panel closed itself with a button of its own; the focus it had
+    // must land somewhere safe.
+    void dismissed();
+
+protected:
+    QPushButton *saveButton() const { return m_save; }
+    void enableCommands(bool save, bool remove);
+
+private:
+    QPushButton *m_save = nullptr;
+    QPushButton *m_remove = nullptr;
 };

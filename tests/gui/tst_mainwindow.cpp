@@ -1,4 +1,6 @@
+#include "ConfiguredSystem.h"
 #include "Controls.h"
+#include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "gui/MainWindow.h"
@@ -38,6 +40,9 @@ private Q_SLOTS:
     void tabNeverLeavesTheAccessPanel();
     void navigationShowsOnePanelAtATime();
     void exitClosesWithoutQuestion();
+    void saveAndDeleteReachScaleAndProximityOnly();
+    void keyboardAloneRecordsAScaleAndLeavesTheCashLink();
+    void eachPanelRefillsOnlyItsOwnLists();
     void keyboardAlonePassesAccessAndConnection();
     void enterPressesTheFocusedButtonOfADialog();
 
@@ -200,7 +205,7 @@ void TestMainWindow::navigationShowsOnePanelAtATime()
                 QCOMPARE(child(kWorkPanels[j])->isVisible(), i == j);
             QVERIFY(child("frameConn")->isHidden());
         }
-        // Save and Delete on a panel that takes neither change nothing.
+        // Save and Delete right after a panel is opened tell the user nothing.
         child<QPushButton>("cmdGuardar")->click();
         child<QPushButton>("cmdEliminar")->click();
         QVERIFY(messages->shown.isEmpty());
@@ -214,6 +219,104 @@ void TestMainWindow::exitClosesWithoutQuestion()
     child<QPushButton>("PushButton4")->click();
     QVERIFY(!window->isVisible());
     QVERIFY(messages->shown.isEmpty());
+}
+
+void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    Connection &db = *window->session().main;
+    const QStringList scaleLists{"cmbCOM", "cmbVel", "cmbNBits", "cmbParidad", "cmbBitsPar"};
+    const QStringList proximityLists{"cbCOM", "cbVel", "cbNBits", "cbParidad", "cbBitsPar"};
+    const QStringList entries{"COM 3", "4800", "7", "Impar", "1"};
+
+    child<QPushButton>("PushButton3")->click();
+    auto *code = child<QLineEdit>("txtCodBas");
+    QCOMPARE(window->focusWidget(), code);
+    for (int pass = 0; pass < 2; ++pass) {
+        QTest::keyClicks(code, "5");
+        QTest::keyClick(code, Qt::Key_Return);
+        if (pass == 0) {
+            QVERIFY(pickAll(window.get(), scaleLists, entries));
+            child<QPushButton>("cmdGuardar")->click();
+            QCOMPARE(rowsOf(db, "bascula", {"BasCod", "BasCom", "BasPar"}), QStringList{"5,3,'i'"});
+        } else {
+            child<QPushButton>("cmdEliminar")->click();
+            QVERIFY(rowsOf(db, "bascula", {"BasCod"}).isEmpty());
+        }
+        QCOMPARE(window->focusWidget(), code);
+    }
+
+    child<QPushButton>("PushButton5")->click();
+    QCOMPARE(window->focusWidget(), child("cbCOM"));
+    child<QPushButton>("cmdEliminar")->click();
+    QVERIFY(rowsOf(db, "proximidad", {"Puerto"}).isEmpty());
+    QVERIFY(pickAll(window.get(), proximityLists, entries));
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(
+        rowsOf(db, "proximidad", {"Puerto", "Velocidad", "BitsDatos", "Paridad", "BitsParada"}),
+        QStringList{"3,4800,7,'I',1"});
+
+    child<QPushButton>("bt_cajon")->click();
+    QCOMPARE(window->focusWidget(), child("txt_cash1"));
+    for (const char *name : {"cmdGuardar", "cmdEliminar"}) {
+        QVERIFY(child(name)->isVisible());
+        QVERIFY(!child(name)->isEnabled());
+    }
+    QCOMPARE(messages->texts(), QStringList{"Nuevo código de báscula"});
+}
+
+void TestMainWindow::keyboardAloneRecordsAScaleAndLeavesTheCashLink()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    const auto type = [this](Qt::Key key) { QTest::keyClick(window->focusWidget(), key); };
+    child("PushButton3")->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("txtCodBas"));
+    QTest::keyClicks(window->focusWidget(), "8");
+    type(Qt::Key_Return);
+    // Each list: the first entry by arrow, then Enter moves on.
+    for (const char *name : {"cmbCOM", "cmbVel", "cmbNBits", "cmbParidad", "cmbBitsPar"}) {
+        QCOMPARE(window->focusWidget(), child(name));
+        type(Qt::Key_Down);
+        type(Qt::Key_Return);
+    }
+    QCOMPARE(window->focusWidget(), child("cmdGuardar"));
+    type(Qt::Key_Return);
+    QCOMPARE(rowsOf(*window->session().main, "bascula",
+                    {"BasCod", "BasCom", "BasVel", "BasBd", "BasPar", "BasStop"}),
+             QStringList{"8,1,110,5,'p',1"});
+    QCOMPARE(window->focusWidget(), child("txtCodBas"));
+
+    child("bt_cajon")->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(window->focusWidget(), child("txt_cash1"));
+    child("PushButton7")->setFocus();
+    type(Qt::Key_Return);
+    QVERIFY(child("framecash")->isHidden());
+    QCOMPARE(window->focusWidget(), child("bt_cajon"));
+    QVERIFY(window->isVisible());
+    QCOMPARE(messages->texts(), QStringList{"Nuevo código de báscula"});
+}
+
+void TestMainWindow::eachPanelRefillsOnlyItsOwnLists()
+{
+    REQUIRE_STAND_IN();
+    unlock();
+    child<QPushButton>("cmdSiguiente")->click();
+    child<QPushButton>("PushButton5")->click();
+    QCOMPARE(child<QComboBox>("cbCOM")->currentText(), QStringLiteral("COM 2"));
+    child<QPushButton>("PushButton3")->click();
+    child<QPushButton>("PushButton3")->click();
+    QCOMPARE(child<QComboBox>("cmbCOM")->count(), 9);
+    QVERIFY(child<QComboBox>("cmbCOM")->currentText().isEmpty());
+    // The reader's lists keep their entries and what the load chose.
+    QCOMPARE(child<QComboBox>("cbCOM")->count(), 9);
+    QCOMPARE(child<QComboBox>("cbCOM")->currentText(), QStringLiteral("COM 2"));
+    QCOMPARE(child<QComboBox>("cbParidad")->currentText(), QStringLiteral("Ninguno"));
 }
 
 void TestMainWindow::keyboardAlonePassesAccessAndConnection()

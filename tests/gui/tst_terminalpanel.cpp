@@ -811,25 +811,23 @@ void TestTerminalPanel::lockedSystemDatabase()
     fillNewTerminal();
     field("txt_cash")->setText("c:\\cash");
     systemDb->execute("BEGIN EXCLUSIVE");
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("saving the terminal's settings:.*locked"));
+    const QString notSaved =
+        "No se ha guardado la configuración del TPV; no se ha modificado nada.";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(notSaved + ".*locked"));
     child<QPushButton>("cmdGuardar")->click();
-    QCOMPARE(messages->texts(),
-             QStringList{"No se ha podido guardar la configuración del TPV; no se ha modificado "
-                         "nada. Vuelva a intentarlo."});
-    QCOMPARE(messages->shown[0].icon, MessagePath::Icon::Information);
+    QCOMPARE(messages->shown.size(), 1);
+    QVERIFY(messages->last().startsWith(notSaved + "\nCompruebe que la base de datos del sistema"));
     QCOMPARE(field("txtCodTPV")->text(), "3");
     QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
     QCOMPARE(field("txt_cash")->text(), "c:\\cash");
 
     // Loading meets the same lock: the panel keeps what it shows.
     messages->shown.clear();
-    QTest::ignoreMessage(QtWarningMsg,
-                         QRegularExpression("reading the terminal's settings:.*locked"));
+    const QString notRead = "No se ha podido leer la configuración del TPV.";
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(notRead + ".*locked"));
     enter("txtCodTPV", "1");
-    QCOMPARE(
-        messages->texts(),
-        QStringList{"No se ha podido leer la base de datos del sistema. Vuelva a intentarlo."});
+    QCOMPARE(messages->shown.size(), 1);
+    QVERIFY(messages->last().startsWith(notRead + "\nCompruebe"));
     QCOMPARE(field("txtCodTPV")->text(), "1");
     QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Comedor");
 

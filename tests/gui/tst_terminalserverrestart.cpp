@@ -63,21 +63,22 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     messages.shown.clear();
 
     QVERIFY(server.stop());
-    const QString unreadable = "No se ha podido leer el servidor SQL. Compruebe la conexión con el "
-                               "servidor y vuelva a intentarlo.";
+    const QString check = "\nCompruebe la conexión con el servidor SQL y vuelva a intentarlo.";
+    const QString profilesNotRead = "No se han podido leer los perfiles de envío del servidor SQL.";
+    const QString terminalNotChecked = "No se ha podido comprobar el TPV en el servidor SQL.";
     // Opening the panel: said once, and the panel still opens.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("reading the sending profiles:.+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(profilesNotRead + ".+"));
     child<QPushButton>("PushButton2")->click();
-    QCOMPARE(messages.texts(), QStringList{unreadable});
+    QCOMPARE(messages.texts(), QStringList{profilesNotRead + check});
     QCOMPARE(profiles->count(), 1);
     QVERIFY(child("frameConfig")->isVisible());
 
     // Loading a terminal: said once, and what the user typed stays.
     messages.shown.clear();
     child<QLineEdit>("txt_cash")->setText("C:\\KEEP");
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("reading the registered terminal:.+"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(terminalNotChecked + ".+"));
     enterCode("3");
-    QCOMPARE(messages.texts(), QStringList{unreadable});
+    QCOMPARE(messages.texts(), QStringList{terminalNotChecked + check});
     QCOMPARE(child<QLineEdit>("txtCodTPV")->text(), "3");
     QCOMPARE(child<QLineEdit>("txt_cash")->text(), "C:\\KEEP");
     QVERIFY(child<QLabel>("lbNomTPV")->text().isEmpty());

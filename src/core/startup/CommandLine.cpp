@@ -1,6 +1,7 @@
 #include "startup/CommandLine.h"
 
 #include <QDir>
+#include <QMap>
 #include <algorithm>
 
 // Our own parser rather than QCommandLineParser: its help and error lines are
@@ -9,7 +10,7 @@
 // and --check must work on a till without a display).
 namespace {
 
-enum class Option { Help, Version, Root, OdbcDriver, Discover, Check };
+enum class Option { Help, Version, Root, OdbcDriver, Discover, Check, Export, Import, DryRun };
 
 struct OptionSpec
 {
@@ -51,6 +52,21 @@ QList<OptionSpec> optionSpecs()
          QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la salida de "
                         "errores cada mensaje que mostraría y termina con 0 si la ventana se "
                         "abriría, 1 si no.")},
+        {Option::Export,
+         {QStringLiteral("--export")},
+         QStringLiteral("FICHERO"),
+         QStringLiteral("Guarda los ajustes del sitio (con, impresoras, terminales, báscula, "
+                        "proximidad y Cash) en un fichero JSON.")},
+        {Option::Import,
+         {QStringLiteral("--import")},
+         QStringLiteral("FICHERO"),
+         QStringLiteral("Sustituye los ajustes del sitio por los del fichero, después de "
+                        "comprobarlo entero y de copiar la base de datos del sistema.")},
+        {Option::DryRun,
+         {QStringLiteral("--dry-run")},
+         {},
+         QStringLiteral("Con --import: dice qué filas se añadirían, cambiarían y quitarían, sin "
+                        "cambiar nada.")},
     };
 }
 
@@ -125,6 +141,15 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     bool help = false;
     bool version = false;
     bool discoverGiven = false;
+    QString modeOption;
+    // Only one thing is run at a time.
+    const auto chooseMode = [&](Mode mode, const QString &name) {
+        if (!modeOption.isEmpty() && modeOption != name)
+            return false;
+        modeOption = name;
+        result.mode = mode;
+        return true;
+    };
 
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
@@ -176,10 +201,25 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             result.options.discoverTargets << value;
             break;
         case Option::Check:
-            result.check = true;
+        case Option::Export:
+        case Option::Import: {
+            static const QMap<Option, Mode> modes{{Option::Check, Mode::Check},
+                                                  {Option::Export, Mode::Export},
+                                                  {Option::Import, Mode::Import}};
+            if (!chooseMode(modes.value(spec->option), name))
+                return failure(
+                    QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
+            if (!value.isEmpty())
+                result.siteFile = value;
+            break;
+        }
+        case Option::DryRun:
+            result.dryRun = true;
             break;
         }
     }
+    if (result.dryRun && result.mode != Mode::Import && !help && !version)
+        return failure(QStringLiteral("la opción --dry-run solo va con --import"));
 
     if (help)
         result.exitText = helpText();

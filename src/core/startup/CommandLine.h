@@ -5,11 +5,18 @@
 #include <QStringList>
 
 // The program's options: where drive C: is, which ODBC driver reaches SQL
-// Server, where the server search looks, and whether to run without a window.
+// Server, where the server search looks, and what to run: the window, or one
+// of the modes that work without it.
 struct CommandLine
 {
+    enum class Mode { Window, Check, Export, Import };
+
     PlatformOptions options;
-    bool check = false;
+    Mode mode = Mode::Window;
+    // The settings file of --export and --import.
+    QString siteFile;
+    // --import only says what it would change.
+    bool dryRun = false;
     // Set when the arguments are wrong or --help/--version was asked; the
     // program prints it and ends.
     QString exitText;

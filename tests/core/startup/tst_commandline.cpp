@@ -11,6 +11,8 @@ class TestCommandLine : public QObject
 private Q_SLOTS:
     void options_data();
     void options();
+    void modes_data();
+    void modes();
     void errors_data();
     void errors();
     void help_data();
@@ -70,7 +72,35 @@ void TestCommandLine::options()
     QTEST(line.options.driveRoot, "root");
     QTEST(line.options.odbcDriver, "driver");
     QTEST(line.options.discoverTargets, "discover");
-    QTEST(line.check, "check");
+    QTEST(line.mode == CommandLine::Mode::Check, "check");
+}
+
+void TestCommandLine::modes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<CommandLine::Mode>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dryRun");
+    using Mode = CommandLine::Mode;
+    QTest::newRow("window") << QStringList{} << Mode::Window << QString() << false;
+    QTest::newRow("export") << QStringList{"--export", "sitio.json"} << Mode::Export << "sitio.json"
+                            << false;
+    QTest::newRow("import") << QStringList{"--import=/a b.json"} << Mode::Import << "/a b.json"
+                            << false;
+    QTest::newRow("dry run first")
+        << QStringList{"--dry-run", "--import", "x.json"} << Mode::Import << "x.json" << true;
+    QTest::newRow("mode repeated")
+        << QStringList{"--check", "--check"} << Mode::Check << QString() << false;
+}
+
+void TestCommandLine::modes()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line = parse(arguments);
+    QCOMPARE(line.exitText, QString());
+    QTEST(line.mode, "mode");
+    QTEST(line.siteFile, "file");
+    QTEST(line.dryRun, "dryRun");
 }
 
 void TestCommandLine::errors_data()
@@ -93,6 +123,14 @@ void TestCommandLine::errors_data()
                                  << "falta el valor de la opción --discover (EQUIPO[:PUERTO])";
     QTest::newRow("value on a switch")
         << QStringList{"--check=1"} << "la opción --check no lleva valor";
+    QTest::newRow("two modes") << QStringList{"--check", "--export", "a.json"}
+                               << "las opciones --check y --export no van juntas";
+    QTest::newRow("export and import") << QStringList{"--export", "a.json", "--import=b.json"}
+                                       << "las opciones --export y --import no van juntas";
+    QTest::newRow("dry run without import") << QStringList{"--export", "a.json", "--dry-run"}
+                                            << "la opción --dry-run solo va con --import";
+    QTest::newRow("export without a file")
+        << QStringList{"--export"} << "falta el valor de la opción --export (FICHERO)";
     // An error wins over --help, as it does over every other option.
     QTest::newRow("error before help") << QStringList{"--x", "--help"} << "opción desconocida: --x";
 }
@@ -126,7 +164,8 @@ void TestCommandLine::help()
     QVERIFY(text.contains("\nOpciones:\n"));
     for (const QString &option :
          QStringList{"-h, --help", "-v, --version", "--root DIR", "--odbc-driver NOMBRE",
-                     "--discover EQUIPO[:PUERTO]", "--check", CommandLine::defaultDriveRoot()})
+                     "--discover EQUIPO[:PUERTO]", "--check", "--export FICHERO",
+                     "--import FICHERO", "--dry-run", CommandLine::defaultDriveRoot()})
         QVERIFY2(text.contains(option), qPrintable(option));
     // QCommandLineParser's built-in lines.
     for (const QString &english :

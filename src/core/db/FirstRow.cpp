@@ -1,0 +1,39 @@
+#include "db/FirstRow.h"
+
+#include "db/Connection.h"
+#include "db/Transaction.h"
+
+namespace FirstRow {
+
+void write(Connection &connection, const QString &table, const std::optional<Key> &key,
+           const QStringList &columns, const QVariantList &values)
+{
+    Q_ASSERT(columns.size() == values.size());
+    const QString where = key ? QStringLiteral(" WHERE %1 = ?").arg(key->column) : QString();
+    const QVariantList keyValues = key ? QVariantList{key->value} : QVariantList{};
+
+    Transaction transaction(connection);
+    std::optional<QVariant> first;
+    {
+        const Recordset row = connection.query(
+            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY rowid LIMIT 1").arg(table, where),
+            keyValues);
+        if (!row.atEnd())
+            first = row.value(QStringLiteral("rowid"));
+    }
+    if (first) {
+        connection.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = ?")
+                               .arg(table, columns.join(QStringLiteral(" = ?, "))),
+                           values + QVariantList{*first});
+    } else {
+        const QStringList inserted = key ? QStringList{key->column} + columns : columns;
+        const QStringList marks(inserted.size(), QStringLiteral("?"));
+        connection.execute(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, inserted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            keyValues + values);
+    }
+    transaction.commit();
+}
+
+} // namespace FirstRow

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+#include <QVariantList>
+#include <optional>
+
+class Connection;
+
+// The suite's settings tables have no unique key: a setting is the first row
+// (in the order rows were added) that matches, and other rows are left alone.
+namespace FirstRow {
+
+// The column a row is picked by, and its value.
+struct Key
+{
+    QString column;
+    QVariant value;
+};
+
+// In one transaction: sets columns to values in the first row of table that
+// matches key (the first row of all without a key), or adds a row with the
+// key and the values when none matches. Table and column names are the
+// program's own; every value is bound. Throws DbError, having changed nothing.
+void write(Connection &connection, const QString &table, const std::optional<Key> &key,
+           const QStringList &columns, const QVariantList &values);
+
+} // namespace FirstRow

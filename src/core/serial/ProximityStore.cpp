@@ -1,0 +1,32 @@
+#include "serial/ProximityStore.h"
+
+#include "db/Connection.h"
+#include "db/FirstRow.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("proximidad");
+
+} // namespace
+
+ProximityStore::ProximityStore(Connection &main) : m_main(main) {}
+
+std::optional<SerialLine> ProximityStore::load()
+{
+    const Recordset row =
+        m_main.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
+                         .arg(m_codec.columns().join(QStringLiteral(", ")), kTable));
+    if (row.atEnd())
+        return std::nullopt;
+    return m_codec.toLine(row);
+}
+
+void ProximityStore::save(const SerialLine &line)
+{
+    FirstRow::write(m_main, kTable, std::nullopt, m_codec.columns(), m_codec.toStored(line));
+}
+
+void ProximityStore::removeAll()
+{
+    m_main.execute(QStringLiteral("DELETE FROM %1").arg(kTable));
+}

@@ -1,0 +1,29 @@
+#include "serial/ScaleStore.h"
+
+#include "db/Connection.h"
+#include "db/FirstRow.h"
+
+ScaleStore::ScaleStore(Connection &main) : m_main(main) {}
+
+std::optional<SerialLine> ScaleStore::find(qint16 code)
+{
+    const Recordset row = m_main.query(
+        QStringLiteral("SELECT %1 FROM bascula WHERE BasCod = ? ORDER BY rowid LIMIT 1")
+            .arg(m_codec.columns().join(QStringLiteral(", "))),
+        {int(code)});
+    if (row.atEnd())
+        return std::nullopt;
+    return m_codec.toLine(row);
+}
+
+void ScaleStore::save(qint16 code, const SerialLine &line)
+{
+    FirstRow::write(m_main, QStringLiteral("bascula"),
+                    FirstRow::Key{QStringLiteral("BasCod"), int(code)}, m_codec.columns(),
+                    m_codec.toStored(line));
+}
+
+void ScaleStore::remove(qint16 code)
+{
+    m_main.execute(QStringLiteral("DELETE FROM bascula WHERE BasCod = ?"), {int(code)});
+}

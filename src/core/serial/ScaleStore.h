@@ -1,0 +1,28 @@
+#pragma once
+
+#include "serial/SerialCodec.h"
+
+#include <optional>
+
+class Connection;
+
+// The bascula table: one serial line per scale code. A code may have been
+// stored more than once by other programs; only its first row counts.
+// Every call throws DbError when the database refuses it.
+class ScaleStore
+{
+public:
+    explicit ScaleStore(Connection &main);
+
+    // The line of the code's first row; nothing when the code has no row.
+    std::optional<SerialLine> find(qint16 code);
+    // Adds a row for a new code, or overwrites the five settings of its
+    // first row. line must be complete.
+    void save(qint16 code, const SerialLine &line);
+    // Removes every row of the code.
+    void remove(qint16 code);
+
+private:
+    Connection &m_main;
+    const SerialCodec m_codec{SerialTable::Scale};
+};

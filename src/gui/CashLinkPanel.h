@@ -1,0 +1,28 @@
+#pragma once
+
+#include "gui/WorkPanel.h"
+
+class MessagePath;
+class QLineEdit;
+class QPushButton;
+class Session;
+
+// framecash: the folder where the terminals exchange files with CashConnect.
+// It stores with its own "Grabar"; the window's Save and Delete stay off.
+class CashLinkPanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    CashLinkPanel(Session &session, MessagePath &messages, QWidget *parent);
+
+    void reset() override;
+    QWidget *firstField() const override;
+
+private:
+    void grabar();
+
+    Session &m_session;
+    MessagePath &m_messages;
+    QLineEdit *m_txtCash1;
+    QPushButton *m_grabar;
+};

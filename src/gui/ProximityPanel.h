@@ -1,0 +1,29 @@
+#pragma once
+
+#include "gui/SerialLists.h"
+#include "gui/WorkPanel.h"
+
+class MessagePath;
+class Session;
+
+// frameProxi: the serial line of the site's proximity-card reader.
+class ProximityPanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    ProximityPanel(Session &session, MessagePath &messages, QWidget *parent);
+
+    void reset() override { limpiarProximidad(); }
+    QWidget *firstField() const override;
+    bool takesSave() const override { return true; }
+    bool takesDelete() const override { return true; }
+    void save() override;
+    void remove() override;
+
+private:
+    void limpiarProximidad();
+
+    Session &m_session;
+    MessagePath &m_messages;
+    SerialLists m_lists;
+};

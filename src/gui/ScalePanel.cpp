@@ -1,0 +1,149 @@
+#include "gui/ScalePanel.h"
+
+#include "db/Session.h"
+#include "gui/KeyboardPolicy.h"
+#include "gui/StoreFailure.h"
+#include "gui/Twips.h"
+#include "serial/ScaleCode.h"
+#include "serial/ScaleStore.h"
+#include "startup/MessagePath.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kInvalidCode = QStringLiteral("Código de báscula no válido");
+
+} // namespace
+
+ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
+    : WorkPanel(QStringLiteral("frameBascula"),
+                QStringLiteral(" Parámetros Configuración de la báscula "), parent),
+      m_session(session), m_messages(messages), m_txtCodBas(new QLineEdit(this)),
+      m_lists(QStringLiteral("cmb"), 840, this)
+{
+    m_txtCodBas->setObjectName(QStringLiteral("txtCodBas"));
+    Twips::place(m_txtCodBas, 1800, 360, 1800, 345);
+    auto *label = new QLabel(QStringLiteral("Código"), this);
+    label->setBuddy(m_txtCodBas);
+    Twips::place(label, 240, 390, 1500, 315);
+
+    KeyboardPolicy::onEnterOrTab(m_txtCodBas, [this] { lookUp(); });
+    KeyboardPolicy::closeWindowOnEscape(m_txtCodBas);
+    m_txtCodBas->installEventFilter(this);
+    for (const SerialSetting setting : kSerialSettings)
+        KeyboardPolicy::onEnterOrTab(m_lists.list(setting), [this, setting] { moveOn(setting); });
+}
+
+void ScalePanel::limpiarBascula()
+{
+    enableCommands(false, false);
+    m_lists.fill();
+}
+
+void ScalePanel::reset()
+{
+    limpiarBascula();
+    m_txtCodBas->clear();
+}
+
+QWidget *ScalePanel::firstField() const
+{
+    return m_txtCodBas;
+}
+
+void ScalePanel::tell(const QString &text)
+{
+    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), text);
+}
+
+void ScalePanel::startOver()
+{
+    reset();
+    m_txtCodBas->setFocus();
+}
+
+bool ScalePanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click in the code field starts a new lookup; the click itself goes on.
+    if (watched == m_txtCodBas && event->type() == QEvent::MouseButtonPress)
+        reset();
+    return WorkPanel::eventFilter(watched, event);
+}
+
+void ScalePanel::lookUp()
+{
+    const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
+    if (!code) {
+        tell(kInvalidCode);
+        startOver();
+        return;
+    }
+    std::optional<SerialLine> stored;
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                             QStringLiteral("No se han podido leer los datos de la báscula."),
+                             [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
+        limpiarBascula();
+        m_txtCodBas->setFocus();
+        return;
+    }
+    // Refilled even for a known code, so a value without an entry shows as no
+    // choice rather than as whatever was picked before.
+    limpiarBascula();
+    if (stored)
+        m_lists.choose(*stored);
+    else
+        tell(QStringLiteral("Nuevo código de báscula"));
+    m_code = *code;
+    m_lists.list(SerialSetting::Port)->setFocus();
+    enableCommands(true, true);
+}
+
+void ScalePanel::moveOn(SerialSetting from)
+{
+    if (m_lists.list(from)->currentIndex() < 0)
+        return;
+    const size_t next = size_t(indexOf(from)) + 1;
+    if (next < kSerialSettings.size())
+        m_lists.list(kSerialSettings[next])->setFocus();
+    else
+        saveButton()->setFocus();
+}
+
+void ScalePanel::save()
+{
+    const SerialLine line = m_lists.line();
+    const std::optional<SerialSetting> missing = line.firstMissing();
+    if (m_txtCodBas->text().isEmpty() || missing) {
+        tell(QStringLiteral("Faltan datos!!!"));
+        QWidget *empty = m_txtCodBas->text().isEmpty() ? static_cast<QWidget *>(m_txtCodBas)
+                                                       : m_lists.list(*missing);
+        empty->setFocus();
+        return;
+    }
+    // The field may have been changed since the lookup without an Enter.
+    const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
+    if (!code) {
+        tell(kInvalidCode);
+        startOver();
+        return;
+    }
+    if (StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                            QStringLiteral("No se han podido grabar los datos de la báscula; no "
+                                           "se ha grabado nada."),
+                            [&] { ScaleStore(*m_session.main).save(*code, line); }))
+        startOver();
+}
+
+void ScalePanel::remove()
+{
+    if (StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+                            QStringLiteral("No se han podido borrar los datos de la báscula; no "
+                                           "se ha borrado nada."),
+                            [this] { ScaleStore(*m_session.main).remove(m_code); }))
+        startOver();
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "gui/SerialLists.h"
+#include "gui/WorkPanel.h"
+
+class MessagePath;
+class QLineEdit;
+class Session;
+
+// frameBascula: the serial line of each weighing scale, looked up by its code.
+class ScalePanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    ScalePanel(Session &session, MessagePath &messages, QWidget *parent);
+
+    void reset() override;
+    QWidget *firstField() const override;
+    bool takesSave() const override { return true; }
+    bool takesDelete() const override { return true; }
+    void save() override;
+    void remove() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void limpiarBascula();
+    void lookUp();
+    void moveOn(SerialSetting from);
+    void startOver();
+    void tell(const QString &text);
+
+    Session &m_session;
+    MessagePath &m_messages;
+    QLineEdit *m_txtCodBas;
+    SerialLists m_lists;
+    // The code the lists were looked up for: what Delete removes.
+    qint16 m_code = 0;
+};
