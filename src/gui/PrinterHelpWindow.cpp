@@ -38,7 +38,9 @@ std::optional<QString> PrinterHelpWindow::choosePrinter(Session &session, Messag
     } catch (const DbError &error) {
         qCWarning(lcPrinterHelp).noquote() << "reading the printer list:" << error.describe();
         messages.show(MessagePath::Icon::Information, MessagePath::defaultTitle(),
-                      QStringLiteral("No se ha podido leer la lista de impresoras."));
+                      QStringLiteral("No se ha podido leer la lista de impresoras. Compruebe la "
+                                     "base de datos del sistema e "
+                                     "inténtelo de nuevo."));
         return std::nullopt;
     }
     if (entries.empty()) {
@@ -57,7 +59,6 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
 {
     setObjectName(QStringLiteral("ayuda_printer"));
     setWindowTitle(QStringLiteral("Ayuda. Impresoras Compatibles con Talpiron Tpv."));
-    setModal(true);
     setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
 
     m_model->setEntries(std::move(entries));
@@ -77,7 +78,6 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
     QHeaderView *headings = m_gayu->horizontalHeader();
     headings->setSectionsClickable(true);
     headings->setHighlightSections(false);
-    headings->setSortIndicatorShown(false);
     headings->setSectionResizeMode(QHeaderView::Interactive);
     headings->setStretchLastSection(true);
     const int margin = Twips::toPixels(kMargin, logicalDpiX());

@@ -258,7 +258,10 @@ void TestPrinterHelpWindow::failedReadSaysSoAndChoosesNothing()
     QVERIFY(!shown);
     QVERIFY(!result);
     QCOMPARE(messages.shown.size(), 1);
-    QCOMPARE(messages.shown[0].text, "No se ha podido leer la lista de impresoras.");
+    QCOMPARE(
+        messages.shown[0].text,
+        "No se ha podido leer la lista de impresoras. Compruebe la base de datos del sistema e "
+        "inténtelo de nuevo.");
 }
 
 QTEST_MAIN(TestPrinterHelpWindow)

@@ -453,16 +453,24 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     QVERIFY(windowMessages.shown.isEmpty());
     QVERIFY(SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
 
-    // Changed, then deleted, through the window's Save and Delete.
+    // Picked from the list with F1, changed, saved with Enter in the type.
+    answerHelp(1); // code order: 1, 2, 33
+    QTest::keyClick(window.focusWidget(), Qt::Key_F1);
+    QCOMPARE(control<QLineEdit>(&window, "txtCod")->text(), "2");
+    QCOMPARE(window.focusWidget(), control(&window, "txtDes"));
+    QTest::keyClick(window.focusWidget(), Qt::Key_End);
+    QTest::keyClicks(window.focusWidget(), " II");
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    QVERIFY(SiteFixture::printerRows(*window.session().main).contains("2,'Star TSP143 II','2'"));
+
+    // Deleted: "Eliminar" is reached from the code with Shift+Tab.
     QTest::keyClicks(window.focusWidget(), "33");
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
-    control<QLineEdit>(&window, "txtDes")->setText("Bixolon SRP-350plus");
-    control<QPushButton>(&window, "cmdGuardar")->click();
-    QVERIFY(
-        SiteFixture::printerRows(*window.session().main).contains("33,'Bixolon SRP-350plus','1'"));
-    QTest::keyClicks(control(&window, "txtCod"), "33");
-    QTest::keyClick(control(&window, "txtCod"), Qt::Key_Return);
-    control<QPushButton>(&window, "cmdEliminar")->click();
+    QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(window.focusWidget(), control(&window, "cmdEliminar"));
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     for (const QString &row : SiteFixture::printerRows(*window.session().main))
         QVERIFY(!row.startsWith("33,"));
     QVERIFY(windowMessages.shown.isEmpty());

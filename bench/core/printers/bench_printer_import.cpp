@@ -56,13 +56,27 @@ void writeFile(const QString &path, const QByteArray &bytes)
         fail("cannot write", path);
 }
 
+// A system database with no tables yet; an empty file is no database.
+void createEmptyDatabase(const QString &path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    sqlite3 *db = nullptr;
+    int result =
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (result != SQLITE_OK)
+        fail("cannot create", path);
+}
+
 // Returns milliseconds; the site is built before the clock starts.
 double timeBootstrap(const QByteArray &list, std::size_t expectedRows)
 {
     QTemporaryDir root;
     QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
     writeFile(root.path() + QStringLiteral("/talpiron/tpv/p.inf"), list);
-    writeFile(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"), {});
+    createEmptyDatabase(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
     PlatformOptions options;
     options.driveRoot = root.path();
     SilentMessages messages;

@@ -2,6 +2,8 @@
 
 #include "printers/PrinterType.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -100,13 +102,18 @@ std::vector<std::size_t> PrinterListModel::sortedOrder(int column) const
         break;
     }
     case DescriptionColumn: {
-        // Folded once here rather than in every comparison.
-        std::vector<QString> keys;
+        // In Spanish dictionary order without regard to case, so that
+        // "Épson" stands with "epson" and "ñ" after "n"; the keys are made
+        // once here rather than in every comparison.
+        QCollator collator(QLocale(QLocale::Spanish, QLocale::Spain));
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QCollatorSortKey> keys;
         keys.reserve(m_entries.size());
         for (const PrinterListEntry &row : m_entries)
-            keys.push_back(row.description.toCaseFolded());
-        std::stable_sort(order.begin(), order.end(),
-                         [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+            keys.push_back(collator.sortKey(row.description));
+        std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) {
+            return keys[a].compare(keys[b]) < 0;
+        });
         break;
     }
     case TypeColumn: {
