@@ -1,7 +1,6 @@
-#include "RecordingMessagePath.h"
+#include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
-#include "schema/SchemaBootstrap.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +43,8 @@ TestSiteCommands::Result TestSiteCommands::run(const SiteFixture &site,
 
 std::unique_ptr<Connection> TestSiteCommands::bootstrapped(SiteFixture &site)
 {
-    site.createSystemDatabase();
+    auto db = openConfiguredSystem(site);
     site.addConRow("8", "CAJA1", "BARSCAT");
-    auto db = site.openSystem();
-    RecordingMessagePath messages;
-    if (SchemaBootstrap(*db, messages, site.options()).run() != Outcome::Continue)
-        qFatal("bootstrap failed");
     return db;
 }
 
@@ -77,7 +72,8 @@ void TestSiteCommands::copiesATillsSettingsToAnother()
         qPrintable(result.out));
     QVERIFY(result.out.contains("Se importarían 1 filas añadidas, 0 cambiadas y 0 quitadas. No se "
                                 "ha cambiado nada."));
-    QCOMPARE(db->query("SELECT count(*) AS n FROM printer").value("n").toInt(), 0);
+    QCOMPARE(db->query("SELECT count(*) AS n FROM printer WHERE prnCod = 12").value("n").toInt(),
+             0);
     QVERIFY(backupsOf(fresh).isEmpty());
 
     result = run(fresh, {"--import", settings});

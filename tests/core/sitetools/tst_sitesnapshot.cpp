@@ -1,8 +1,7 @@
-#include "RecordingMessagePath.h"
+#include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "schema/SchemaBootstrap.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteSnapshot.h"
 
@@ -13,21 +12,17 @@
 
 namespace {
 
-// A site with every table, as the first start leaves it.
+// A site with every table, as the first start leaves it, and a con row.
 std::unique_ptr<Connection> bootstrapped(SiteFixture &site)
 {
-    site.createSystemDatabase();
+    auto db = openConfiguredSystem(site);
     site.addConRow("8", "CAJA1\\TPV", "BARSCAT");
-    auto db = site.openSystem();
-    RecordingMessagePath messages;
-    if (SchemaBootstrap(*db, messages, site.options()).run() != Outcome::Continue)
-        qFatal("bootstrap failed");
     return db;
 }
 
 void fill(Connection &db)
 {
-    db.execute("INSERT INTO printer VALUES (1, 'Epson TM-T20 «€»', '0'), (70000, 'Ñandú', '2')");
+    db.execute("INSERT INTO printer VALUES (5, 'Epson TM-T20 «€»', '0'), (70000, 'Ñandú', '2')");
     db.execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconfCajPuerto, "
                "pconflogo, pconfsiempre, pconfidioma, Enviarsp, Suprcargos, agruparcargos, "
                "Enviosp, idPerfil, Proximidad, Cashconnect, CashRuta) VALUES "
@@ -181,7 +176,7 @@ void TestSiteSnapshot::dryRunSaysWhatWouldChange()
 {
     SiteFixture target;
     auto to = bootstrapped(target);
-    to->execute("INSERT INTO printer VALUES (1, 'Otra', '1'), (9, 'Vieja', '1')");
+    to->execute("INSERT INTO printer VALUES (5, 'Otra', '1'), (9, 'Vieja', '1')");
     const QByteArray before = SiteSnapshot::read(*to).toJson();
 
     QString problem;
@@ -189,11 +184,11 @@ void TestSiteSnapshot::dryRunSaysWhatWouldChange()
     QVERIFY(incoming);
     const SiteDiff diff(SiteSnapshot::read(*to), *incoming);
     QVERIFY(diff.lines().contains(QStringLiteral(
-        "printer: se cambia prnCod=1 (prnCod=1, prnDes=Epson TM-T20 «€», prnTipo=0)")));
+        "printer: se cambia prnCod=5 (prnCod=5, prnDes=Epson TM-T20 «€», prnTipo=0)")));
     QVERIFY(diff.lines().contains(QStringLiteral("printer: se quita prnCod=9")));
     QVERIFY(diff.lines().contains(
         QStringLiteral("printer: se añade prnCod=70000 (prnCod=70000, prnDes=Ñandú, prnTipo=2)")));
-    // Printer 1 and the cash-link folder change; a scale code, a terminal
+    // Printer 5 and the cash-link folder change; a scale code, a terminal
     // and printer 70000 are new; con is the same on both sites.
     QCOMPARE(diff.changed(), 2);
     QCOMPARE(diff.added(), 3);
