@@ -1,7 +1,6 @@
-#include "RecordingMessagePath.h"
+#include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "db/DbError.h"
-#include "schema/SchemaBootstrap.h"
 #include "terminal/TerminalStore.h"
 
 #include <QTest>
@@ -74,12 +73,7 @@ private:
 void TestTerminalStore::init()
 {
     site = std::make_unique<SiteFixture>();
-    site->createSystemDatabase();
-    site->writePrinterList("1|Epson*0\r\n2|Star*2\r\n");
-    db = site->openSystem();
-    RecordingMessagePath messages;
-    QCOMPARE(SchemaBootstrap(*db, messages, site->options()).run(), Outcome::Continue);
-    QVERIFY(messages.shown.isEmpty());
+    db = openConfiguredSystem(*site);
 }
 
 void TestTerminalStore::cleanup()
