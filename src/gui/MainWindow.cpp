@@ -7,6 +7,7 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
 #include "gui/PrinterPanel.h"
+#include "gui/TerminalPanel.h"
 #include "gui/ProximityPanel.h"
 #include "gui/ScalePanel.h"
 #include "gui/Twips.h"
@@ -66,9 +67,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     // Save and Delete look for the shown panel in this order.
     m_printers = new PrinterPanel(*m_session, m_messages, this);
     addWorkPanel(m_printers, printers, 1995, 1575, 6990, 1860);
-    addWorkPanel(new WorkPanel(QStringLiteral("frameConfig"),
-                               QStringLiteral(" Configuración de los Terminales (TPV) "), this),
-                 terminals, 1860, 225, 7410, 4620);
+    m_terminal = new TerminalPanel(*m_session, m_messages, m_cmdGuardar, m_cmdEliminar, this);
+    addWorkPanel(m_terminal, terminals, 1860, 225, 7410, 4620);
     addWorkPanel(new ScalePanel(*m_session, m_messages, this), scale, 3345, 660, 4500, 3495);
     addWorkPanel(new ProximityPanel(*m_session, m_messages, this), proximity, 3345, 660, 4500,
                  2655);
@@ -151,6 +151,7 @@ Outcome MainWindow::start()
     if (outcome == Outcome::EndProgram)
         return outcome;
     m_printers->cargarCmbTipo();
+    m_terminal->cargarCmbIdioma();
     m_connection->showStored(result.shown);
     m_connection->cargarCmbServidorsSQL(result.servers);
     m_connection->move(Twips::point(this, 2145, 1170));

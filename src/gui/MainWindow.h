@@ -11,6 +11,7 @@ class MessagePath;
 class PrinterPanel;
 class QPushButton;
 class Session;
+class TerminalPanel;
 class WorkPanel;
 struct PlatformOptions;
 
@@ -63,6 +64,7 @@ private:
     AccessPanel *m_access;
     ConnectionPanel *m_connection;
     PrinterPanel *m_printers;
+    TerminalPanel *m_terminal;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;
     QPushButton *m_firstNavigation;

@@ -9,7 +9,10 @@ INSERT INTO icierre VALUES
     ('1', 'Barra', false),
     ('2', 'Terraza', true),
     ('3', 'Comedor', true),
-    ('5', 'Caja central', false);
+    ('5', 'Caja central', false),
+    ('6', NULL, NULL),
+    -- Registered by the suite, but pconfTpv holds one character only.
+    ('05', 'Caja dos cifras', true);
 
 CREATE TABLE PerfilEnvio (
     idperfil    INTEGER PRIMARY KEY,
@@ -18,4 +21,8 @@ CREATE TABLE PerfilEnvio (
 INSERT INTO PerfilEnvio VALUES
     (1, 'Cocina'),
     (2, 'Barra y cocina'),
-    (12, 'Pastelería');
+    (12, 'Pastelería'),
+    (5, 'Sala'),
+    (123, 'Banquetes'),
+    (1234, 'Eventos'),
+    (7, NULL);

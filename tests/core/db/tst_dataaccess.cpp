@@ -553,9 +553,12 @@ void TestDataAccess::preparedStatementReadsRows()
         db->execute(QStringLiteral("INSERT INTO PerfilEnvio VALUES (12, 'Pastelería'), "
                                    "(1, 'Cocina'), (2, 'Barra y cocina')"));
     }
-    PreparedStatement rows = db->prepare(QStringLiteral(
-        "SELECT idperfil, Descripcion FROM PerfilEnvio WHERE idperfil >= ? ORDER BY idperfil"));
+    PreparedStatement rows =
+        db->prepare(QStringLiteral("SELECT idperfil, Descripcion FROM PerfilEnvio WHERE idperfil "
+                                   "IN (?, ?) ORDER BY idperfil"));
+    // The catalogue holds more profiles, which other tests need.
     rows.bind(0, qint64(2));
+    rows.bind(1, qint64(12));
     QStringList read;
     while (rows.fetch())
         read << QStringLiteral("%1|%2|%3")

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "terminal/RegisteredTerminal.h"
+
+#include <optional>
+
+class Session;
+
+// icierre, through the server connection.
+class RegisteredTerminalStore
+{
+public:
+    explicit RegisteredTerminalStore(Session &session);
+
+    // The terminal registered under the code as typed; nothing when none is.
+    std::optional<RegisteredTerminal> find(const QString &code);
+
+private:
+    Session &m_session;
+};

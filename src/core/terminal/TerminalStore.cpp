@@ -1,0 +1,108 @@
+#include "terminal/TerminalStore.h"
+
+#include "db/Connection.h"
+#include "db/Transaction.h"
+#include "terminal/CodedList.h"
+
+namespace {
+
+// Yes/no columns hold true as -1, as Jet stores them.
+QVariant yesNo(bool value)
+{
+    return value ? -1 : 0;
+}
+
+bool yesNo(const QVariant &stored)
+{
+    return !stored.isNull() && stored.toBool();
+}
+
+QVariant codeOrNull(const CodedList &list, std::optional<int> position)
+{
+    return position ? QVariant(list.codeAt(*position)) : QVariant();
+}
+
+// The row a terminal is found by; the same in the load and the save.
+const QString kFirstRow =
+    QStringLiteral("rowid = (SELECT min(rowid) FROM pconfig WHERE pconfTpv = ?)");
+
+} // namespace
+
+TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
+
+std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
+{
+    const Recordset row =
+        m_main.query(QStringLiteral("SELECT * FROM pconfig WHERE ") + kFirstRow, {terminal});
+    if (row.atEnd())
+        return std::nullopt;
+    const auto value = [&row](const char *column) {
+        return row.value(QString::fromLatin1(column));
+    };
+    TerminalRecord record;
+    record.terminal = value("pconfTpv").toString();
+    if (const QVariant code = value("pconfCod"); !code.isNull())
+        record.printerCode = code.toLongLong();
+    record.portName = value("pconfPuerto").toString();
+    record.drawerKind = CodedList::drawerKinds().positionOf(value("pconfCajon"));
+    if (record.drawerOnSerialPort())
+        record.drawerPort = CodedList::drawerPorts().positionOf(value("pconfCajPuerto"));
+    record.logo = yesNo(value("pconflogo"));
+    record.alwaysPrint = yesNo(value("pconfsiempre"));
+    record.language = CodedList::ticketLanguages().positionOf(value("pconfidioma"));
+    record.alwaysSend = yesNo(value("enviarsp"));
+    record.suppressCharges = yesNo(value("Suprcargos"));
+    record.groupCharges = yesNo(value("agruparcargos"));
+    record.profile = value("idperfil").toLongLong();
+    record.proximity = yesNo(value("proximidad"));
+    record.cashLink = yesNo(value("Cashconnect"));
+    record.cashPath = value("Cashruta").toString();
+    return record;
+}
+
+void TerminalStore::save(const TerminalRecord &record)
+{
+    QStringList assignments{QStringLiteral("pconfCod = ?"),     QStringLiteral("pconfPuerto = ?"),
+                            QStringLiteral("pconfCajon = ?"),   QStringLiteral("pconflogo = ?"),
+                            QStringLiteral("pconfsiempre = ?"), QStringLiteral("enviarsp = ?"),
+                            QStringLiteral("Suprcargos = ?"),   QStringLiteral("agruparcargos = ?"),
+                            QStringLiteral("pconfidioma = ?"),  QStringLiteral("idperfil = ?"),
+                            QStringLiteral("proximidad = ?"),   QStringLiteral("Cashconnect = ?"),
+                            QStringLiteral("Cashruta = ?")};
+    QVariantList values{record.printerCode ? QVariant(*record.printerCode) : QVariant(),
+                        record.portName,
+                        codeOrNull(CodedList::drawerKinds(), record.drawerKind),
+                        yesNo(record.logo),
+                        yesNo(record.alwaysPrint),
+                        yesNo(record.alwaysSend),
+                        yesNo(record.suppressCharges),
+                        yesNo(record.groupCharges),
+                        codeOrNull(CodedList::ticketLanguages(), record.language),
+                        record.profile,
+                        yesNo(record.proximity),
+                        yesNo(record.cashLink),
+                        record.cashPath};
+    // Without a drawer on a serial port the stored port is left as it was.
+    if (record.drawerOnSerialPort()) {
+        assignments << QStringLiteral("pconfCajPuerto = ?");
+        values << codeOrNull(CodedList::drawerPorts(), record.drawerPort);
+    }
+    values << record.terminal;
+
+    Transaction transaction(m_main);
+    if (m_main
+            .query(QStringLiteral("SELECT pconfTpv FROM pconfig WHERE pconfTpv = ?"),
+                   {record.terminal})
+            .atEnd())
+        m_main.execute(QStringLiteral("INSERT INTO pconfig (pconfTpv) VALUES (?)"),
+                       {record.terminal});
+    m_main.execute(QStringLiteral("UPDATE pconfig SET ") + assignments.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE ") + kFirstRow,
+                   values);
+    transaction.commit();
+}
+
+void TerminalStore::remove(const QString &terminal)
+{
+    m_main.execute(QStringLiteral("DELETE FROM pconfig WHERE pconfTpv = ?"), {terminal});
+}

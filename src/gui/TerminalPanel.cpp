@@ -1,0 +1,560 @@
+#include "gui/TerminalPanel.h"
+
+#include "db/DbError.h"
+#include "db/Session.h"
+#include "gui/KeyboardPolicy.h"
+#include "gui/PrinterHelpWindow.h"
+#include "gui/StoreFailure.h"
+#include "gui/Twips.h"
+#include "printers/PrinterStore.h"
+#include "startup/MessagePath.h"
+#include "terminal/CodedList.h"
+#include "terminal/ProfileEntries.h"
+#include "terminal/RegisteredTerminalStore.h"
+#include "terminal/SendingProfileStore.h"
+#include "terminal/TerminalRules.h"
+#include "terminal/TerminalStore.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QRadioButton>
+
+Q_LOGGING_CATEGORY(lcTerminalPanel, "tpv.terminal.panel", QtInfoMsg)
+
+namespace {
+
+constexpr int kFieldHeight = 315;
+constexpr int kCheckHeight = 255;
+constexpr int kLabelHeight = 225;
+constexpr int kInfoHeight = 210;
+constexpr int kOptionHeight = 270;
+
+constexpr int kCodeLength = 2;
+constexpr int kPortNameLength = 30;
+constexpr int kCashPathFieldLength = 255;
+
+// Marks the profile entry added for a stored profile the suite no longer lists.
+constexpr int kUnknownProfileRole = Qt::UserRole + 1;
+
+const QString kRangeMessage = QStringLiteral("Rango válido para el código de TPV: 1..9");
+const QString kNotRegistered = QStringLiteral("El TPV no está registrado");
+const QString kInvalidPrinter = QStringLiteral("Código de impresora no válido");
+const QString kMissingData = QStringLiteral("Faltan datos!!!");
+const QString kNoPortName = QStringLiteral("Introducir un nombre de puerto");
+const QString kCashPathTooLong =
+    QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 caracteres.")
+        .arg(TerminalRules::kCashPathLength);
+// What could not be done; the guards add what to check.
+const QString kProfilesNotRead =
+    QStringLiteral("No se han podido leer los perfiles de envío del servidor SQL.");
+const QString kTerminalNotChecked =
+    QStringLiteral("No se ha podido comprobar el TPV en el servidor SQL.");
+const QString kNotRead = QStringLiteral("No se ha podido leer la configuración del TPV.");
+const QString kPrinterNotRead = QStringLiteral("No se ha podido buscar la impresora.");
+const QString kNotSaved =
+    QStringLiteral("No se ha guardado la configuración del TPV; no se ha modificado nada.");
+const QString kNotDeleted = QStringLiteral("No se ha podido eliminar la configuración del TPV.");
+
+template <typename T>
+T *placed(T *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    Twips::place(widget, left, top, width, height);
+    return widget;
+}
+
+void addLabel(QWidget *panel, const QString &text, int left, int top, int width)
+{
+    Twips::place(new QLabel(text, panel), left, top, width, kLabelHeight);
+}
+
+QLineEdit *textField(QWidget *panel, const char *name, int maxLength, int left, int top, int width)
+{
+    auto *field = placed(new QLineEdit(panel), name, left, top, width, kFieldHeight);
+    field->setMaxLength(maxLength);
+    return field;
+}
+
+QCheckBox *checkBox(QWidget *panel, const char *name, const QString &caption, int left, int top,
+                    int width)
+{
+    return placed(new QCheckBox(caption, panel), name, left, top, width, kCheckHeight);
+}
+
+void fill(QComboBox *list, const CodedList &entries)
+{
+    const QSignalBlocker quiet(list);
+    list->clear();
+    list->addItems(entries.entries());
+}
+
+std::optional<int> selected(const QComboBox *list)
+{
+    const int index = list->currentIndex();
+    return index < 0 ? std::nullopt : std::optional<int>(index);
+}
+
+} // namespace
+
+TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
+                             QPushButton *cmdEliminar, QWidget *parent)
+    : WorkPanel(QStringLiteral("frameConfig"),
+                QStringLiteral(" Configuración de los Terminales (TPV) "), parent),
+      m_session(session), m_messages(messages), m_cmdGuardar(cmdGuardar), m_cmdEliminar(cmdEliminar)
+{
+    buildFields();
+    connectFields();
+}
+
+void TerminalPanel::buildFields()
+{
+    // Created in the order Tab follows among the fields outside the Enter chain.
+    addLabel(this, QStringLiteral("Codigo TPV"), 150, 315, 1095);
+    m_txtCodTPV = textField(this, "txtCodTPV", kCodeLength, 1680, 270, 405);
+    m_lbNomTPV = placed(new QLabel(this), "lbNomTPV", 2175, 300, 3330, kInfoHeight);
+
+    addLabel(this, QStringLiteral("Código impresora"), 150, 660, 1455);
+    m_txtCodImp = textField(this, "txtCodImp", kCodeLength, 1680, 615, 405);
+    m_lbDesImp = placed(new QLabel(this), "lbDesImp", 2175, 660, 3540, kInfoHeight);
+
+    addLabel(this, QStringLiteral("Nombre del puerto"), 150, 1050, 1440);
+    m_txtNomPuerto = textField(this, "txtNomPuerto", kPortNameLength, 1680, 955, 2715);
+
+    addLabel(this, QStringLiteral("Cajon"), 150, 1380, 645);
+    m_cmbCajon = placed(new QComboBox(this), "cmbCajon", 1680, 1305, 2715, kFieldHeight);
+    m_cmbCajPuerto = placed(new QComboBox(this), "cmbCajPuerto", 4380, 1305, 1275, kFieldHeight);
+
+    addLabel(this, QStringLiteral("Opciones"), 150, 1680, 1500);
+    m_logo = checkBox(this, "logo", QStringLiteral("Imprimir Logo"), 1680, 1650, 2025);
+    m_siempre2 =
+        checkBox(this, "siempre2", QStringLiteral("Enviar Comanda siempre"), 3855, 1650, 2025);
+    m_siempre =
+        checkBox(this, "siempre", QStringLiteral("Imprimir Ticket siempre"), 1680, 1995, 2025);
+    m_agrupar = checkBox(this, "agrupar", QStringLiteral("Agrupar cargos"), 3855, 1995, 2025);
+    m_suprimir =
+        checkBox(this, "suprimir", QStringLiteral("Suprimir cargos cuando la mesa esta facturada."),
+                 1680, 2340, 4335);
+
+    addLabel(this, QStringLiteral("Idioma Ticket"), 180, 2925, 1500);
+    m_cmbIdioma = placed(new QComboBox(this), "cmbIdioma", 1695, 2865, 2715, kFieldHeight);
+    addLabel(this, QStringLiteral("Solo Imp. Tickets"), 4560, 2940, 1500);
+
+    addLabel(this, QStringLiteral("Perfil de envio"), 150, 3300, 1380);
+    m_comboPerfil = placed(new QComboBox(this), "ComboPerfil", 1695, 3240, 2715, kFieldHeight);
+    m_option1 = placed(new QRadioButton(QStringLiteral("Telecomanda"), this), "Option1", 4530, 3285,
+                       1275, kOptionHeight);
+    // A single option button: it must be able to show false again.
+    m_option1->setAutoExclusive(false);
+
+    m_chkCash =
+        checkBox(this, "chk_cash", QStringLiteral(" Enlace con Caschconnect"), 165, 3675, 3060);
+    m_checkProxi = checkBox(this, "CheckProxi", QStringLiteral("Gestión por Control de proximidad"),
+                            3180, 3675, 4095);
+    addLabel(this, QStringLiteral("Ruta del Fichero de enlace"), 165, 3990, 2265);
+    m_txtCash = textField(this, "txt_cash", kCashPathFieldLength, 135, 4230, 7110);
+}
+
+void TerminalPanel::connectFields()
+{
+    KeyboardPolicy::onEnterOrTab(m_txtCodTPV, [this] { loadTerminal(); });
+    KeyboardPolicy::closeWindowOnEscape(m_txtCodTPV);
+    m_txtCodTPV->installEventFilter(this);
+
+    KeyboardPolicy::onEnterOrTab(m_txtCodImp, [this] { confirmPrinter(); });
+    KeyboardPolicy::closeWindowOnEscape(m_txtCodImp);
+    KeyboardPolicy::onHelpKey(m_txtCodImp, [this] { choosePrinter(); });
+    m_txtCodImp->installEventFilter(this);
+    connect(m_txtCodImp, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (text.isEmpty())
+            m_lbDesImp->clear();
+        // A code chosen in the help list may be longer than the two
+        // characters typed; once it is that short again typing is limited.
+        if (text.size() <= kCodeLength)
+            m_txtCodImp->setMaxLength(kCodeLength);
+    });
+
+    KeyboardPolicy::onEnterOrTab(m_txtNomPuerto, [this] { confirmPortName(); });
+    m_txtNomPuerto->installEventFilter(this);
+    connect(m_txtNomPuerto, &QLineEdit::textChanged, this, &TerminalPanel::applyPortNameRule);
+
+    KeyboardPolicy::onEnterOrTab(m_cmbCajon, [this] { enterInDrawerKind(); });
+    connect(m_cmbCajon, &QComboBox::activated, this, [this](int index) {
+        m_cmbCajPuerto->setEnabled(index >= TerminalRecord::kSerialPortDrawer);
+    });
+    KeyboardPolicy::onEnterOrTab(m_cmbCajPuerto, [this] { save(); });
+}
+
+QWidget *TerminalPanel::firstField() const
+{
+    return m_txtCodTPV;
+}
+
+bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && watched == m_txtCodTPV) {
+        // A new code starts from an empty panel.
+        limpiarConfig();
+    } else if (event->type() == QEvent::FocusIn) {
+        // Fields reached out of order send the focus back to the one missing.
+        if (watched == m_txtCodImp && m_txtCodTPV->text().isEmpty())
+            m_txtCodTPV->setFocus();
+        else if (watched == m_txtNomPuerto && m_txtCodImp->text().isEmpty())
+            m_txtCodImp->setFocus();
+    }
+    return WorkPanel::eventFilter(watched, event);
+}
+
+void TerminalPanel::cargarCmbCajon()
+{
+    fill(m_cmbCajon, CodedList::drawerKinds());
+    m_cmbCajon->setCurrentIndex(0);
+}
+
+void TerminalPanel::cargarCmbCajPuerto()
+{
+    fill(m_cmbCajPuerto, CodedList::drawerPorts());
+    m_cmbCajPuerto->setCurrentIndex(0);
+}
+
+void TerminalPanel::cargarCmbIdioma()
+{
+    fill(m_cmbIdioma, CodedList::ticketLanguages());
+    m_cmbIdioma->setCurrentIndex(-1);
+}
+
+void TerminalPanel::cargarComboPerfil()
+{
+    QList<SendingProfile> profiles;
+    try {
+        profiles = SendingProfileStore(m_session).all();
+    } catch (const DbError &error) {
+        // The panel still opens; a stored profile then shows as unknown and
+        // is kept by a save.
+        reportServerFailure(kProfilesNotRead, error);
+    }
+    m_comboPerfil->clear();
+    m_comboPerfil->addItem(ProfileEntries::none());
+    for (const SendingProfile &profile : profiles)
+        m_comboPerfil->addItem(ProfileEntries::of(profile.number, profile.description));
+}
+
+void TerminalPanel::reset()
+{
+    cargarComboPerfil();
+    limpiarConfig();
+}
+
+void TerminalPanel::limpiarConfig()
+{
+    m_txtCodTPV->clear();
+    m_lbNomTPV->clear();
+    m_txtCodImp->clear();
+    m_lbDesImp->clear();
+    m_txtNomPuerto->clear();
+    cargarCmbCajon();
+    m_cmbCajon->setEnabled(false);
+    cargarCmbCajPuerto();
+    m_cmbCajPuerto->setEnabled(false);
+    m_cmdGuardar->setEnabled(false);
+    m_cmdEliminar->setEnabled(false);
+    for (QCheckBox *option : {m_logo, m_siempre, m_siempre2, m_suprimir, m_agrupar})
+        option->setChecked(false);
+    dropUnknownProfile();
+    m_comboPerfil->setEnabled(true);
+    m_comboPerfil->setCurrentIndex(0);
+    m_option1->setEnabled(true);
+    m_option1->setChecked(false);
+    m_checkProxi->setChecked(false);
+    m_chkCash->setChecked(false);
+    m_txtCash->clear();
+}
+
+void TerminalPanel::loadTerminal()
+{
+    const QString code = m_txtCodTPV->text();
+    if (!TerminalRules::isTerminalCode(code)) {
+        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
+        m_txtCodTPV->clear();
+        m_txtCodTPV->setFocus();
+        return;
+    }
+
+    // Everything is read before anything is shown, so a failed read leaves
+    // the panel as the user left it.
+    std::optional<RegisteredTerminal> registered;
+    try {
+        registered = RegisteredTerminalStore(m_session).find(code);
+    } catch (const DbError &error) {
+        reportServerFailure(kTerminalNotChecked, error);
+        return;
+    }
+    if (!registered) {
+        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
+        limpiarConfig();
+        m_txtCodTPV->setFocus();
+        return;
+    }
+    std::optional<TerminalRecord> record;
+    std::optional<PrinterRecord> printer;
+    // A terminal without a row keeps the printer code the panel holds.
+    QString printerCode = m_txtCodImp->text();
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotRead, [&] {
+            record = TerminalStore(*m_session.main).find(code);
+            if (record)
+                printerCode =
+                    record->printerCode ? QString::number(*record->printerCode) : QString();
+            if (!printerCode.isEmpty())
+                printer = findPrinter(printerCode);
+        }))
+        return;
+
+    m_lbNomTPV->setText(registered->name);
+    m_option1->setChecked(registered->remoteOrders);
+    m_comboPerfil->setEnabled(registered->remoteOrders);
+    if (!registered->remoteOrders)
+        m_option1->setEnabled(false);
+    dropUnknownProfile();
+    m_comboPerfil->setCurrentIndex(0);
+    if (record)
+        showRecord(*record);
+    m_txtCodImp->setFocus();
+    if (!printerCode.isEmpty()) {
+        if (printer)
+            m_lbDesImp->setText(printer->description);
+        else
+            refusePrinterCode(false);
+    }
+    // A stored row can be deleted even when it names no printer.
+    if (record || !printerCode.isEmpty())
+        m_cmdEliminar->setEnabled(true);
+}
+
+void TerminalPanel::showRecord(const TerminalRecord &record)
+{
+    setPrinterCode(record.printerCode ? QString::number(*record.printerCode) : QString());
+    m_txtNomPuerto->setText(record.portName);
+    m_cmbCajon->setCurrentIndex(record.drawerKind.value_or(-1));
+    m_cmbCajon->setEnabled(true);
+    if (record.drawerOnSerialPort()) {
+        m_cmbCajPuerto->setCurrentIndex(record.drawerPort.value_or(-1));
+        m_cmbCajPuerto->setEnabled(true);
+    }
+    m_logo->setChecked(record.logo);
+    m_siempre->setChecked(record.alwaysPrint);
+    m_cmbIdioma->setCurrentIndex(record.language.value_or(-1));
+    m_siempre2->setChecked(record.alwaysSend);
+    m_suprimir->setChecked(record.suppressCharges);
+    m_agrupar->setChecked(record.groupCharges);
+    m_checkProxi->setChecked(record.proximity);
+    m_chkCash->setChecked(record.cashLink);
+    m_txtCash->setText(record.cashPath);
+    selectProfile(record.profile);
+}
+
+void TerminalPanel::selectProfile(qint64 profile)
+{
+    if (profile == 0)
+        return;
+    m_comboPerfil->setEnabled(true);
+    for (int i = 0; i < m_comboPerfil->count(); ++i) {
+        if (ProfileEntries::profileOf(m_comboPerfil->itemText(i)) == profile) {
+            m_comboPerfil->setCurrentIndex(i);
+            return;
+        }
+    }
+    m_comboPerfil->addItem(ProfileEntries::unknown(profile));
+    const int added = m_comboPerfil->count() - 1;
+    m_comboPerfil->setItemData(added, true, kUnknownProfileRole);
+    m_comboPerfil->setCurrentIndex(added);
+}
+
+void TerminalPanel::dropUnknownProfile()
+{
+    for (int i = m_comboPerfil->count() - 1; i >= 0; --i) {
+        if (m_comboPerfil->itemData(i, kUnknownProfileRole).toBool())
+            m_comboPerfil->removeItem(i);
+    }
+}
+
+std::optional<PrinterRecord> TerminalPanel::findPrinter(const QString &typed)
+{
+    const std::optional<qint16> code = TerminalRules::printerCode(typed);
+    if (!code)
+        return std::nullopt;
+    return PrinterStore(*m_session.main).find(*code);
+}
+
+void TerminalPanel::refusePrinterCode(bool keepText)
+{
+    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kInvalidPrinter);
+    if (!keepText)
+        m_txtCodImp->clear();
+    m_txtCodImp->setFocus();
+}
+
+void TerminalPanel::confirmPrinter()
+{
+    m_lbDesImp->clear();
+    std::optional<PrinterRecord> printer;
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kPrinterNotRead,
+                             [&] { printer = findPrinter(m_txtCodImp->text()); }))
+        return;
+    if (!printer) {
+        refusePrinterCode(false);
+        return;
+    }
+    m_lbDesImp->setText(printer->description);
+    m_txtNomPuerto->setFocus();
+}
+
+void TerminalPanel::setPrinterCode(const QString &code)
+{
+    m_txtCodImp->setMaxLength(std::max<int>(kCodeLength, code.size()));
+    m_txtCodImp->setText(code);
+}
+
+void TerminalPanel::choosePrinter()
+{
+    const std::optional<QString> chosen = PrinterHelpWindow::choosePrinter(
+        m_session, m_messages, PrinterHelpWindow::Mode::Code, window());
+    if (chosen && !chosen->isEmpty()) {
+        setPrinterCode(*chosen);
+        confirmPrinter();
+        return;
+    }
+    m_txtCodImp->clear();
+    m_txtCodImp->setFocus();
+}
+
+void TerminalPanel::applyPortNameRule()
+{
+    if (m_txtNomPuerto->text().isEmpty()) {
+        m_cmbCajon->setEnabled(false);
+        m_cmbCajPuerto->setEnabled(false);
+        m_cmdGuardar->setEnabled(false);
+        return;
+    }
+    m_cmbCajon->setEnabled(true);
+    m_cmdGuardar->setEnabled(true);
+    if (m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer)
+        m_cmbCajPuerto->setEnabled(true);
+}
+
+void TerminalPanel::confirmPortName()
+{
+    if (m_txtNomPuerto->text().isEmpty()) {
+        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNoPortName);
+        m_txtNomPuerto->setFocus();
+        return;
+    }
+    m_cmdGuardar->setEnabled(true);
+    m_cmbCajon->setFocus();
+}
+
+void TerminalPanel::enterInDrawerKind()
+{
+    if (m_cmbCajPuerto->isEnabled())
+        m_cmbCajPuerto->setFocus();
+}
+
+bool TerminalPanel::refuseMissing()
+{
+    const bool serialDrawer = m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer;
+    QWidget *missing = nullptr;
+    if (m_txtCodTPV->text().isEmpty())
+        missing = m_txtCodTPV;
+    else if (m_txtCodImp->text().isEmpty())
+        missing = m_txtCodImp;
+    else if (m_txtNomPuerto->text().isEmpty())
+        missing = m_txtNomPuerto;
+    else if (m_cmbCajon->currentIndex() < 0)
+        missing = m_cmbCajon;
+    else if (serialDrawer && m_cmbCajPuerto->currentIndex() < 0)
+        missing = m_cmbCajPuerto;
+    else if (m_cmbIdioma->currentIndex() < 0)
+        missing = m_cmbIdioma;
+    if (!missing)
+        return false;
+    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kMissingData);
+    missing->setFocus();
+    return true;
+}
+
+std::optional<TerminalRecord> TerminalPanel::recordToSave()
+{
+    if (refuseMissing())
+        return std::nullopt;
+    if (!TerminalRules::isTerminalCode(m_txtCodTPV->text())) {
+        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
+        m_txtCodTPV->setFocus();
+        return std::nullopt;
+    }
+    // A code typed without Enter has not been checked yet.
+    std::optional<PrinterRecord> printer;
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotSaved,
+                             [&] { printer = findPrinter(m_txtCodImp->text()); }))
+        return std::nullopt;
+    if (!printer) {
+        refusePrinterCode(true);
+        return std::nullopt;
+    }
+    const QString cashPath = TerminalRules::cashPath(m_txtCash->text());
+    if (cashPath.size() > TerminalRules::kCashPathLength) {
+        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kCashPathTooLong);
+        m_txtCash->setFocus();
+        return std::nullopt;
+    }
+
+    TerminalRecord record;
+    record.terminal = m_txtCodTPV->text();
+    record.printerCode = printer->code;
+    record.portName = m_txtNomPuerto->text();
+    record.drawerKind = selected(m_cmbCajon);
+    if (record.drawerOnSerialPort())
+        record.drawerPort = selected(m_cmbCajPuerto);
+    record.logo = m_logo->isChecked();
+    record.alwaysPrint = m_siempre->isChecked();
+    record.alwaysSend = m_siempre2->isChecked();
+    record.suppressCharges = m_suprimir->isChecked();
+    record.groupCharges = m_agrupar->isChecked();
+    record.language = selected(m_cmbIdioma);
+    record.profile = ProfileEntries::profileOf(m_comboPerfil->currentText()).value_or(0);
+    record.proximity = m_checkProxi->isChecked();
+    record.cashLink = m_chkCash->isChecked();
+    record.cashPath = cashPath;
+    return record;
+}
+
+void TerminalPanel::save()
+{
+    const std::optional<TerminalRecord> record = recordToSave();
+    if (!record)
+        return;
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotSaved,
+                             [&] { TerminalStore(*m_session.main).save(*record); }))
+        return;
+    limpiarConfig();
+    m_txtCodTPV->setFocus();
+}
+
+void TerminalPanel::remove()
+{
+    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotDeleted,
+                             [&] { TerminalStore(*m_session.main).remove(m_txtCodTPV->text()); }))
+        return;
+    limpiarConfig();
+    m_txtCodTPV->setFocus();
+}
+
+void TerminalPanel::reportServerFailure(const QString &what, const DbError &error)
+{
+    qCWarning(lcTerminalPanel).noquote() << what << error.describe();
+    m_messages.show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),
+                    what + QStringLiteral("\nCompruebe la conexión con el servidor SQL y vuelva a "
+                                          "intentarlo."));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "gui/WorkPanel.h"
+
+#include <optional>
+
+class MessagePath;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class Session;
+class DbError;
+struct PrinterRecord;
+struct TerminalRecord;
+
+// frameConfig: one terminal's settings (pconfig), checked against the
+// terminals the suite has registered and filled in from top to bottom with
+// Enter: terminal, printer, port, drawer kind, drawer port, save.
+class TerminalPanel : public WorkPanel
+{
+    Q_OBJECT
+public:
+    // cmdGuardar and cmdEliminar are the window's shared buttons: the panel
+    // enables them as the user gets on.
+    TerminalPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
+                  QPushButton *cmdEliminar, QWidget *parent);
+
+    // The opening by "Configuración Terminales": the profile list is read
+    // again, then the panel is emptied.
+    void reset() override;
+    QWidget *firstField() const override;
+    bool takesSave() const override { return true; }
+    bool takesDelete() const override { return true; }
+    void save() override;
+    void remove() override;
+
+    // Filled once at start-up and never emptied: the language last loaded or
+    // chosen stays for the next terminal.
+    void cargarCmbIdioma();
+    void limpiarConfig();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildFields();
+    void connectFields();
+    void cargarCmbCajon();
+    void cargarCmbCajPuerto();
+    void cargarComboPerfil();
+
+    void loadTerminal();
+    void showRecord(const TerminalRecord &record);
+    void selectProfile(qint64 profile);
+    void dropUnknownProfile();
+
+    void confirmPrinter();
+    void choosePrinter();
+    void setPrinterCode(const QString &code);
+    // The printer with that code; nothing when there is none. Throws DbError.
+    std::optional<PrinterRecord> findPrinter(const QString &typed);
+    void refusePrinterCode(bool keepText);
+
+    void applyPortNameRule();
+    void confirmPortName();
+    void enterInDrawerKind();
+
+    bool refuseMissing();
+    std::optional<TerminalRecord> recordToSave();
+    // The server connection's failures: the system database's go through
+    // the panels' common guard.
+    void reportServerFailure(const QString &what, const DbError &error);
+
+    Session &m_session;
+    MessagePath &m_messages;
+    QPushButton *m_cmdGuardar;
+    QPushButton *m_cmdEliminar;
+    QLineEdit *m_txtCodTPV;
+    QLabel *m_lbNomTPV;
+    QLineEdit *m_txtCodImp;
+    QLabel *m_lbDesImp;
+    QLineEdit *m_txtNomPuerto;
+    QComboBox *m_cmbCajon;
+    QComboBox *m_cmbCajPuerto;
+    QCheckBox *m_logo;
+    QCheckBox *m_siempre2;
+    QCheckBox *m_siempre;
+    QCheckBox *m_agrupar;
+    QCheckBox *m_suprimir;
+    QComboBox *m_cmbIdioma;
+    QComboBox *m_comboPerfil;
+    QRadioButton *m_option1;
+    QCheckBox *m_chkCash;
+    QCheckBox *m_checkProxi;
+    QLineEdit *m_txtCash;
+};

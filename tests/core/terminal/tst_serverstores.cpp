@@ -1,0 +1,112 @@
+#include "SiteFixture.h"
+#include "db/ConnectionStrings.h"
+#include "db/DbError.h"
+#include "db/Session.h"
+#include "terminal/ProfileEntries.h"
+#include "terminal/RegisteredTerminalStore.h"
+#include "terminal/SendingProfileStore.h"
+
+#include <QTest>
+
+class TestServerStores : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void registeredTerminals_data();
+    void registeredTerminals();
+    void profilesInServerOrder();
+    void missingConnectionIsOpenedAgain();
+    void unreachableServerIsAnError();
+
+private:
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<Session> session;
+};
+
+void TestServerStores::init()
+{
+    if (!SiteFixture::standInAvailable())
+        return;
+    site = std::make_unique<SiteFixture>();
+    session = std::make_unique<Session>(site->options());
+    session->cadenaSql =
+        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue());
+    session->server = Connection::open(session->cadenaSql, session->options());
+}
+
+void TestServerStores::cleanup()
+{
+    session.reset();
+    site.reset();
+}
+
+void TestServerStores::registeredTerminals_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("remoteOrders");
+    QTest::newRow("remote orders") << "3" << true << "Comedor" << true;
+    QTest::newRow("no remote orders") << "1" << true << "Barra" << false;
+    QTest::newRow("Null name and flag") << "6" << true << "" << false;
+    QTest::newRow("not registered") << "4" << false << "" << false;
+    // The code is compared as typed.
+    QTest::newRow("two characters as typed") << "05" << true << "Caja dos cifras" << true;
+    QTest::newRow("a quote is only a character") << "1'" << false << "" << false;
+}
+
+void TestServerStores::registeredTerminals()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, code);
+    QFETCH(bool, registered);
+    QFETCH(QString, name);
+    QFETCH(bool, remoteOrders);
+    const auto found = RegisteredTerminalStore(*session).find(code);
+    QCOMPARE(found.has_value(), registered);
+    if (!found)
+        return;
+    QCOMPARE(found->name, name);
+    QCOMPARE(found->remoteOrders, remoteOrders);
+}
+
+void TestServerStores::profilesInServerOrder()
+{
+    REQUIRE_STAND_IN();
+    QStringList entries;
+    for (const SendingProfile &profile : SendingProfileStore(*session).all())
+        entries << ProfileEntries::of(profile.number, profile.description);
+    QCOMPARE(entries, QStringList({"1  Cocina", "2  Barra y cocina", "12 Pastelería", "5  Sala",
+                                   "123Banquetes", "1234 Eventos", "7  "}));
+}
+
+void TestServerStores::missingConnectionIsOpenedAgain()
+{
+    REQUIRE_STAND_IN();
+    // As after a failed connection test: no server connection is left.
+    session->server.reset();
+    QVERIFY(RegisteredTerminalStore(*session).find("3"));
+    QVERIFY(session->server);
+}
+
+void TestServerStores::unreachableServerIsAnError()
+{
+    REQUIRE_STAND_IN();
+    session->server.reset();
+    session->cadenaSql =
+        ConnectionStrings::rutasql(SiteFixture::deadServer(), SiteFixture::standInCatalogue());
+    try {
+        SendingProfileStore(*session).all();
+        QFAIL("a server that does not answer cannot be read");
+    } catch (const DbError &error) {
+        QCOMPARE(error.condition(), DbCondition::Unreachable);
+    }
+    QVERIFY(!session->server);
+}
+
+QTEST_GUILESS_MAIN(TestServerStores)
+#include "tst_serverstores.moc"

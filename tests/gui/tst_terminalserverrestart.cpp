@@ -1,0 +1,99 @@
+#include "Controls.h"
+#include "PrivateStandIn.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "WorkingWindow.h"
+#include "gui/MainWindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+// The SQL server stopped and started again while the program runs: each
+// failed read says so once and leaves the panel as it was, and once the
+// server is back the next action works without a restart.
+class TestTerminalServerRestart : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void serverStoppedAndStartedAgain();
+
+private:
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        return control<T>(window.get(), name);
+    }
+    void enterCode(const QString &code);
+
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestTerminalServerRestart::enterCode(const QString &code)
+{
+    auto *field = child<QLineEdit>("txtCodTPV");
+    field->setFocus();
+    field->setText(code);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+void TestTerminalServerRestart::serverStoppedAndStartedAgain()
+{
+    // The shared stand-in's run has set up the ODBC driver this one uses too.
+    REQUIRE_STAND_IN();
+    PrivateStandIn server;
+    QVERIFY(server.start());
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow("8", server.server(), SiteFixture::standInCatalogue());
+    site.createLookupDatabase();
+    site.writePrinterList("1|Epson TM-T20III*0\r\n");
+    RecordingMessagePath messages;
+    window = openWorkingWindow(site.options(), messages);
+    QVERIFY(window);
+    auto *profiles = child<QComboBox>("ComboPerfil");
+    child<QPushButton>("PushButton2")->click();
+    const int listed = profiles->count();
+    QVERIFY(listed > 1);
+    enterCode("3");
+    QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Comedor");
+    messages.shown.clear();
+
+    QVERIFY(server.stop());
+    const QString check = "\nCompruebe la conexión con el servidor SQL y vuelva a intentarlo.";
+    const QString profilesNotRead = "No se han podido leer los perfiles de envío del servidor SQL.";
+    const QString terminalNotChecked = "No se ha podido comprobar el TPV en el servidor SQL.";
+    // Opening the panel: said once, and the panel still opens.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(profilesNotRead + ".+"));
+    child<QPushButton>("PushButton2")->click();
+    QCOMPARE(messages.texts(), QStringList{profilesNotRead + check});
+    QCOMPARE(profiles->count(), 1);
+    QVERIFY(child("frameConfig")->isVisible());
+
+    // Loading a terminal: said once, and what the user typed stays.
+    messages.shown.clear();
+    child<QLineEdit>("txt_cash")->setText("C:\\KEEP");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(terminalNotChecked + ".+"));
+    enterCode("3");
+    QCOMPARE(messages.texts(), QStringList{terminalNotChecked + check});
+    QCOMPARE(child<QLineEdit>("txtCodTPV")->text(), "3");
+    QCOMPARE(child<QLineEdit>("txt_cash")->text(), "C:\\KEEP");
+    QVERIFY(child<QLabel>("lbNomTPV")->text().isEmpty());
+
+    // Back again: the same actions work.
+    QVERIFY(server.start());
+    messages.shown.clear();
+    enterCode("3");
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Comedor");
+    child<QPushButton>("PushButton2")->click();
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(profiles->count(), listed);
+    window.reset();
+}
+
+QTEST_MAIN(TestTerminalServerRestart)
+#include "tst_terminalserverrestart.moc"
