@@ -7,9 +7,9 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
 #include "gui/PrinterPanel.h"
-#include "gui/TerminalPanel.h"
 #include "gui/ProximityPanel.h"
 #include "gui/ScalePanel.h"
+#include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
 #include "startup/MessagePath.h"
@@ -67,7 +67,7 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     // Save and Delete look for the shown panel in this order.
     m_printers = new PrinterPanel(*m_session, m_messages, this);
     addWorkPanel(m_printers, printers, 1995, 1575, 6990, 1860);
-    m_terminal = new TerminalPanel(*m_session, m_messages, m_cmdGuardar, m_cmdEliminar, this);
+    m_terminal = new TerminalPanel(*m_session, m_messages, this);
     addWorkPanel(m_terminal, terminals, 1860, 225, 7410, 4620);
     addWorkPanel(new ScalePanel(*m_session, m_messages, this), scale, 3345, 660, 4500, 3495);
     addWorkPanel(new ProximityPanel(*m_session, m_messages, this), proximity, 3345, 660, 4500,

@@ -101,11 +101,10 @@ std::optional<int> selected(const QComboBox *list)
 
 } // namespace
 
-TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
-                             QPushButton *cmdEliminar, QWidget *parent)
+TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameConfig"),
                 QStringLiteral(" Configuración de los Terminales (TPV) "), parent),
-      m_session(session), m_messages(messages), m_cmdGuardar(cmdGuardar), m_cmdEliminar(cmdEliminar)
+      m_session(session), m_messages(messages)
 {
     buildFields();
     connectFields();
@@ -187,6 +186,9 @@ void TerminalPanel::connectFields()
         m_cmbCajPuerto->setEnabled(index >= TerminalRecord::kSerialPortDrawer);
     });
     KeyboardPolicy::onEnterOrTab(m_cmbCajPuerto, [this] { save(); });
+    // Save sends the focus here when no language is chosen; once one is,
+    // Enter goes on to Save.
+    KeyboardPolicy::onEnterOrTab(m_cmbIdioma, [this] { focusSave(); });
 }
 
 QWidget *TerminalPanel::firstField() const
@@ -260,8 +262,8 @@ void TerminalPanel::limpiarConfig()
     m_cmbCajon->setEnabled(false);
     cargarCmbCajPuerto();
     m_cmbCajPuerto->setEnabled(false);
-    m_cmdGuardar->setEnabled(false);
-    m_cmdEliminar->setEnabled(false);
+    saveButton()->setEnabled(false);
+    removeButton()->setEnabled(false);
     for (QCheckBox *option : {m_logo, m_siempre, m_siempre2, m_suprimir, m_agrupar})
         option->setChecked(false);
     dropUnknownProfile();
@@ -331,7 +333,7 @@ void TerminalPanel::loadTerminal()
     }
     // A stored row can be deleted even when it names no printer.
     if (record || !printerCode.isEmpty())
-        m_cmdEliminar->setEnabled(true);
+        removeButton()->setEnabled(true);
 }
 
 void TerminalPanel::showRecord(const TerminalRecord &record)
@@ -436,11 +438,11 @@ void TerminalPanel::applyPortNameRule()
     if (m_txtNomPuerto->text().isEmpty()) {
         m_cmbCajon->setEnabled(false);
         m_cmbCajPuerto->setEnabled(false);
-        m_cmdGuardar->setEnabled(false);
+        saveButton()->setEnabled(false);
         return;
     }
     m_cmbCajon->setEnabled(true);
-    m_cmdGuardar->setEnabled(true);
+    saveButton()->setEnabled(true);
     if (m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer)
         m_cmbCajPuerto->setEnabled(true);
 }
@@ -452,7 +454,7 @@ void TerminalPanel::confirmPortName()
         m_txtNomPuerto->setFocus();
         return;
     }
-    m_cmdGuardar->setEnabled(true);
+    saveButton()->setEnabled(true);
     m_cmbCajon->setFocus();
 }
 
@@ -460,6 +462,17 @@ void TerminalPanel::enterInDrawerKind()
 {
     if (m_cmbCajPuerto->isEnabled())
         m_cmbCajPuerto->setFocus();
+    else
+        focusSave();
+}
+
+void TerminalPanel::focusSave()
+{
+    // Without a drawer port the chain ends on Save rather than nowhere: a
+    // till has no mouse to reach it with, and Tab from here would wander
+    // through the navigation buttons, "Salir" among them.
+    if (saveButton()->isEnabled())
+        saveButton()->setFocus();
 }
 
 bool TerminalPanel::refuseMissing()

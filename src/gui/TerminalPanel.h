@@ -23,10 +23,7 @@ class TerminalPanel : public WorkPanel
 {
     Q_OBJECT
 public:
-    // cmdGuardar and cmdEliminar are the window's shared buttons: the panel
-    // enables them as the user gets on.
-    TerminalPanel(Session &session, MessagePath &messages, QPushButton *cmdGuardar,
-                  QPushButton *cmdEliminar, QWidget *parent);
+    TerminalPanel(Session &session, MessagePath &messages, QWidget *parent);
 
     // The opening by "Configuración Terminales": the profile list is read
     // again, then the panel is emptied.
@@ -67,6 +64,7 @@ private:
     void applyPortNameRule();
     void confirmPortName();
     void enterInDrawerKind();
+    void focusSave();
 
     bool refuseMissing();
     std::optional<TerminalRecord> recordToSave();
@@ -76,8 +74,6 @@ private:
 
     Session &m_session;
     MessagePath &m_messages;
-    QPushButton *m_cmdGuardar;
-    QPushButton *m_cmdEliminar;
     QLineEdit *m_txtCodTPV;
     QLabel *m_lbNomTPV;
     QLineEdit *m_txtCodImp;

@@ -36,6 +36,7 @@ Q_SIGNALS:
 
 protected:
     QPushButton *saveButton() const { return m_save; }
+    QPushButton *removeButton() const { return m_remove; }
     void enableCommands(bool save, bool remove);
 
 private:

@@ -582,11 +582,20 @@ void TestTerminalPanel::enterStopsWhereTheChainSaysSo()
     QCOMPARE(focused(), field("txtNomPuerto"));
     QTest::keyClicks(field("txtNomPuerto"), "LPT1");
     QTest::keyClick(field("txtNomPuerto"), Qt::Key_Return);
-    // "0 - No hay": Enter leaves the focus where it is and saves nothing.
+    // "0 - No hay": Enter goes on to Save and saves nothing yet.
     QTest::keyClick(list("cmbCajon"), Qt::Key_Return);
-    QCOMPARE(focused(), list("cmbCajon"));
+    QCOMPARE(focused(), window->findChild<QWidget *>("cmdGuardar"));
     QCOMPARE(rowCount(), 0);
     QCOMPARE(messages->shown.size(), 1);
+    // Save asks for the language; once it is picked, Enter leads back to Save.
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(messages->texts().last(), kMissing);
+    QCOMPARE(focused(), list("cmbIdioma"));
+    QTest::keyClick(list("cmbIdioma"), Qt::Key_Down);
+    QTest::keyClick(list("cmbIdioma"), Qt::Key_Return);
+    QCOMPARE(focused(), window->findChild<QWidget *>("cmdGuardar"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QCOMPARE(rowCount(), 1);
 }
 
 void TestTerminalPanel::saveRefusesWhatCannotBeStored_data()
