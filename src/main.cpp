@@ -30,6 +30,8 @@ int runSiteCommand(const CommandLine &commandLine)
     QTextStream out(stdout);
     QTextStream err(stderr);
     switch (commandLine.mode) {
+    case CommandLine::Mode::Report:
+        return SiteCommands::report(commandLine.options, out, err);
     case CommandLine::Mode::Import:
         return SiteCommands::importFrom(commandLine.options, commandLine.siteFile,
                                         commandLine.dryRun, out, err);
@@ -58,6 +60,7 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return checkStartup(commandLine.options);
     }
+    case CommandLine::Mode::Report:
     case CommandLine::Mode::Export:
     case CommandLine::Mode::Import: {
         QCoreApplication app(argc, argv);

@@ -81,7 +81,7 @@ QVariant SerialCodec::toStored(SerialSetting setting, int position) const
     Q_UNREACHABLE();
 }
 
-int SerialCodec::match(SerialSetting setting, const QVariant &stored) const
+int SerialCodec::entryFor(SerialSetting setting, const QVariant &stored) const
 {
     if (stored.isNull())
         return -1;
@@ -110,7 +110,7 @@ int SerialCodec::match(SerialSetting setting, const QVariant &stored) const
 
 int SerialCodec::toPosition(SerialSetting setting, const QVariant &stored) const
 {
-    const int position = match(setting, stored);
+    const int position = entryFor(setting, stored);
     if (position >= 0 || m_table == SerialTable::Scale || setting == SerialSetting::StopBits)
         return position;
     return int(entries(setting).size()) - 1;

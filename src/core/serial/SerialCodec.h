@@ -35,13 +35,14 @@ public:
     // except for the stop bits.
     int toPosition(SerialSetting setting, const QVariant &stored) const;
 
+    // The entry a stored value stands for, with no fallback; -1 for none.
+    int entryFor(SerialSetting setting, const QVariant &stored) const;
+
     // The five stored values of a complete line, in list order.
     QVariantList toStored(const SerialLine &line) const;
     // The line a row of the table loads as.
     SerialLine toLine(const Recordset &row) const;
 
 private:
-    int match(SerialSetting setting, const QVariant &stored) const;
-
     SerialTable m_table;
 };

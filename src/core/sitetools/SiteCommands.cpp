@@ -3,8 +3,11 @@
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
+#include "db/DriveRoot.h"
+#include "db/Session.h"
 #include "sitetools/SiteBackup.h"
 #include "sitetools/SiteDiff.h"
+#include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
 
 #include <QFile>
@@ -40,6 +43,22 @@ int siteError(QTextStream &err, const QString &doing, const DbError &error)
 } // namespace
 
 namespace SiteCommands {
+
+int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
+{
+    Session session(options);
+    session.main = openSystem(options, err);
+    if (!session.main)
+        return kSiteError;
+    try {
+        const SiteReport found = SiteReport::check(session, DriveRoot(options.driveRoot));
+        for (const QString &line : found.lines())
+            out << line << '\n';
+        return found.hasErrors() ? kRefused : kDone;
+    } catch (const DbError &error) {
+        return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
+    }
+}
 
 int exportTo(const PlatformOptions &options, const QString &file, QTextStream &out,
              QTextStream &err)

@@ -10,6 +10,9 @@ struct PlatformOptions;
 // 2 the site could not be read or written.
 namespace SiteCommands {
 
+// --report: 0 without errors, 1 with errors, 2 when the site cannot be read.
+int report(const PlatformOptions &options, QTextStream &out, QTextStream &err);
+
 int exportTo(const PlatformOptions &options, const QString &file, QTextStream &out,
              QTextStream &err);
 // With dryRun only says what would change.

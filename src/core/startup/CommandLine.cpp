@@ -10,7 +10,18 @@
 // and --check must work on a till without a display).
 namespace {
 
-enum class Option { Help, Version, Root, OdbcDriver, Discover, Check, Export, Import, DryRun };
+enum class Option {
+    Help,
+    Version,
+    Root,
+    OdbcDriver,
+    Discover,
+    Check,
+    Report,
+    Export,
+    Import,
+    DryRun
+};
 
 struct OptionSpec
 {
@@ -52,6 +63,12 @@ QList<OptionSpec> optionSpecs()
          QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la salida de "
                         "errores cada mensaje que mostraría y termina con 0 si la ventana se "
                         "abriría, 1 si no.")},
+        {Option::Report,
+         {QStringLiteral("--report")},
+         {},
+         QStringLiteral("Revisa la configuración del sitio y escribe una línea por cada ERROR o "
+                        "AVISO encontrado; termina con 0 sin errores, 1 con errores y 2 si el "
+                        "sitio no se puede leer.")},
         {Option::Export,
          {QStringLiteral("--export")},
          QStringLiteral("FICHERO"),
@@ -201,9 +218,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             result.options.discoverTargets << value;
             break;
         case Option::Check:
+        case Option::Report:
         case Option::Export:
         case Option::Import: {
             static const QMap<Option, Mode> modes{{Option::Check, Mode::Check},
+                                                  {Option::Report, Mode::Report},
                                                   {Option::Export, Mode::Export},
                                                   {Option::Import, Mode::Import}};
             if (!chooseMode(modes.value(spec->option), name))

@@ -9,7 +9,7 @@
 // of the modes that work without it.
 struct CommandLine
 {
-    enum class Mode { Window, Check, Export, Import };
+    enum class Mode { Window, Check, Report, Export, Import };
 
     PlatformOptions options;
     Mode mode = Mode::Window;

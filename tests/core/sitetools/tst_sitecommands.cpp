@@ -17,6 +17,7 @@ private Q_SLOTS:
     void copiesATillsSettingsToAnother();
     void badFileChangesNothing();
     void unreadableSiteIsSaid();
+    void reportExitsByWhatItFound();
 
 private:
     struct Result
@@ -116,6 +117,26 @@ void TestSiteCommands::unreadableSiteIsSaid()
     QVERIFY2(result.err.contains("no se puede abrir la base de datos del sistema"),
              qPrintable(result.err));
     QVERIFY(!QFile::exists(files.filePath("x.json")));
+}
+
+void TestSiteCommands::reportExitsByWhatItFound()
+{
+    REQUIRE_STAND_IN();
+    SiteFixture site;
+    auto db = openConfiguredSystem(site);
+    site.addConRow("8", SiteFixture::standInServer(), SiteFixture::standInCatalogue());
+    const QStringList report{"--report", "--odbc-driver", SiteFixture::standInDriver()};
+    Result result = run(site, report);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringLiteral("Resumen: 0 errores y 0 avisos.\n"));
+
+    db->execute("INSERT INTO printer VALUES (3, 'Matricial', '7')");
+    result = run(site, report);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.startsWith("ERROR printer, impresora 3: tipo «7» fuera de la lista"));
+
+    SiteFixture empty;
+    QCOMPARE(run(empty, report).exitCode, 2);
 }
 
 QTEST_GUILESS_MAIN(TestSiteCommands)

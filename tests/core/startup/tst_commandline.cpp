@@ -83,6 +83,7 @@ void TestCommandLine::modes_data()
     QTest::addColumn<bool>("dryRun");
     using Mode = CommandLine::Mode;
     QTest::newRow("window") << QStringList{} << Mode::Window << QString() << false;
+    QTest::newRow("report") << QStringList{"--report"} << Mode::Report << QString() << false;
     QTest::newRow("export") << QStringList{"--export", "sitio.json"} << Mode::Export << "sitio.json"
                             << false;
     QTest::newRow("import") << QStringList{"--import=/a b.json"} << Mode::Import << "/a b.json"
@@ -123,8 +124,8 @@ void TestCommandLine::errors_data()
                                  << "falta el valor de la opción --discover (EQUIPO[:PUERTO])";
     QTest::newRow("value on a switch")
         << QStringList{"--check=1"} << "la opción --check no lleva valor";
-    QTest::newRow("two modes") << QStringList{"--check", "--export", "a.json"}
-                               << "las opciones --check y --export no van juntas";
+    QTest::newRow("two modes") << QStringList{"--check", "--report"}
+                               << "las opciones --check y --report no van juntas";
     QTest::newRow("export and import") << QStringList{"--export", "a.json", "--import=b.json"}
                                        << "las opciones --export y --import no van juntas";
     QTest::newRow("dry run without import") << QStringList{"--export", "a.json", "--dry-run"}
@@ -164,7 +165,7 @@ void TestCommandLine::help()
     QVERIFY(text.contains("\nOpciones:\n"));
     for (const QString &option :
          QStringList{"-h, --help", "-v, --version", "--root DIR", "--odbc-driver NOMBRE",
-                     "--discover EQUIPO[:PUERTO]", "--check", "--export FICHERO",
+                     "--discover EQUIPO[:PUERTO]", "--check", "--report", "--export FICHERO",
                      "--import FICHERO", "--dry-run", CommandLine::defaultDriveRoot()})
         QVERIFY2(text.contains(option), qPrintable(option));
     // QCommandLineParser's built-in lines.

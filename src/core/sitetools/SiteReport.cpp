@@ -1,0 +1,320 @@
+#include "sitetools/SiteReport.h"
+
+#include "db/Connection.h"
+#include "db/ConnectionStrings.h"
+#include "db/DbError.h"
+#include "db/DriveRoot.h"
+#include "db/Session.h"
+#include "printers/PrinterType.h"
+#include "serial/SerialCodec.h"
+#include "settings/EngineType.h"
+#include "terminal/CodedList.h"
+#include "terminal/RegisteredTerminalStore.h"
+#include "terminal/SendingProfileStore.h"
+
+#include <QFileInfo>
+#include <QMap>
+#include <QSet>
+
+namespace {
+
+const QString kPconfig = QStringLiteral("pconfig");
+
+Recordset rowsOf(Connection &system, const QString &table)
+{
+    // Stored order: the suite reads only the first row of a key.
+    return system.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+}
+
+QString shown(const QVariant &value)
+{
+    return value.isNull() ? QStringLiteral("vacío") : u'«' + value.toString() + u'»';
+}
+
+bool yes(const QVariant &value)
+{
+    return value.toInt() != 0;
+}
+
+// Counts the rows of each key; the later ones are never read by the suite.
+class Duplicates
+{
+public:
+    bool isFirst(const QString &key) { return m_count[key]++ == 0; }
+    QList<QPair<QString, int>> repeated() const
+    {
+        QList<QPair<QString, int>> keys;
+        for (auto it = m_count.cbegin(); it != m_count.cend(); ++it) {
+            if (it.value() > 1)
+                keys.append({it.key(), it.value()});
+        }
+        return keys;
+    }
+
+private:
+    QMap<QString, int> m_count;
+};
+
+} // namespace
+
+SiteReport SiteReport::check(Session &session, const DriveRoot &root)
+{
+    SiteReport report;
+    Connection &system = *session.main;
+    const Recordset con = system.query(QStringLiteral("SELECT * FROM con"));
+    if (con.atEnd()) {
+        report.error(
+            QStringLiteral("con"), {},
+            QStringLiteral("no tiene filas: el programa no arranca sin el motor de datos"));
+    } else if (!session.server) {
+        const bool sql =
+            EngineType::positionOfCode(con.value(QStringLiteral("ConTipo")).toInt()).value_or(0) >
+            0;
+        const QString server = sql ? con.value(QStringLiteral("ConServer")).toString() : QString();
+        const QString catalogue = sql && con.hasColumn(QStringLiteral("catalogo"))
+                                      ? con.value(QStringLiteral("catalogo")).toString()
+                                      : QString();
+        try {
+            session.server =
+                Connection::open(ConnectionStrings::rutasql(server, catalogue), session.options());
+        } catch (const DbError &error) {
+            report.m_skipped << QStringLiteral("no se puede conectar con el catálogo «%1» del "
+                                               "servidor «%2» (%3)")
+                                    .arg(catalogue, server, error.engineText());
+        }
+    }
+    report.checkPrinters(system);
+    report.checkTerminals(session, root);
+    report.checkScales(system);
+    report.checkProximity(system);
+    report.checkCashLink(system, root);
+    report.checkPorts();
+    return report;
+}
+
+void SiteReport::error(const QString &table, const QString &row, const QString &text)
+{
+    m_findings.append({Finding::Level::Error, table, row, text});
+}
+
+void SiteReport::warning(const QString &table, const QString &row, const QString &text)
+{
+    m_findings.append({Finding::Level::Warning, table, row, text});
+}
+
+bool SiteReport::hasErrors() const
+{
+    return std::any_of(m_findings.cbegin(), m_findings.cend(),
+                       [](const Finding &f) { return f.level == Finding::Level::Error; });
+}
+
+QStringList SiteReport::lines() const
+{
+    QStringList lines;
+    int errors = 0;
+    for (const Finding &finding : m_findings) {
+        const bool isError = finding.level == Finding::Level::Error;
+        errors += isError ? 1 : 0;
+        lines << QStringLiteral("%1 %2%3: %4")
+                     .arg(isError ? QStringLiteral("ERROR") : QStringLiteral("AVISO"),
+                          finding.table,
+                          finding.row.isEmpty() ? QString() : QStringLiteral(", ") + finding.row,
+                          finding.text);
+    }
+    for (const QString &why : m_skipped)
+        lines << QStringLiteral("OMITIDO icierre y PerfilEnvio: %1; no se han comprobado los "
+                                "terminales registrados ni los perfiles de envío")
+                     .arg(why);
+    QString summary = QStringLiteral("Resumen: %1 errores y %2 avisos")
+                          .arg(errors)
+                          .arg(m_findings.size() - errors);
+    if (!m_skipped.isEmpty())
+        summary += QStringLiteral("; comprobaciones del catálogo omitidas");
+    lines << summary + u'.';
+    return lines;
+}
+
+void SiteReport::claimPort(const QVariant &port, const QString &device)
+{
+    m_portClaims.append({port.toInt(), device});
+}
+
+void SiteReport::checkPrinters(Connection &system)
+{
+    const QString table = QStringLiteral("printer");
+    Duplicates codes;
+    for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
+        const QString code = row.value(QStringLiteral("prnCod")).toString();
+        if (!codes.isFirst(code))
+            continue;
+        const QVariant type = row.value(QStringLiteral("prnTipo"));
+        if (!PrinterType::position(type.toString()))
+            error(table, QStringLiteral("impresora %1").arg(code),
+                  QStringLiteral("tipo %1 fuera de la lista (0, 1 o 2)").arg(shown(type)));
+    }
+    for (const auto &[code, count] : codes.repeated())
+        warning(table, QStringLiteral("impresora %1").arg(code),
+                QStringLiteral("%1 filas con el mismo código; solo se usa la primera").arg(count));
+}
+
+void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
+{
+    Connection &system = *session.main;
+    QSet<qint64> profiles;
+    bool catalogue = session.server != nullptr && m_skipped.isEmpty();
+    const auto catalogueFailed = [&](const DbError &failure) {
+        m_skipped << QStringLiteral("el catálogo no responde (%1)").arg(failure.engineText());
+        catalogue = false;
+    };
+    if (catalogue) {
+        try {
+            for (const SendingProfile &profile : SendingProfileStore(session).all())
+                profiles.insert(profile.number);
+        } catch (const DbError &failure) {
+            catalogueFailed(failure);
+        }
+    }
+
+    Duplicates terminals;
+    for (Recordset row = rowsOf(system, kPconfig); !row.atEnd(); row.next()) {
+        const auto value = [&row](const char *column) {
+            return row.value(QString::fromLatin1(column));
+        };
+        const QString code = value("pconfTpv").toString();
+        if (!terminals.isFirst(code))
+            continue;
+        const QString name = QStringLiteral("terminal %1").arg(code);
+
+        if (const QVariant printer = value("pconfCod"); printer.isNull()) {
+            warning(kPconfig, name, QStringLiteral("no tiene impresora"));
+        } else if (system
+                       .query(QStringLiteral("SELECT prnCod FROM printer WHERE prnCod = ?"),
+                              {printer})
+                       .atEnd()) {
+            error(kPconfig, name,
+                  QStringLiteral("la impresora %1 no existe en printer").arg(printer.toString()));
+        }
+
+        const QVariant kind = value("pconfCajon");
+        const std::optional<int> kindPosition = CodedList::drawerKinds().positionOf(kind);
+        if (!kindPosition)
+            error(kPconfig, name,
+                  QStringLiteral("tipo de cajón %1 fuera de la lista (0, 1 o 2)").arg(shown(kind)));
+        if (kindPosition.value_or(0) == 2) {
+            const QVariant port = value("pconfCajPuerto");
+            if (const auto position = CodedList::drawerPorts().positionOf(port))
+                claimPort(*position + 1, QStringLiteral("el cajón del terminal %1").arg(code));
+            else
+                error(kPconfig, name,
+                      QStringLiteral("puerto del cajón %1 fuera de la lista (1 a 9)")
+                          .arg(shown(port)));
+        }
+        const QVariant language = value("pconfidioma");
+        if (!CodedList::ticketLanguages().positionOf(language))
+            error(kPconfig, name,
+                  QStringLiteral("idioma del ticket %1 fuera de la lista (0 a 3)")
+                      .arg(shown(language)));
+
+        const QString cashPath = value("Cashruta").toString();
+        if (yes(value("Cashconnect")) && cashPath.isEmpty())
+            error(kPconfig, name, QStringLiteral("tiene el enlace Cash activado y no tiene ruta"));
+        else if (!cashPath.isEmpty())
+            checkFolder(kPconfig, name, cashPath, root);
+
+        if (!catalogue)
+            continue;
+        try {
+            if (!RegisteredTerminalStore(session).find(code))
+                error(kPconfig, name, QStringLiteral("no está registrado en icierre"));
+        } catch (const DbError &failure) {
+            catalogueFailed(failure);
+            continue;
+        }
+        const qint64 profile = value("idperfil").toLongLong();
+        if (profile != 0 && !profiles.contains(profile))
+            error(kPconfig, name,
+                  QStringLiteral("el perfil de envío %1 no existe en PerfilEnvio").arg(profile));
+    }
+    for (const auto &[code, count] : terminals.repeated())
+        warning(
+            kPconfig, QStringLiteral("terminal %1").arg(code),
+            QStringLiteral("%1 filas para el mismo terminal; solo se usa la primera").arg(count));
+}
+
+void SiteReport::checkScales(Connection &system)
+{
+    const QString table = QStringLiteral("bascula");
+    const SerialCodec codec(SerialTable::Scale);
+    Duplicates scales;
+    for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
+        const QString code = row.value(QStringLiteral("BasCod")).toString();
+        if (!scales.isFirst(code))
+            continue;
+        const QString name = QStringLiteral("báscula %1").arg(code);
+        for (const SerialSetting setting : kSerialSettings) {
+            const QVariant stored = row.value(codec.column(setting));
+            if (codec.entryFor(setting, stored) < 0)
+                error(table, name,
+                      QStringLiteral("%1 %2 fuera de la lista")
+                          .arg(codec.column(setting), shown(stored)));
+            else if (setting == SerialSetting::Port)
+                claimPort(stored, QStringLiteral("la báscula %1").arg(code));
+        }
+    }
+    for (const auto &[code, count] : scales.repeated())
+        warning(table, QStringLiteral("báscula %1").arg(code),
+                QStringLiteral("%1 filas con el mismo código; solo se usa la primera").arg(count));
+}
+
+void SiteReport::checkProximity(Connection &system)
+{
+    const QString table = QStringLiteral("proximidad");
+    const SerialCodec codec(SerialTable::Proximity);
+    int rows = 0;
+    for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
+        if (rows++ > 0)
+            continue;
+        for (const SerialSetting setting : kSerialSettings) {
+            const QVariant stored = row.value(codec.column(setting));
+            if (codec.entryFor(setting, stored) < 0)
+                error(table, {},
+                      QStringLiteral("%1 %2 fuera de la lista")
+                          .arg(codec.column(setting), shown(stored)));
+            else if (setting == SerialSetting::Port)
+                claimPort(stored, QStringLiteral("el lector de proximidad"));
+        }
+    }
+    if (rows > 1)
+        warning(table, {}, QStringLiteral("%1 filas; solo se usa la primera").arg(rows));
+}
+
+void SiteReport::checkCashLink(Connection &system, const DriveRoot &root)
+{
+    const QString table = QStringLiteral("Cashconnect");
+    Recordset row = rowsOf(system, table);
+    if (row.atEnd())
+        return;
+    const QString path = row.value(QStringLiteral("Rutafichero")).toString();
+    if (!path.isEmpty())
+        checkFolder(table, {}, path, root);
+}
+
+void SiteReport::checkFolder(const QString &table, const QString &row, const QString &path,
+                             const DriveRoot &root)
+{
+    const std::optional<QString> local = root.resolveExisting(path);
+    if (!local || !QFileInfo(*local).isDir())
+        warning(table, row, QStringLiteral("la carpeta del enlace Cash %1 no existe").arg(path));
+}
+
+void SiteReport::checkPorts()
+{
+    QMap<int, QStringList> devices;
+    for (const auto &[port, device] : std::as_const(m_portClaims))
+        devices[port] << device;
+    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
+        if (it.value().size() > 1)
+            error(QStringLiteral("puertos"), QStringLiteral("COM %1").arg(it.key()),
+                  QStringLiteral("lo usan a la vez %1").arg(it.value().join(QStringLiteral(", "))));
+    }
+}

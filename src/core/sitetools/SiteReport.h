@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Connection;
+class DriveRoot;
+class Session;
+
+// What --report finds wrong in a site's settings: the faults the panels
+// would load as empty, or the suite would trip over at the till.
+class SiteReport
+{
+public:
+    struct Finding
+    {
+        enum class Level { Error, Warning };
+        Level level;
+        QString table;
+        QString row; // "terminal 3", "báscula 7"...; empty for the table as a whole
+        QString text;
+    };
+
+    // Reads the system database through session.main and, when session.server
+    // is open, the catalogue; without it the checks that need the catalogue
+    // are said to be skipped. Throws DbError when the site cannot be read.
+    static SiteReport check(Session &session, const DriveRoot &root);
+
+    const QList<Finding> &findings() const { return m_findings; }
+    const QStringList &skipped() const { return m_skipped; }
+    bool hasErrors() const;
+    // One line per finding and skipped check, then the summary.
+    QStringList lines() const;
+
+private:
+    void error(const QString &table, const QString &row, const QString &text);
+    void warning(const QString &table, const QString &row, const QString &text);
+    void claimPort(const QVariant &port, const QString &device);
+    void checkPrinters(Connection &system);
+    void checkTerminals(Session &session, const DriveRoot &root);
+    void checkScales(Connection &system);
+    void checkProximity(Connection &system);
+    void checkCashLink(Connection &system, const DriveRoot &root);
+    void checkFolder(const QString &table, const QString &row, const QString &path,
+                     const DriveRoot &root);
+    void checkPorts();
+
+    QList<Finding> m_findings;
+    QStringList m_skipped;
+    QList<QPair<int, QString>> m_portClaims;
+};
