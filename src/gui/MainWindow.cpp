@@ -15,9 +15,12 @@
 #include "startup/MessagePath.h"
 #include "startup/StartupSequence.h"
 
+#include <QCheckBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 
 namespace {
@@ -111,6 +114,13 @@ void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int lef
                               int width, int height)
 {
     Twips::place(panel, left, top, width, height);
+    QList<QWidget *> captions;
+    for (QWidget *child : panel->findChildren<QWidget *>()) {
+        if (qobject_cast<QLabel *>(child) || qobject_cast<QCheckBox *>(child) ||
+            qobject_cast<QRadioButton *>(child))
+            captions << child;
+    }
+    Twips::shrinkToFit(captions);
     panel->hide();
     panel->attachCommands(m_cmdGuardar, m_cmdEliminar);
     // Back on the button that opened it, never on "Salir".

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QWidget>
 
@@ -28,6 +29,28 @@ inline QPoint point(const QWidget *on, int left, int top)
 inline void place(QWidget *widget, int left, int top, int width, int height)
 {
     widget->setGeometry(rect(widget, left, top, width, height));
+}
+
+// The suite's windows were drawn for a smaller system font than a Linux
+// desktop's: when a caption would lose its end at its twips width, the
+// captions get the one smaller font that fits them all, so that a panel
+// keeps a single size.
+inline void shrinkToFit(const QList<QWidget *> &captions)
+{
+    qreal size = 0;
+    for (QWidget *caption : captions) {
+        QFont font = caption->font();
+        while (caption->sizeHint().width() > caption->width() && font.pointSizeF() > 6) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            caption->setFont(font);
+        }
+        size = size > 0 ? qMin(size, font.pointSizeF()) : font.pointSizeF();
+    }
+    for (QWidget *caption : captions) {
+        QFont font = caption->font();
+        font.setPointSizeF(size);
+        caption->setFont(font);
+    }
 }
 
 } // namespace Twips
