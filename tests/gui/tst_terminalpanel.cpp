@@ -66,6 +66,7 @@ private Q_SLOTS:
     void helpWindowChoice_data();
     void helpWindowChoice();
     void lockedSystemDatabase();
+    void keyboardAloneFromTopToBottom();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -847,6 +848,58 @@ void TestTerminalPanel::lockedSystemDatabase()
     child<QPushButton>("cmdGuardar")->click();
     QVERIFY(messages->shown.isEmpty());
     QCOMPARE(storedRow("3").value("cashruta").toString(), "C:\\CASH\\");
+}
+
+void TestTerminalPanel::keyboardAloneFromTopToBottom()
+{
+    REQUIRE_STAND_IN();
+    const auto type = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(focused(), key, modifiers);
+    };
+    const auto typeText = [this](const QString &text) { QTest::keyClicks(focused(), text); };
+    QCOMPARE(focused(), field("txtCodTPV"));
+    typeText("1");
+    type(Qt::Key_Return);
+    typeText("1");
+    type(Qt::Key_Return);
+    typeText("LPT1");
+    type(Qt::Key_Return);
+    QCOMPARE(focused(), list("cmbCajon"));
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    // A new terminal has no language yet: Save asks for it and waits there.
+    QCOMPARE(focused(), list("cmbIdioma"));
+    type(Qt::Key_Down);
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    QCOMPARE(rowCount(), 1);
+    QCOMPARE(storedRow("1").value("pconfpuerto").toString(), QStringLiteral("LPT1"));
+
+    // Reload, change the port, save again.
+    QCOMPARE(focused(), field("txtCodTPV"));
+    typeText("1");
+    type(Qt::Key_Return);
+    QCOMPARE(field("txtNomPuerto")->text(), QStringLiteral("LPT1"));
+    QCOMPARE(list("cmbIdioma")->currentIndex(), 0);
+    type(Qt::Key_Return);
+    field("txtNomPuerto")->selectAll();
+    typeText("COM2");
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    QCOMPARE(rowCount(), 1);
+    QCOMPARE(storedRow("1").value("pconfpuerto").toString(), QStringLiteral("COM2"));
+
+    // Reload and delete: "Eliminar" is one Shift+Tab back from the code.
+    typeText("1");
+    type(Qt::Key_Return);
+    field("txtCodTPV")->setFocus();
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), child("cmdEliminar"));
+    type(Qt::Key_Return);
+    QCOMPARE(rowCount(), 0);
+    QVERIFY(window->isVisible());
+    QCOMPARE(messages->texts(), QStringList{"Faltan datos!!!"});
 }
 
 QTEST_MAIN(TestTerminalPanel)
