@@ -16,12 +16,10 @@
 #include "startup/StartupSequence.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
 
 namespace {
 
@@ -102,11 +100,7 @@ QPushButton *MainWindow::addButton(const QString &name, const QString &caption, 
     Twips::place(button, left, top, kNavigationWidth, kButtonHeight);
     // The column is as narrow as the old layout; a long caption gets a smaller
     // font rather than losing its ends.
-    QFont font = button->font();
-    const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
-    while (QFontMetrics(font).horizontalAdvance(caption) > room && font.pointSizeF() > 6)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    button->setFont(font);
+    Twips::shrinkToFit({button});
     return button;
 }
 
@@ -225,19 +219,37 @@ void MainWindow::eliminar()
 bool MainWindow::focusNextPrevChild(bool next)
 {
     // While locked, Tab must not reach the controls under the access panel.
-    if (!m_access->isHidden()) {
-        QWidget *current = focusWidget();
-        if (!current) {
-            m_access->focusPassword();
-            return true;
-        }
-        QWidget *target = current;
-        do {
-            target = next ? target->nextInFocusChain() : target->previousInFocusChain();
-        } while (target != current &&
-                 !(m_access->isAncestorOf(target) && target->focusPolicy() & Qt::TabFocus));
-        target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-        return true;
-    }
+    if (!m_access->isHidden())
+        return cycleFocus(m_access, {}, next, true);
+    // In a work panel Tab runs round its fields and Save and Delete, never
+    // out to the navigation column and "Salir", where one more Enter out of
+    // habit would reset the panel or end the program.
+    if (WorkPanel *panel = shownPanel())
+        return cycleFocus(panel, {m_cmdGuardar, m_cmdEliminar}, next, false) ||
+               QWidget::focusNextPrevChild(next);
     return QWidget::focusNextPrevChild(next);
+}
+
+bool MainWindow::cycleFocus(QWidget *area, const QList<QWidget *> &after, bool next, bool capture)
+{
+    const auto takesTab = [](QWidget *widget) {
+        return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() & Qt::TabFocus;
+    };
+    QList<QWidget *> ring;
+    for (QWidget *widget = nextInFocusChain(); widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (area->isAncestorOf(widget) && takesTab(widget))
+            ring << widget;
+    }
+    for (QWidget *widget : after) {
+        if (takesTab(widget))
+            ring << widget;
+    }
+    const qsizetype at = ring.indexOf(focusWidget());
+    if (ring.isEmpty() || (at < 0 && !capture))
+        return false;
+    const qsizetype size = ring.size();
+    const qsizetype target = at < 0 ? 0 : (at + (next ? 1 : size - 1)) % size;
+    ring[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }

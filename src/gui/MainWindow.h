@@ -49,6 +49,9 @@ private:
     void guardar();
     void eliminar();
     WorkPanel *shownPanel() const;
+    // Moves the focus round area's controls and then the after widgets;
+    // capture takes it there from anywhere, otherwise only from inside.
+    bool cycleFocus(QWidget *area, const QList<QWidget *> &after, bool next, bool capture);
 
     struct Placement
     {

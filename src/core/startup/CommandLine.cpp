@@ -23,7 +23,7 @@ enum class Option {
     DryRun
 };
 
-struct OptionSpec
+struct OptionDefinition
 {
     Option option;
     QStringList names; // as typed, dashes included; the first short, the last long
@@ -31,7 +31,7 @@ struct OptionSpec
     QString description;
 };
 
-QList<OptionSpec> optionSpecs()
+QList<OptionDefinition> optionDefinitions()
 {
     return {
         {Option::Help,
@@ -117,18 +117,18 @@ QString helpText()
                                           "y conexión a las bases de datos."),
                            0, 0) +
                    QStringLiteral("\nOpciones:\n");
-    for (const OptionSpec &spec : optionSpecs()) {
-        QStringList shown{spec.names.constFirst()};
-        if (spec.names.size() > 1)
-            shown << spec.names.constLast();
+    for (const OptionDefinition &definition : optionDefinitions()) {
+        QStringList shown{definition.names.constFirst()};
+        if (definition.names.size() > 1)
+            shown << definition.names.constLast();
         QString head = QStringLiteral("  ") + shown.join(QStringLiteral(", "));
-        if (!spec.valueName.isEmpty())
-            head += QLatin1Char(' ') + spec.valueName;
+        if (!definition.valueName.isEmpty())
+            head += QLatin1Char(' ') + definition.valueName;
         if (head.size() + 1 > kDescriptionColumn)
             head += QLatin1Char('\n') + QString(kDescriptionColumn, QLatin1Char(' '));
         else
             head = head.leftJustified(kDescriptionColumn);
-        text += head + wrapped(spec.description, kDescriptionColumn, kDescriptionColumn);
+        text += head + wrapped(definition.description, kDescriptionColumn, kDescriptionColumn);
     }
     return text;
 }
@@ -152,7 +152,7 @@ QString CommandLine::defaultDriveRoot()
 
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
-    const QList<OptionSpec> specs = optionSpecs();
+    const QList<OptionDefinition> definitions = optionDefinitions();
     CommandLine result;
     result.options.driveRoot = defaultDriveRoot();
     bool help = false;
@@ -177,14 +177,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         const qsizetype equals =
             argument.startsWith(QLatin1String("--")) ? argument.indexOf(QLatin1Char('=')) : -1;
         const QString name = equals < 0 ? argument : argument.left(equals);
-        const auto spec = std::find_if(specs.cbegin(), specs.cend(), [&name](const OptionSpec &s) {
-            return s.names.contains(name);
-        });
-        if (spec == specs.cend())
+        const auto definition =
+            std::find_if(definitions.cbegin(), definitions.cend(),
+                         [&name](const OptionDefinition &s) { return s.names.contains(name); });
+        if (definition == definitions.cend())
             return failure(QStringLiteral("opción desconocida: %1").arg(name));
 
         QString value;
-        if (spec->valueName.isEmpty()) {
+        if (definition->valueName.isEmpty()) {
             if (equals >= 0)
                 return failure(QStringLiteral("la opción %1 no lleva valor").arg(name));
         } else {
@@ -194,10 +194,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 value = arguments.at(++i);
             if (value.isEmpty())
                 return failure(QStringLiteral("falta el valor de la opción %1 (%2)")
-                                   .arg(name, spec->valueName));
+                                   .arg(name, definition->valueName));
         }
 
-        switch (spec->option) {
+        switch (definition->option) {
         case Option::Help:
             help = true;
             break;
@@ -225,7 +225,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                                                   {Option::Report, Mode::Report},
                                                   {Option::Export, Mode::Export},
                                                   {Option::Import, Mode::Import}};
-            if (!chooseMode(modes.value(spec->option), name))
+            if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
             if (!value.isEmpty())
