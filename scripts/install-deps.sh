@@ -14,6 +14,8 @@ PACKAGES=(
     cmake
     ninja-build
     qt6-base-dev
+    qt6-serialport-dev  # the scale and proximity reader line test
+    qt6-qpa-plugins     # the xcb platform: focus tests on Xvfb without a window manager
     libqt6sql6-odbc
     libqt6sql6-sqlite
     qt6-translations-l10n
@@ -25,6 +27,8 @@ PACKAGES=(
     tdsodbc
     postgresql          # server binaries: stand-in for SQL Server in tests
     xvfb
+    fonts-liberation2   # the window's one font, metric-compatible with the layout's
+    socat               # pseudo-terminals standing in for a scale and a reader
     xauth
     librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
     clang               # fuzz targets: libFuzzer and the sanitizers

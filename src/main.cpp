@@ -3,7 +3,7 @@
 #include "sitetools/SiteCommands.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupSequence.h"
-#include "startup/StreamMessagePath.h"
+#include "messages/StreamMessagePath.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -1,7 +1,7 @@
 #include "gui/AccessPanel.h"
 
 #include "gui/KeyboardPolicy.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 #include "gui/Twips.h"
 #include "db/ConnectionStrings.h"
 

@@ -5,7 +5,7 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -27,8 +27,8 @@ QPushButton *addButton(const QString &name, const QString &caption, int left, QW
 } // namespace
 
 CashLinkPanel::CashLinkPanel(Session &session, MessagePath &messages, QWidget *parent)
-    : WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), parent), m_session(session),
-      m_messages(messages), m_txtCash1(new QLineEdit(this)),
+    : WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), messages, parent), m_session(session),
+      m_txtCash1(new QLineEdit(this)),
       m_grabar(addButton(QStringLiteral("PushButton6"), QStringLiteral("Grabar"), 3600, this))
 {
     auto *label = new QLabel(QStringLiteral("Ruta del Fichero de enlace"), this);
@@ -40,8 +40,10 @@ CashLinkPanel::CashLinkPanel(Session &session, MessagePath &messages, QWidget *p
     auto *salir = addButton(QStringLiteral("PushButton7"), QStringLiteral("Salir"), 5220, this);
 
     KeyboardPolicy::onEnterOrTab(m_txtCash1, [this] { m_grabar->setFocus(); });
-    connect(m_grabar, &QPushButton::clicked, this, &CashLinkPanel::grabar);
+    connect(m_grabar, &QPushButton::clicked, this, &CashLinkPanel::save);
     connect(salir, &QPushButton::clicked, this, [this] {
+        if (!settleEdits())
+            return;
         hide();
         Q_EMIT dismissed();
     });
@@ -54,8 +56,9 @@ void CashLinkPanel::reset()
     // After a failed read, storing would put the default over a path no one
     // has seen.
     m_grabar->setEnabled(StoreFailure::guard(
-        m_messages, kTitle, QStringLiteral("No se ha podido leer la ruta del fichero de enlace."),
+        messages(), kTitle, QStringLiteral("No se ha podido leer la ruta del fichero de enlace."),
         [this] { m_txtCash1->setText(CashLinkStore(*m_session.main).load()); }));
+    markClean();
 }
 
 QWidget *CashLinkPanel::firstField() const
@@ -63,22 +66,24 @@ QWidget *CashLinkPanel::firstField() const
     return m_txtCash1;
 }
 
-void CashLinkPanel::grabar()
+bool CashLinkPanel::save()
 {
     bool fits = true;
     if (!StoreFailure::guard(
-            m_messages, kTitle,
+            messages(), kTitle,
             QStringLiteral("No se ha podido grabar la ruta del fichero de "
                            "enlace; no se ha grabado nada."),
             [&] { fits = CashLinkStore(*m_session.main).store(m_txtCash1->text()); }))
-        return;
+        return false;
     if (!fits) {
-        m_messages.show(MessagePath::Icon::None, kTitle,
+        messages().show(MessagePath::Icon::None, kTitle,
                         QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 "
                                        "caracteres; no se ha grabado.")
                             .arg(CashLinkStore::kPathLength));
         m_txtCash1->setFocus();
-        return;
+        return false;
     }
-    m_messages.show(MessagePath::Icon::Information, kTitle, QStringLiteral("datos grabados"));
+    markClean();
+    messages().show(MessagePath::Icon::Information, kTitle, QStringLiteral("datos grabados"));
+    return true;
 }

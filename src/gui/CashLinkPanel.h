@@ -8,7 +8,8 @@ class QPushButton;
 class Session;
 
 // framecash: the folder where the terminals exchange files with CashConnect.
-// It stores with its own "Grabar"; the window's Save and Delete stay off.
+// It stores with its own "Grabar" (what save() is); the window's Save and
+// Delete stay off.
 class CashLinkPanel : public WorkPanel
 {
     Q_OBJECT
@@ -17,12 +18,10 @@ public:
 
     void reset() override;
     QWidget *firstField() const override;
+    bool save() override;
 
 private:
-    void grabar();
-
     Session &m_session;
-    MessagePath &m_messages;
     QLineEdit *m_txtCash1;
     QPushButton *m_grabar;
 };

@@ -6,7 +6,7 @@
 #include "gui/Twips.h"
 #include "settings/EngineType.h"
 #include "settings/MainConnection.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -86,6 +86,9 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     });
     connect(m_txtCatalogo, &QLineEdit::textChanged, this,
             [this](const QString &text) { m_cmdprobarCon->setEnabled(!text.isEmpty()); });
+    // Announced on the press, by mouse, Space or Enter alike; a disabled
+    // button is never pressed, so nothing announces a test then.
+    connect(m_cmdprobarCon, &QPushButton::pressed, this, &ConnectionPanel::announceConnecting);
     connect(m_cmdprobarCon, &QPushButton::clicked, this, &ConnectionPanel::testConnection);
     m_txtCatalogo->installEventFilter(this);
     m_cmdprobarCon->installEventFilter(this);
@@ -141,7 +144,7 @@ void ConnectionPanel::attachConfirmButton(QPushButton *button)
     m_confirmButton = button;
     // From the test button on to the confirm, not round to "Salir".
     setTabOrder(m_cmdprobarCon, button);
-    button->installEventFilter(this);
+    connect(button, &QPushButton::pressed, this, &ConnectionPanel::announceConnecting);
     connect(button, &QPushButton::clicked, this, &ConnectionPanel::confirm);
 }
 
@@ -176,10 +179,6 @@ bool ConnectionPanel::eventFilter(QObject *watched, QEvent *event)
             m_txtServSQL->setFocus(Qt::MouseFocusReason);
             return true;
         }
-        // A disabled button is never clicked, so nothing may announce a test.
-        const bool button = watched == m_cmdprobarCon || watched == m_confirmButton;
-        if (button && static_cast<QWidget *>(watched)->isEnabled())
-            announceConnecting();
     } else if (event->type() == QEvent::FocusOut && watched == m_cmdprobarCon) {
         m_lbConeccion->hide();
     }

@@ -7,10 +7,10 @@
 
 namespace {
 
-class EnterPressesButtons : public QObject
+class TillRules : public QObject
 {
 public:
-    explicit EnterPressesButtons(QObject *owner) : QObject(owner)
+    explicit TillRules(QObject *owner) : QObject(owner)
     {
         QCoreApplication::instance()->installEventFilter(this);
     }
@@ -18,6 +18,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (event->type() == QEvent::Show) {
+            // Styles draw the focus frame only once a key has moved the
+            // focus; a focus set by the program would otherwise stay unseen.
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow())
+                widget->setAttribute(Qt::WA_KeyboardFocusChange);
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -48,7 +56,16 @@ KeyboardPolicy *KeyboardPolicy::policyOf(QWidget *field)
 
 void KeyboardPolicy::onEnterOrTab(QWidget *field, std::function<void()> action)
 {
-    policyOf(field)->m_onEnterOrTab = std::move(action);
+    KeyboardPolicy *policy = policyOf(field);
+    policy->m_onEnter = action;
+    policy->m_onTab = std::move(action);
+}
+
+void KeyboardPolicy::onEnter(QWidget *field, std::function<void()> action)
+{
+    KeyboardPolicy *policy = policyOf(field);
+    policy->m_onEnter = std::move(action);
+    policy->m_onTab = nullptr;
 }
 
 void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
@@ -56,9 +73,18 @@ void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
     policyOf(field)->m_closeOnEscape = true;
 }
 
-void KeyboardPolicy::pressFocusedButtonsOnEnter(QObject *owner)
+void KeyboardPolicy::installTillRules(QObject *owner)
 {
-    new EnterPressesButtons(owner);
+    new TillRules(owner);
+}
+
+void KeyboardPolicy::reactivate(QWidget *opener)
+{
+    if (!opener)
+        return;
+    QWidget *window = opener->window();
+    if (window->isVisible())
+        window->activateWindow();
 }
 
 void KeyboardPolicy::onHelpKey(QWidget *field, std::function<void()> action)
@@ -74,9 +100,14 @@ bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (m_onEnter) {
+            m_onEnter();
+            return true;
+        }
+        break;
     case Qt::Key_Tab:
-        if (m_onEnterOrTab) {
-            m_onEnterOrTab();
+        if (m_onTab) {
+            m_onTab();
             return true;
         }
         break;

@@ -13,11 +13,17 @@ class KeyboardPolicy : public QObject
     Q_OBJECT
 public:
     static void onEnterOrTab(QWidget *field, std::function<void()> action);
+    // Enter only: Tab goes on in the panel's ring like in any list.
+    static void onEnter(QWidget *field, std::function<void()> action);
     static void closeWindowOnEscape(QWidget *field);
-    // For as long as owner lives, a push button that has the focus, in the
-    // window or in any of its dialogs, is pressed by Enter as it is by
-    // Space: the tills have no mouse to reach for.
-    static void pressFocusedButtonsOnEnter(QObject *owner);
+    // For as long as owner lives, in the window and in every dialog: a push
+    // button that has the focus is pressed by Enter as it is by Space, and
+    // the focus frame shows from the first key on. The tills have no mouse
+    // to reach for.
+    static void installTillRules(QObject *owner);
+    // A till often runs without a window manager: when a box or dialog
+    // closes, nothing gives the focus back, and the next key would be lost.
+    static void reactivate(QWidget *opener);
     // F1 with any shift state.
     static void onHelpKey(QWidget *field, std::function<void()> action);
 
@@ -27,7 +33,8 @@ protected:
 private:
     explicit KeyboardPolicy(QWidget *field);
 
-    std::function<void()> m_onEnterOrTab;
+    std::function<void()> m_onEnter;
+    std::function<void()> m_onTab;
     std::function<void()> m_onHelpKey;
     bool m_closeOnEscape = false;
 

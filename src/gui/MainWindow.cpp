@@ -12,10 +12,11 @@
 #include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 #include "startup/StartupSequence.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -40,21 +41,24 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     setObjectName(QStringLiteral("Principal"));
     setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
 
-    KeyboardPolicy::pressFocusedButtonsOnEnter(this);
+    KeyboardPolicy::installTillRules(this);
 
+    // Each with an Alt+letter: a panel can be left for any other from
+    // wherever the focus is.
     auto *terminals = addButton(QStringLiteral("PushButton2"),
-                                QStringLiteral("Configuración Terminales"), kNavigationLeft, 300);
-    auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("Impresoras"),
+                                QStringLiteral("Configuración &Terminales"), kNavigationLeft, 300);
+    auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("&Impresoras"),
                                kNavigationLeft, 900);
     auto *scale =
-        addButton(QStringLiteral("PushButton3"), QStringLiteral("Báscula"), kNavigationLeft, 1500);
-    auto *proximity = addButton(QStringLiteral("PushButton5"), QStringLiteral("Proximidad"),
+        addButton(QStringLiteral("PushButton3"), QStringLiteral("&Báscula"), kNavigationLeft, 1500);
+    auto *proximity = addButton(QStringLiteral("PushButton5"), QStringLiteral("&Proximidad"),
                                 kNavigationLeft, 2100);
     auto *cash =
-        addButton(QStringLiteral("bt_cajon"), QStringLiteral("Cash"), kNavigationLeft, 2700);
-    auto *exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("Salir"), kNavigationLeft,
-                           kButtonRowTop);
-    connect(exit, &QPushButton::clicked, this, &QWidget::close);
+        addButton(QStringLiteral("bt_cajon"), QStringLiteral("&Cash"), kNavigationLeft, 2700);
+    m_exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("&Salir"), kNavigationLeft,
+                       kButtonRowTop);
+    connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
+    m_navigation = {terminals, printers, scale, proximity, cash};
 
     m_cmdGuardar =
         addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3480, kButtonRowTop);
@@ -87,7 +91,6 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     // Focus must never fall to "Salir" on its own: one more Enter would end
     // the program.
     connect(m_access, &AccessPanel::accepted, m_connection, &ConnectionPanel::focusFirstField);
-    m_firstNavigation = terminals;
 }
 
 MainWindow::~MainWindow() = default;
@@ -178,11 +181,13 @@ void MainWindow::unlockNavigation()
     m_cmdSiguiente->hide();
     for (const Placement &placement : m_panels)
         placement.navigation->setEnabled(true);
-    m_firstNavigation->setFocus();
+    m_navigation.first()->setFocus();
 }
 
 void MainWindow::navigate(WorkPanel *panel)
 {
+    if (WorkPanel *shown = shownPanel(); shown && !shown->settleEdits())
+        return;
     panel->reset();
     for (const Placement &placement : m_panels)
         placement.panel->setVisible(placement.panel == panel);
@@ -216,38 +221,73 @@ void MainWindow::eliminar()
         panel->remove();
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // "Salir", Escape in a key field and the close box all end here.
+    WorkPanel *panel = shownPanel();
+    if (panel && !panel->settleEdits()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
 bool MainWindow::focusNextPrevChild(bool next)
 {
     // While locked, Tab must not reach the controls under the access panel.
     if (!m_access->isHidden())
-        return cycleFocus(m_access, {}, next, true);
-    // In a work panel Tab runs round its fields and Save and Delete, never
-    // out to the navigation column and "Salir", where one more Enter out of
-    // habit would reset the panel or end the program.
-    if (WorkPanel *panel = shownPanel())
-        return cycleFocus(panel, {m_cmdGuardar, m_cmdEliminar}, next, false) ||
-               QWidget::focusNextPrevChild(next);
-    return QWidget::focusNextPrevChild(next);
+        return cycleFocus(tabStopsIn(m_access), next);
+    // While connecting, the connection panel's own order holds.
+    if (!m_connection->isHidden())
+        return QWidget::focusNextPrevChild(next);
+    // Working: the shown panel's fields, Save and Delete, then its own
+    // navigation button, the others and "Salir", and round again. Nothing
+    // the program does by itself lands the focus on "Salir"; only the user's
+    // Tab gets there.
+    QList<QWidget *> ring;
+    QWidget *own = nullptr;
+    if (WorkPanel *panel = shownPanel()) {
+        ring << tabStopsIn(panel) << m_cmdGuardar << m_cmdEliminar;
+        own = navigationOf(panel);
+        ring << own;
+    }
+    for (QPushButton *button : m_navigation) {
+        if (button != own)
+            ring << button;
+    }
+    ring << m_exit;
+    return cycleFocus(ring, next);
 }
 
-bool MainWindow::cycleFocus(QWidget *area, const QList<QWidget *> &after, bool next, bool capture)
+QList<QWidget *> MainWindow::tabStopsIn(QWidget *area) const
 {
-    const auto takesTab = [](QWidget *widget) {
-        return widget->isVisible() && widget->isEnabled() && widget->focusPolicy() & Qt::TabFocus;
-    };
+    QList<QWidget *> stops;
+    for (QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+        if (area->isAncestorOf(widget))
+            stops << widget;
+    }
+    return stops;
+}
+
+QPushButton *MainWindow::navigationOf(const WorkPanel *panel) const
+{
+    for (const Placement &placement : m_panels) {
+        if (placement.panel == panel)
+            return placement.navigation;
+    }
+    return nullptr;
+}
+
+bool MainWindow::cycleFocus(const QList<QWidget *> &candidates, bool next)
+{
     QList<QWidget *> ring;
-    for (QWidget *widget = nextInFocusChain(); widget != this;
-         widget = widget->nextInFocusChain()) {
-        if (area->isAncestorOf(widget) && takesTab(widget))
+    for (QWidget *widget : candidates) {
+        if (widget->isVisible() && widget->isEnabled() && widget->focusPolicy() & Qt::TabFocus)
             ring << widget;
     }
-    for (QWidget *widget : after) {
-        if (takesTab(widget))
-            ring << widget;
-    }
-    const qsizetype at = ring.indexOf(focusWidget());
-    if (ring.isEmpty() || (at < 0 && !capture))
+    if (ring.isEmpty())
         return false;
+    const qsizetype at = ring.indexOf(focusWidget());
     const qsizetype size = ring.size();
     const qsizetype target = at < 0 ? 0 : (at + (next ? 1 : size - 1)) % size;
     ring[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -37,6 +37,7 @@ Q_SIGNALS:
     void programEndRequested();
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -49,9 +50,12 @@ private:
     void guardar();
     void eliminar();
     WorkPanel *shownPanel() const;
-    // Moves the focus round area's controls and then the after widgets;
-    // capture takes it there from anywhere, otherwise only from inside.
-    bool cycleFocus(QWidget *area, const QList<QWidget *> &after, bool next, bool capture);
+    // area's controls in the focus chain's order.
+    QList<QWidget *> tabStopsIn(QWidget *area) const;
+    QPushButton *navigationOf(const WorkPanel *panel) const;
+    // Moves the focus to the next (or previous) candidate that takes Tab,
+    // round again after the last; into the ring from anywhere outside it.
+    bool cycleFocus(const QList<QWidget *> &candidates, bool next);
 
     struct Placement
     {
@@ -70,7 +74,9 @@ private:
     TerminalPanel *m_terminal;
     // In the order Save and Delete test them.
     std::vector<Placement> m_panels;
-    QPushButton *m_firstNavigation;
+    // The navigation column from the top.
+    QList<QPushButton *> m_navigation;
+    QPushButton *m_exit;
     QPushButton *m_cmdGuardar;
     QPushButton *m_cmdSiguiente;
     QPushButton *m_cmdEliminar;

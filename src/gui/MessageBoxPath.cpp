@@ -1,17 +1,62 @@
 #include "gui/MessageBoxPath.h"
 
+#include "gui/KeyboardPolicy.h"
+
 #include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QMessageBox::Icon boxIcon(MessagePath::Icon icon)
+{
+    switch (icon) {
+    case MessagePath::Icon::Information:
+        return QMessageBox::Information;
+    case MessagePath::Icon::Critical:
+        return QMessageBox::Critical;
+    case MessagePath::Icon::Question:
+        return QMessageBox::Question;
+    case MessagePath::Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
 
 MessageBoxPath::MessageBoxPath(QWidget *parent) : m_parent(parent) {}
 
 void MessageBoxPath::present(Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
-    if (icon == Icon::Information)
-        boxIcon = QMessageBox::Information;
-    else if (icon == Icon::Critical)
-        boxIcon = QMessageBox::Critical;
-    QMessageBox box(boxIcon, title, text, QMessageBox::Ok, m_parent);
+    QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, m_parent);
     box.setObjectName(QStringLiteral("messageBox"));
     box.exec();
+    KeyboardPolicy::reactivate(m_parent);
+}
+
+MessagePath::Answer MessageBoxPath::answer(Choices choices, const QString &title,
+                                           const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, m_parent);
+    box.setObjectName(QStringLiteral("questionBox"));
+    QPushButton *yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
+    QPushButton *no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
+    QPushButton *cancel = nullptr;
+    if (choices == Choices::YesNoCancel)
+        cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    yes->setObjectName(QStringLiteral("yes"));
+    no->setObjectName(QStringLiteral("no"));
+    QPushButton *start = cancel ? yes : no;
+    box.setDefaultButton(start);
+    box.setEscapeButton(cancel ? cancel : no);
+    if (cancel)
+        cancel->setObjectName(QStringLiteral("cancel"));
+    start->setFocus();
+    box.exec();
+    KeyboardPolicy::reactivate(m_parent);
+    if (box.clickedButton() == yes)
+        return Answer::Yes;
+    if (box.clickedButton() == no || !cancel)
+        return Answer::No;
+    return Answer::Cancel;
 }

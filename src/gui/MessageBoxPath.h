@@ -1,10 +1,10 @@
 #pragma once
 
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 class QWidget;
 
-// Messages as modal boxes over the main window.
+// Messages and questions as modal boxes over the main window.
 class MessageBoxPath : public MessagePath
 {
 public:
@@ -12,6 +12,7 @@ public:
 
 protected:
     void present(Icon icon, const QString &title, const QString &text) override;
+    Answer answer(Choices choices, const QString &title, const QString &text) override;
 
 private:
     QWidget *m_parent;

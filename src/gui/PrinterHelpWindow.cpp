@@ -1,13 +1,16 @@
 #include "gui/PrinterHelpWindow.h"
 
+#include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "printers/PrinterListModel.h"
 #include "printers/PrinterStore.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QShortcut>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -21,6 +24,7 @@ constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 435;
 constexpr int kCodeWidth = 1100;
 constexpr int kTypeWidth = 1300;
+constexpr int kHintHeight = 255;
 
 } // namespace
 
@@ -42,6 +46,7 @@ std::optional<QString> PrinterHelpWindow::choosePrinter(Session &session, Messag
     }
     PrinterHelpWindow window(std::move(entries), parent);
     window.exec();
+    KeyboardPolicy::reactivate(parent);
     return window.m_chosen;
 }
 
@@ -70,11 +75,17 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
     QHeaderView *headings = m_gayu->horizontalHeader();
     headings->setSectionsClickable(true);
     headings->setHighlightSections(false);
+    headings->setSortIndicatorShown(true);
+    headings->setSortIndicator(-1, Qt::AscendingOrder);
     headings->setSectionResizeMode(QHeaderView::Interactive);
     headings->setStretchLastSection(true);
     const int margin = Twips::toPixels(kMargin, logicalDpiX());
-    Twips::place(m_gayu, kMargin, kMargin, kWindowWidth - 2 * kMargin,
-                 kWindowHeight - 3 * kMargin - kButtonHeight);
+    const int gridHeight = kWindowHeight - 4 * kMargin - kButtonHeight - kHintHeight;
+    Twips::place(m_gayu, kMargin, kMargin, kWindowWidth - 2 * kMargin, gridHeight);
+    auto *hint = new QLabel(
+        QStringLiteral("Ordenar: Ctrl+1 por código, Ctrl+2 por descripción, Ctrl+3 por tipo"), this);
+    hint->setObjectName(QStringLiteral("lbOrden"));
+    Twips::place(hint, kMargin, 2 * kMargin + gridHeight, kWindowWidth - 2 * kMargin, kHintHeight);
     const int codeWidth = Twips::toPixels(kCodeWidth, logicalDpiX());
     const int typeWidth = Twips::toPixels(kTypeWidth, logicalDpiX());
     m_gayu->setColumnWidth(PrinterListModel::CodeColumn, codeWidth);
@@ -87,6 +98,12 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
                  kWindowHeight - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
 
     connect(headings, &QHeaderView::sectionClicked, this, &PrinterHelpWindow::sortBy);
+    // The keyboard sorts as a click on a heading does.
+    for (const int column : {PrinterListModel::CodeColumn, PrinterListModel::DescriptionColumn,
+                             PrinterListModel::TypeColumn}) {
+        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + column)), this);
+        connect(shortcut, &QShortcut::activated, this, [this, column] { sortBy(column); });
+    }
     connect(m_gayu, &QAbstractItemView::doubleClicked, this, &PrinterHelpWindow::choose);
     connect(m_esc, &QPushButton::clicked, this, &QDialog::reject);
     m_gayu->installEventFilter(this);
@@ -127,6 +144,7 @@ void PrinterHelpWindow::choose(const QModelIndex &index)
 void PrinterHelpWindow::sortBy(int column)
 {
     m_model->sort(column, Qt::AscendingOrder);
+    m_gayu->horizontalHeader()->setSortIndicator(column, Qt::AscendingOrder);
     if (m_gayu->currentIndex().isValid())
         m_gayu->scrollTo(m_gayu->currentIndex());
 }

@@ -6,7 +6,7 @@
 #include "printers/PrinterCode.h"
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -31,8 +31,8 @@ QLabel *fieldLabel(const QString &name, const QString &text, QWidget *parent, in
 } // namespace
 
 PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *parent)
-    : WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), parent),
-      m_session(session), m_messages(messages), m_txtCod(new QLineEdit(this)),
+    : WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), messages, parent),
+      m_session(session), m_txtCod(new QLineEdit(this)),
       m_txtDes(new QLineEdit(this)), m_cmbTipo(new QComboBox(this))
 {
     fieldLabel(QStringLiteral("lbCod"), QStringLiteral("Código"), this, 420);
@@ -62,6 +62,7 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *par
     });
     m_txtCod->installEventFilter(this);
     m_txtDes->installEventFilter(this);
+    setKeyField(m_txtCod);
 }
 
 void PrinterPanel::cargarCmbTipo()
@@ -78,6 +79,7 @@ void PrinterPanel::reset()
     cargarCmbTipo();
     m_cmbTipo->setEnabled(false);
     enableCommands(false, false);
+    markClean();
 }
 
 QWidget *PrinterPanel::firstField() const
@@ -88,8 +90,11 @@ QWidget *PrinterPanel::firstField() const
 bool PrinterPanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A click in the code starts a new code from an empty panel.
-    if (watched == m_txtCod && event->type() == QEvent::MouseButtonPress)
+    if (watched == m_txtCod && event->type() == QEvent::MouseButtonPress) {
+        if (!settleEdits())
+            return true;
         reset();
+    }
     // The description belongs to a code: without one it cannot be reached.
     if (watched == m_txtDes && event->type() == QEvent::FocusIn && m_txtCod->text().isEmpty())
         m_txtCod->setFocus();
@@ -106,7 +111,7 @@ std::optional<qint32> PrinterPanel::typedCode()
 
 void PrinterPanel::refuseCode()
 {
-    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                     QStringLiteral("Codigo de impresora incorrecto"));
     m_txtCod->clear();
     m_txtCod->setFocus();
@@ -114,7 +119,7 @@ void PrinterPanel::refuseCode()
 
 void PrinterPanel::missingData(QWidget *focus)
 {
-    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                     QStringLiteral("Faltan datos!!!"));
     focus->setFocus();
 }
@@ -126,11 +131,13 @@ void PrinterPanel::enableDelete(bool enabled)
 
 void PrinterPanel::lookup()
 {
+    if (!settleEdits())
+        return;
     const std::optional<qint32> code = typedCode();
     if (!code)
         return;
     std::optional<PrinterRecord> record;
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se ha podido leer la impresora %1.").arg(*code),
                              [&] { record = PrinterStore::onMain(m_session).find(*code); })) {
         m_txtCod->setFocus();
@@ -147,6 +154,7 @@ void PrinterPanel::lookup()
         m_txtDes->clear();
         m_cmbTipo->setCurrentIndex(0);
         enableDelete(false);
+        markClean();
         m_txtDes->setFocus();
         return;
     }
@@ -155,13 +163,14 @@ void PrinterPanel::lookup()
     // asks for one rather than writing a guess.
     m_cmbTipo->setCurrentIndex(record->type.value_or(-1));
     enableDelete(true);
+    markClean();
     m_txtDes->setFocus();
 }
 
 void PrinterPanel::help(PrinterHelpWindow::Mode mode, QLineEdit *field)
 {
     const std::optional<QString> chosen =
-        PrinterHelpWindow::choosePrinter(m_session, m_messages, mode, window());
+        PrinterHelpWindow::choosePrinter(m_session, messages(), mode, window());
     if (chosen) {
         m_txtCod->setText(*chosen);
         lookup();
@@ -174,7 +183,7 @@ void PrinterPanel::help(PrinterHelpWindow::Mode mode, QLineEdit *field)
 void PrinterPanel::confirmDescription()
 {
     if (m_txtDes->text().isEmpty()) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                         QStringLiteral("Introducir una descripción"));
         m_txtDes->clear();
         m_txtDes->setFocus();
@@ -184,21 +193,21 @@ void PrinterPanel::confirmDescription()
     m_cmbTipo->setFocus();
 }
 
-void PrinterPanel::save()
+bool PrinterPanel::save()
 {
     if (m_txtCod->text().isEmpty() || m_txtDes->text().isEmpty()) {
         missingData(m_txtCod->text().isEmpty() ? m_txtCod : m_txtDes);
-        return;
+        return false;
     }
     const std::optional<qint32> code = typedCode();
     if (!code)
-        return;
+        return false;
     if (m_cmbTipo->currentIndex() < 0) {
         missingData(m_cmbTipo);
-        return;
+        return false;
     }
     PrinterStore::SaveResult result{};
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se ha podido guardar la impresora %1. No se ha "
                                             "modificado nada; puede volver a intentarlo.")
                                  .arg(*code),
@@ -206,12 +215,13 @@ void PrinterPanel::save()
                                  result = PrinterStore::onMain(m_session).save(
                                      *code, m_txtDes->text(), m_cmbTipo->currentIndex());
                              }))
-        return;
+        return false;
     if (result == PrinterStore::SaveResult::CodeOutOfRange) {
         refuseCode();
-        return;
+        return false;
     }
     startOver();
+    return true;
 }
 
 void PrinterPanel::remove()
@@ -219,10 +229,19 @@ void PrinterPanel::remove()
     const std::optional<qint32> code = typedCode();
     if (!code)
         return;
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
-                             QStringLiteral("No se ha podido eliminar la impresora %1. No se ha "
-                                            "modificado nada; puede volver a intentarlo.")
-                                 .arg(*code),
+    const QString notDeleted = QStringLiteral("No se ha podido eliminar la impresora %1. No se ha "
+                                              "modificado nada; puede volver a intentarlo.")
+                                   .arg(*code);
+    bool stored = false;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [&] {
+            stored = PrinterStore::onMain(m_session).find(*code).has_value();
+        }))
+        return;
+    if (stored && !confirmDelete(QStringLiteral("la impresora %1").arg(*code))) {
+        removeButton()->setFocus();
+        return;
+    }
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
                              [&] { PrinterStore::onMain(m_session).remove(*code); }))
         return;
     startOver();

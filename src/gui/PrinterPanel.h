@@ -26,7 +26,7 @@ public:
 
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
-    void save() override;
+    bool save() override;
     void remove() override;
 
 protected:
@@ -43,7 +43,6 @@ private:
     void startOver();
 
     Session &m_session;
-    MessagePath &m_messages;
     QLineEdit *m_txtCod;
     QLineEdit *m_txtDes;
     QComboBox *m_cmbTipo;

@@ -3,14 +3,21 @@
 #include "db/Session.h"
 #include "gui/StoreFailure.h"
 #include "serial/ProximityStore.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QComboBox>
+#include <QPushButton>
+
+namespace {
+
+const QString kNotRead = QStringLiteral("No se han podido leer los datos de proximidad.");
+
+} // namespace
 
 ProximityPanel::ProximityPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameProxi"),
-                QStringLiteral(" Parámetros Configuración Proximidad"), parent),
-      m_session(session), m_messages(messages), m_lists(QStringLiteral("cb"), 360, this)
+                QStringLiteral(" Parámetros Configuración Proximidad"), messages, parent),
+      m_session(session), m_lists(QStringLiteral("cb"), 360, this)
 {
 }
 
@@ -25,36 +32,48 @@ void ProximityPanel::limpiarProximidad()
     m_lists.fill();
     std::optional<SerialLine> stored;
     // On a failed read Save stays off: it would overwrite a setting no one has seen.
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
-                             QStringLiteral("No se han podido leer los datos de proximidad."),
-                             [&] { stored = ProximityStore(*m_session.main).load(); }))
-        return;
+    const bool read =
+        StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead,
+                            [&] { stored = ProximityStore(*m_session.main).load(); });
     if (stored)
         m_lists.choose(*stored);
-    enableCommands(true, stored.has_value());
+    if (read)
+        enableCommands(true, stored.has_value());
+    markClean();
 }
 
-void ProximityPanel::save()
+bool ProximityPanel::save()
 {
     const SerialLine line = m_lists.line();
     if (const std::optional<SerialSetting> missing = line.firstMissing()) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                         QStringLiteral("Faltan datos!!!"));
         m_lists.list(*missing)->setFocus();
-        return;
+        return false;
     }
-    if (StoreFailure::guard(
-            m_messages, MessagePath::defaultTitle(),
+    if (!StoreFailure::guard(
+            messages(), MessagePath::defaultTitle(),
             QStringLiteral(
                 "No se han podido grabar los datos de proximidad; no se ha grabado nada."),
             [&] { ProximityStore(*m_session.main).save(line); }))
-        limpiarProximidad();
+        return false;
+    limpiarProximidad();
+    return true;
 }
 
 void ProximityPanel::remove()
 {
+    bool stored = false;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead, [&] {
+            stored = ProximityStore(*m_session.main).load().has_value();
+        }))
+        return;
+    if (stored && !confirmDelete(QStringLiteral("la configuración del lector de proximidad"))) {
+        removeButton()->setFocus();
+        return;
+    }
     if (!StoreFailure::guard(
-            m_messages, MessagePath::defaultTitle(),
+            messages(), MessagePath::defaultTitle(),
             QStringLiteral(
                 "No se han podido borrar los datos de proximidad; no se ha borrado nada."),
             [this] { ProximityStore(*m_session.main).removeAll(); }))

@@ -17,13 +17,12 @@ public:
     QWidget *firstField() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
-    void save() override;
+    bool save() override;
     void remove() override;
 
 private:
     void limpiarProximidad();
 
     Session &m_session;
-    MessagePath &m_messages;
     SerialLists m_lists;
 };

@@ -6,7 +6,7 @@
 #include "gui/Twips.h"
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -22,8 +22,8 @@ const QString kInvalidCode = QStringLiteral("Código de báscula no válido");
 
 ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameBascula"),
-                QStringLiteral(" Parámetros Configuración de la báscula "), parent),
-      m_session(session), m_messages(messages), m_txtCodBas(new QLineEdit(this)),
+                QStringLiteral(" Parámetros Configuración de la báscula "), messages, parent),
+      m_session(session), m_txtCodBas(new QLineEdit(this)),
       m_lists(QStringLiteral("cmb"), 840, this)
 {
     m_txtCodBas->setObjectName(QStringLiteral("txtCodBas"));
@@ -35,6 +35,7 @@ ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
     KeyboardPolicy::onEnterOrTab(m_txtCodBas, [this] { lookUp(); });
     KeyboardPolicy::closeWindowOnEscape(m_txtCodBas);
     m_txtCodBas->installEventFilter(this);
+    setKeyField(m_txtCodBas);
     for (const SerialSetting setting : kSerialSettings)
         KeyboardPolicy::onEnterOrTab(m_lists.list(setting), [this, setting] { moveOn(setting); });
 }
@@ -43,6 +44,7 @@ void ScalePanel::limpiarBascula()
 {
     enableCommands(false, false);
     m_lists.fill();
+    markClean();
 }
 
 void ScalePanel::reset()
@@ -58,7 +60,7 @@ QWidget *ScalePanel::firstField() const
 
 void ScalePanel::tell(const QString &text)
 {
-    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), text);
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), text);
 }
 
 void ScalePanel::startOver()
@@ -70,13 +72,18 @@ void ScalePanel::startOver()
 bool ScalePanel::eventFilter(QObject *watched, QEvent *event)
 {
     // A click in the code field starts a new lookup; the click itself goes on.
-    if (watched == m_txtCodBas && event->type() == QEvent::MouseButtonPress)
+    if (watched == m_txtCodBas && event->type() == QEvent::MouseButtonPress) {
+        if (!settleEdits())
+            return true;
         reset();
+    }
     return WorkPanel::eventFilter(watched, event);
 }
 
 void ScalePanel::lookUp()
 {
+    if (!settleEdits())
+        return;
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
         tell(kInvalidCode);
@@ -84,7 +91,7 @@ void ScalePanel::lookUp()
         return;
     }
     std::optional<SerialLine> stored;
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se han podido leer los datos de la báscula."),
                              [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
         limpiarBascula();
@@ -98,6 +105,7 @@ void ScalePanel::lookUp()
         m_lists.choose(*stored);
     else
         tell(QStringLiteral("Nuevo código de báscula"));
+    markClean();
     m_code = *code;
     m_lists.list(SerialSetting::Port)->setFocus();
     enableCommands(true, true);
@@ -114,7 +122,7 @@ void ScalePanel::moveOn(SerialSetting from)
         saveButton()->setFocus();
 }
 
-void ScalePanel::save()
+bool ScalePanel::save()
 {
     const SerialLine line = m_lists.line();
     const std::optional<SerialSetting> missing = line.firstMissing();
@@ -123,27 +131,40 @@ void ScalePanel::save()
         QWidget *empty = m_txtCodBas->text().isEmpty() ? static_cast<QWidget *>(m_txtCodBas)
                                                        : m_lists.list(*missing);
         empty->setFocus();
-        return;
+        return false;
     }
     // The field may have been changed since the lookup without an Enter.
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
+        // Only the code goes: the lists chosen are kept for the right one.
         tell(kInvalidCode);
-        startOver();
-        return;
+        m_txtCodBas->clear();
+        m_txtCodBas->setFocus();
+        return false;
     }
-    if (StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
-                            QStringLiteral("No se han podido grabar los datos de la báscula; no "
-                                           "se ha grabado nada."),
-                            [&] { ScaleStore(*m_session.main).save(*code, line); }))
-        startOver();
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
+                             QStringLiteral("No se han podido grabar los datos de la báscula; no "
+                                            "se ha grabado nada."),
+                             [&] { ScaleStore(*m_session.main).save(*code, line); }))
+        return false;
+    startOver();
+    return true;
 }
 
 void ScalePanel::remove()
 {
-    if (StoreFailure::guard(m_messages, MessagePath::defaultTitle(),
-                            QStringLiteral("No se han podido borrar los datos de la báscula; no "
-                                           "se ha borrado nada."),
+    const QString notDeleted =
+        QStringLiteral("No se han podido borrar los datos de la báscula; no se ha borrado nada.");
+    bool stored = false;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [this, &stored] {
+            stored = ScaleStore(*m_session.main).find(m_code).has_value();
+        }))
+        return;
+    if (stored && !confirmDelete(QStringLiteral("la báscula %1").arg(m_code))) {
+        removeButton()->setFocus();
+        return;
+    }
+    if (StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
                             [this] { ScaleStore(*m_session.main).remove(m_code); }))
         startOver();
 }

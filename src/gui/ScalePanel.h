@@ -18,7 +18,7 @@ public:
     QWidget *firstField() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
-    void save() override;
+    bool save() override;
     void remove() override;
 
 protected:
@@ -32,7 +32,6 @@ private:
     void tell(const QString &text);
 
     Session &m_session;
-    MessagePath &m_messages;
     QLineEdit *m_txtCodBas;
     SerialLists m_lists;
     // The code the lists were looked up for: what Delete removes.

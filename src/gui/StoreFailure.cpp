@@ -1,7 +1,7 @@
 #include "gui/StoreFailure.h"
 
 #include "db/DbError.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QLoggingCategory>
 

@@ -7,7 +7,7 @@
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "printers/PrinterStore.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"
 #include "terminal/RegisteredTerminalStore.h"
@@ -103,11 +103,12 @@ std::optional<int> selected(const QComboBox *list)
 
 TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameConfig"),
-                QStringLiteral(" Configuración de los Terminales (TPV) "), parent),
-      m_session(session), m_messages(messages)
+                QStringLiteral(" Configuración de los Terminales (TPV) "), messages, parent),
+      m_session(session)
 {
     buildFields();
     connectFields();
+    setKeyField(m_txtCodTPV);
 }
 
 void TerminalPanel::buildFields()
@@ -185,10 +186,13 @@ void TerminalPanel::connectFields()
     connect(m_cmbCajon, &QComboBox::activated, this, [this](int index) {
         m_cmbCajPuerto->setEnabled(index >= TerminalRecord::kSerialPortDrawer);
     });
-    KeyboardPolicy::onEnterOrTab(m_cmbCajPuerto, [this] { save(); });
+    KeyboardPolicy::onEnterOrTab(m_cmbCajPuerto, [this] {
+        if (!chooseLanguageFirst())
+            save();
+    });
     // Save sends the focus here when no language is chosen; once one is,
-    // Enter goes on to Save.
-    KeyboardPolicy::onEnterOrTab(m_cmbIdioma, [this] { focusSave(); });
+    // Enter goes on to Save. Tab goes on through the panel like in any list.
+    KeyboardPolicy::onEnter(m_cmbIdioma, [this] { focusSave(); });
 }
 
 QWidget *TerminalPanel::firstField() const
@@ -199,7 +203,9 @@ QWidget *TerminalPanel::firstField() const
 bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_txtCodTPV) {
-        // A new code starts from an empty panel.
+        // A new code starts from an empty panel, once the edits are settled.
+        if (!settleEdits())
+            return true;
         limpiarConfig();
     } else if (event->type() == QEvent::FocusIn) {
         // Fields reached out of order send the focus back to the one missing.
@@ -274,13 +280,16 @@ void TerminalPanel::limpiarConfig()
     m_checkProxi->setChecked(false);
     m_chkCash->setChecked(false);
     m_txtCash->clear();
+    markClean();
 }
 
 void TerminalPanel::loadTerminal()
 {
+    if (!settleEdits())
+        return;
     const QString code = m_txtCodTPV->text();
     if (!TerminalRules::isTerminalCode(code)) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
         m_txtCodTPV->clear();
         m_txtCodTPV->setFocus();
         return;
@@ -296,7 +305,7 @@ void TerminalPanel::loadTerminal()
         return;
     }
     if (!registered) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
         limpiarConfig();
         m_txtCodTPV->setFocus();
         return;
@@ -305,7 +314,7 @@ void TerminalPanel::loadTerminal()
     std::optional<PrinterRecord> printer;
     // A terminal without a row keeps the printer code the panel holds.
     QString printerCode = m_txtCodImp->text();
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotRead, [&] {
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead, [&] {
             record = TerminalStore(*m_session.main).find(code);
             if (record)
                 printerCode =
@@ -334,6 +343,7 @@ void TerminalPanel::loadTerminal()
     // A stored row can be deleted even when it names no printer.
     if (record || !printerCode.isEmpty())
         removeButton()->setEnabled(true);
+    markClean();
 }
 
 void TerminalPanel::showRecord(const TerminalRecord &record)
@@ -393,7 +403,7 @@ std::optional<PrinterRecord> TerminalPanel::findPrinter(const QString &typed)
 
 void TerminalPanel::refusePrinterCode(bool keepText)
 {
-    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kInvalidPrinter);
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kInvalidPrinter);
     if (!keepText)
         m_txtCodImp->clear();
     m_txtCodImp->setFocus();
@@ -403,7 +413,7 @@ void TerminalPanel::confirmPrinter()
 {
     m_lbDesImp->clear();
     std::optional<PrinterRecord> printer;
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kPrinterNotRead,
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kPrinterNotRead,
                              [&] { printer = findPrinter(m_txtCodImp->text()); }))
         return;
     if (!printer) {
@@ -423,7 +433,7 @@ void TerminalPanel::setPrinterCode(const QString &code)
 void TerminalPanel::choosePrinter()
 {
     const std::optional<QString> chosen = PrinterHelpWindow::choosePrinter(
-        m_session, m_messages, PrinterHelpWindow::Mode::Code, window());
+        m_session, messages(), PrinterHelpWindow::Mode::Code, window());
     if (chosen && !chosen->isEmpty()) {
         setPrinterCode(*chosen);
         confirmPrinter();
@@ -450,7 +460,7 @@ void TerminalPanel::applyPortNameRule()
 void TerminalPanel::confirmPortName()
 {
     if (m_txtNomPuerto->text().isEmpty()) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNoPortName);
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNoPortName);
         m_txtNomPuerto->setFocus();
         return;
     }
@@ -462,8 +472,17 @@ void TerminalPanel::enterInDrawerKind()
 {
     if (m_cmbCajPuerto->isEnabled())
         m_cmbCajPuerto->setFocus();
-    else
+    else if (!chooseLanguageFirst())
         focusSave();
+}
+
+bool TerminalPanel::chooseLanguageFirst()
+{
+    // The chain must not pass a field the save needs while it is empty.
+    if (m_cmbIdioma->currentIndex() >= 0)
+        return false;
+    m_cmbIdioma->setFocus();
+    return true;
 }
 
 void TerminalPanel::focusSave()
@@ -493,7 +512,7 @@ bool TerminalPanel::refuseMissing()
         missing = m_cmbIdioma;
     if (!missing)
         return false;
-    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kMissingData);
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kMissingData);
     missing->setFocus();
     return true;
 }
@@ -503,13 +522,13 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     if (refuseMissing())
         return std::nullopt;
     if (!TerminalRules::isTerminalCode(m_txtCodTPV->text())) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
         m_txtCodTPV->setFocus();
         return std::nullopt;
     }
     // A code typed without Enter has not been checked yet.
     std::optional<PrinterRecord> printer;
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotSaved,
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotSaved,
                              [&] { printer = findPrinter(m_txtCodImp->text()); }))
         return std::nullopt;
     if (!printer) {
@@ -518,7 +537,7 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     }
     const QString cashPath = TerminalRules::cashPath(m_txtCash->text());
     if (cashPath.size() > TerminalRules::kCashPathLength) {
-        m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(), kCashPathTooLong);
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kCashPathTooLong);
         m_txtCash->setFocus();
         return std::nullopt;
     }
@@ -543,22 +562,32 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     return record;
 }
 
-void TerminalPanel::save()
+bool TerminalPanel::save()
 {
     const std::optional<TerminalRecord> record = recordToSave();
     if (!record)
-        return;
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotSaved,
+        return false;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotSaved,
                              [&] { TerminalStore(*m_session.main).save(*record); }))
-        return;
+        return false;
     limpiarConfig();
     m_txtCodTPV->setFocus();
+    return true;
 }
 
 void TerminalPanel::remove()
 {
-    if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotDeleted,
-                             [&] { TerminalStore(*m_session.main).remove(m_txtCodTPV->text()); }))
+    const QString code = m_txtCodTPV->text();
+    bool stored = false;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotDeleted,
+                             [&] { stored = TerminalStore(*m_session.main).find(code).has_value(); }))
+        return;
+    if (stored && !confirmDelete(QStringLiteral("la configuración del TPV %1").arg(code))) {
+        removeButton()->setFocus();
+        return;
+    }
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotDeleted,
+                             [&] { TerminalStore(*m_session.main).remove(code); }))
         return;
     limpiarConfig();
     m_txtCodTPV->setFocus();
@@ -567,7 +596,7 @@ void TerminalPanel::remove()
 void TerminalPanel::reportServerFailure(const QString &what, const DbError &error)
 {
     qCWarning(lcTerminalPanel).noquote() << what << error.describe();
-    m_messages.show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),
+    messages().show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),
                     what + QStringLiteral("\nCompruebe la conexión con el servidor SQL y vuelva a "
                                           "intentarlo."));
 }

@@ -31,7 +31,7 @@ public:
     QWidget *firstField() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
-    void save() override;
+    bool save() override;
     void remove() override;
 
     // Filled once at start-up and never emptied: the language last loaded or
@@ -64,6 +64,8 @@ private:
     void applyPortNameRule();
     void confirmPortName();
     void enterInDrawerKind();
+    // Sends the focus to the language list when nothing is chosen there.
+    bool chooseLanguageFirst();
     void focusSave();
 
     bool refuseMissing();
@@ -73,7 +75,6 @@ private:
     void reportServerFailure(const QString &what, const DbError &error);
 
     Session &m_session;
-    MessagePath &m_messages;
     QLineEdit *m_txtCodTPV;
     QLabel *m_lbNomTPV;
     QLineEdit *m_txtCodImp;

@@ -383,11 +383,13 @@ void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused()
         QTest::keyClick(catalogue(), Qt::Key_Return);
         QTest::keyClick(window->focusWidget(), Qt::Key_Return);
     }
-    // Told once, in the user's words, and nothing stored or connected.
+    // Told once, in the user's words (upper-cased by the press, as by a
+    // click), and nothing stored or connected.
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("Error de conexión"));
     QVERIFY(messages->shown[0].text.contains(QStringLiteral("No se ha intentado conectar")));
-    QVERIFY(messages->shown[0].text.contains(serverTail.isEmpty() ? catalogueText : serverTail));
+    QVERIFY(messages->shown[0].text.contains(serverTail.isEmpty() ? catalogueText : serverTail,
+                                             Qt::CaseInsensitive));
     QCOMPARE(status(), QStringLiteral("No conectado"));
     QVERIFY(!window->session().server);
     QVERIFY(!unlocked());

@@ -45,7 +45,6 @@ private Q_SLOTS:
     void eachPanelRefillsOnlyItsOwnLists();
     void keyboardAlonePassesAccessAndConnection();
     void enterPressesTheFocusedButtonOfADialog();
-    void tabRunsRoundThePanelAndItsButtons();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -363,23 +362,6 @@ void TestMainWindow::enterPressesTheFocusedButtonOfADialog()
         QTest::keyClick(box.button(QMessageBox::No), Qt::Key_Enter, Qt::KeypadModifier);
     });
     QCOMPARE(box.exec(), int(QMessageBox::No));
-}
-
-void TestMainWindow::tabRunsRoundThePanelAndItsButtons()
-{
-    REQUIRE_STAND_IN();
-    unlock();
-    child<QPushButton>("cmdSiguiente")->click();
-    child<QPushButton>("PushButton5")->click();
-    QCOMPARE(window->focusWidget(), child("cbCOM"));
-    const QStringList ring{"cbVel",      "cbNBits",     "cbParidad", "cbBitsPar",
-                           "cmdGuardar", "cmdEliminar", "cbCOM"};
-    for (const QString &name : ring) {
-        QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
-        QCOMPARE(window->focusWidget()->objectName(), name);
-    }
-    QTest::keyClick(window->focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(window->focusWidget(), child("cmdEliminar"));
 }
 
 QTEST_MAIN(TestMainWindow)

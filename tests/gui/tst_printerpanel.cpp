@@ -447,16 +447,30 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     QVERIFY(printerRows(*window.session().main).contains("2,'Star TSP143 II','2'"));
 
-    // Deleted: "Eliminar" is reached from the code with Shift+Tab.
+    // Deleted: "Eliminar" is reached from the code with Shift+Tab, back
+    // through "Salir" and the navigation column; it asks first.
     QTest::keyClicks(window.focusWidget(), "33");
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(window.focusWidget(), control(&window, "txtCod"));
+    QStringList passed;
+    while (window.focusWidget() != control(&window, "cmdEliminar") && passed.size() < 12) {
+        QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        passed << window.focusWidget()->objectName();
+    }
+    QCOMPARE(passed, QStringList({"PushButton4", "bt_cajon", "PushButton5", "PushButton3",
+                                  "PushButton2", "PushButton1", "cmdEliminar"}));
+    windowMessages.answers << MessagePath::Answer::No << MessagePath::Answer::Yes;
+    QTest::keyClick(window.focusWidget(), Qt::Key_Return);
+    QVERIFY(printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));
     QCOMPARE(window.focusWidget(), control(&window, "cmdEliminar"));
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     for (const QString &row : printerRows(*window.session().main))
         QVERIFY(!row.startsWith("33,"));
+    QCOMPARE(windowMessages.asked.size(), 2);
+    QCOMPARE(windowMessages.asked[0].text, "¿Eliminar la impresora 33?");
     QVERIFY(windowMessages.shown.isEmpty());
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestPrinterPanel)

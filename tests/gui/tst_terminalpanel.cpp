@@ -583,15 +583,19 @@ void TestTerminalPanel::enterStopsWhereTheChainSaysSo()
     QCOMPARE(focused(), field("txtNomPuerto"));
     QTest::keyClicks(field("txtNomPuerto"), "LPT1");
     QTest::keyClick(field("txtNomPuerto"), Qt::Key_Return);
-    // "0 - No hay": Enter goes on to Save and saves nothing yet.
+    // "0 - No hay" and no language yet: Enter goes to the language, not
+    // past it; Save itself still asks for it.
     QTest::keyClick(list("cmbCajon"), Qt::Key_Return);
-    QCOMPARE(focused(), window->findChild<QWidget *>("cmdGuardar"));
+    QCOMPARE(focused(), list("cmbIdioma"));
     QCOMPARE(rowCount(), 0);
     QCOMPARE(messages->shown.size(), 1);
-    // Save asks for the language; once it is picked, Enter leads back to Save.
-    QTest::keyClick(focused(), Qt::Key_Return);
+    child<QPushButton>("cmdGuardar")->click();
     QCOMPARE(messages->texts().last(), kMissing);
     QCOMPARE(focused(), list("cmbIdioma"));
+    // Tab in the language list goes on in the panel; only Enter jumps to Save.
+    QTest::keyClick(list("cmbIdioma"), Qt::Key_Tab);
+    QCOMPARE(focused(), list("ComboPerfil"));
+    list("cmbIdioma")->setFocus();
     QTest::keyClick(list("cmbIdioma"), Qt::Key_Down);
     QTest::keyClick(list("cmbIdioma"), Qt::Key_Return);
     QCOMPARE(focused(), window->findChild<QWidget *>("cmdGuardar"));
@@ -866,12 +870,13 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
     type(Qt::Key_Return);
     QCOMPARE(focused(), list("cmbCajon"));
     type(Qt::Key_Return);
-    type(Qt::Key_Return);
-    // A new terminal has no language yet: Save asks for it and waits there.
+    // A new terminal has no language yet: the chain stops there, not on Save.
     QCOMPARE(focused(), list("cmbIdioma"));
     type(Qt::Key_Down);
     type(Qt::Key_Return);
+    QCOMPARE(focused(), child("cmdGuardar"));
     type(Qt::Key_Return);
+    QVERIFY(messages->shown.isEmpty());
     QCOMPARE(rowCount(), 1);
     QCOMPARE(storedRow("1").value("pconfpuerto").toString(), QStringLiteral("LPT1"));
 
@@ -890,16 +895,27 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
     QCOMPARE(rowCount(), 1);
     QCOMPARE(storedRow("1").value("pconfpuerto").toString(), QStringLiteral("COM2"));
 
-    // Reload and delete: "Eliminar" is one Shift+Tab back from the code.
+    // Reload and delete: Shift+Tab from the code runs back through "Salir"
+    // and the navigation column to "Eliminar", which asks first.
     typeText("1");
     type(Qt::Key_Return);
     field("txtCodTPV")->setFocus();
-    type(Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focused(), child("cmdEliminar"));
+    QStringList passed;
+    while (focused() != child("cmdEliminar") && passed.size() < 12) {
+        type(Qt::Key_Backtab, Qt::ShiftModifier);
+        passed << focused()->objectName();
+    }
+    QCOMPARE(passed, QStringList({"PushButton4", "bt_cajon", "PushButton5", "PushButton3",
+                                  "PushButton1", "PushButton2", "cmdEliminar"}));
+    messages->answers << MessagePath::Answer::No;
+    type(Qt::Key_Return);
+    QCOMPARE(rowCount(), 1);
     type(Qt::Key_Return);
     QCOMPARE(rowCount(), 0);
     QVERIFY(window->isVisible());
-    QCOMPARE(messages->texts(), QStringList{"Faltan datos!!!"});
+    QCOMPARE(messages->asked.size(), 2);
+    QCOMPARE(messages->asked[0].text, "¿Eliminar la configuración del TPV 1?");
+    QVERIFY(messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestTerminalPanel)

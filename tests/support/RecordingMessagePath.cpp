@@ -12,3 +12,12 @@ void RecordingMessagePath::present(Icon icon, const QString &title, const QStrin
 {
     shown.append({icon, title, text});
 }
+
+MessagePath::Answer RecordingMessagePath::answer(Choices choices, const QString &title,
+                                                 const QString &text)
+{
+    asked.append({Icon::Question, title, text});
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return choices == Choices::YesNo ? Answer::Yes : Answer::No;
+}

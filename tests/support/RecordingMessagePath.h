@@ -1,10 +1,13 @@
 #pragma once
 
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QList>
 
-// Keeps what would have been shown, and answers at once.
+// Keeps what would have been shown, and what was asked, and answers at once:
+// from answers, in order; once they run out, as if the question had not been
+// there (unsaved edits let go, a deletion confirmed), so a test about
+// something else keeps its road.
 class RecordingMessagePath : public MessagePath
 {
 public:
@@ -16,10 +19,13 @@ public:
     };
 
     QList<Shown> shown;
+    QList<Shown> asked;
+    QList<Answer> answers;
 
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.constLast().text; }
 
 protected:
     void present(Icon icon, const QString &title, const QString &text) override;
+    Answer answer(Choices choices, const QString &title, const QString &text) override;
 };

@@ -9,7 +9,7 @@
 #include "printers/PrinterListParser.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/SchemaBootstrap.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,6 +34,7 @@ class SilentMessages : public MessagePath
 {
 protected:
     void present(Icon, const QString &, const QString &) override {}
+    Answer answer(Choices, const QString &, const QString &) override { return Answer::Cancel; }
 };
 
 struct Utf8Row

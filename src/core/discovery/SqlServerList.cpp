@@ -1,7 +1,7 @@
 #include "discovery/SqlServerList.h"
 
 #include "discovery/SqlServerBrowser.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 namespace SqlServerList {
 

@@ -8,7 +8,7 @@
 #include "schema/TableBootstrap.h"
 #include "sitetools/SiteBackup.h"
 #include "startup/LockedDatabase.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 namespace {
 

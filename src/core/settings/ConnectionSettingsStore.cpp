@@ -6,7 +6,7 @@
 #include "db/Transaction.h"
 #include "settings/EngineType.h"
 #include "startup/LockedDatabase.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QLoggingCategory>
 

@@ -5,7 +5,7 @@
 #include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
 #include "startup/LockedDatabase.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QLoggingCategory>
 

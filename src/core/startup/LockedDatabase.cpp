@@ -3,7 +3,7 @@
 #include "db/ConnectionString.h"
 #include "db/DriveRoot.h"
 #include "db/PlatformOptions.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <QDir>
 

@@ -5,7 +5,7 @@
 #include "discovery/SqlServerList.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/MainConnection.h"
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)
     : m_session(session), m_messages(messages)

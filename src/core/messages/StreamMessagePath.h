@@ -1,6 +1,6 @@
 #pragma once
 
-#include "startup/MessagePath.h"
+#include "messages/MessagePath.h"
 
 #include <cstdio>
 
@@ -12,6 +12,8 @@ public:
 
 protected:
     void present(Icon icon, const QString &title, const QString &text) override;
+    // No one is there to answer: the choice that changes nothing.
+    Answer answer(Choices choices, const QString &title, const QString &text) override;
 
 private:
     FILE *m_stream;

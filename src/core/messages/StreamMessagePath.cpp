@@ -1,4 +1,4 @@
-#include "startup/StreamMessagePath.h"
+#include "messages/StreamMessagePath.h"
 
 StreamMessagePath::StreamMessagePath(FILE *stream) : m_stream(stream) {}
 
@@ -8,4 +8,11 @@ void StreamMessagePath::present(Icon, const QString &title, const QString &text)
         (title + QStringLiteral(" | ") + text + QLatin1Char('\n')).toLocal8Bit();
     std::fwrite(line.constData(), 1, size_t(line.size()), m_stream);
     std::fflush(m_stream);
+}
+
+MessagePath::Answer StreamMessagePath::answer(Choices choices, const QString &title,
+                                              const QString &text)
+{
+    present(Icon::Question, title, text);
+    return choices == Choices::YesNo ? Answer::No : Answer::Cancel;
 }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcMessages)
+
+// The one way anything tells or asks the user something. The window shows a
+// message box, --check writes a line; both log "TITLE | TEXT" on lcMessages
+// so support staff can read what the user saw, and what was answered.
+class MessagePath
+{
+public:
+    enum class Icon { None, Information, Critical, Question };
+    // YesNoCancel starts on "Sí" and Escape gives Cancel; YesNo starts on
+    // "No" and Escape gives No, so a stray Enter never destroys anything.
+    enum class Choices { YesNoCancel, YesNo };
+    enum class Answer { Yes, No, Cancel };
+
+    virtual ~MessagePath() = default;
+
+    // Blocks until the user has acknowledged it (OK is the only button).
+    void show(Icon icon, const QString &title, const QString &text);
+    // Blocks until the user has answered.
+    Answer ask(Choices choices, const QString &title, const QString &text);
+    // The title of messages that name none of their own.
+    static QString defaultTitle();
+
+protected:
+    virtual void present(Icon icon, const QString &title, const QString &text) = 0;
+    virtual Answer answer(Choices choices, const QString &title, const QString &text) = 0;
+};

@@ -1,0 +1,313 @@
+#include "ConfiguredSystem.h"
+#include "Controls.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "WorkingWindow.h"
+#include "db/Session.h"
+#include "gui/MainWindow.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The road between the panels at a till with a keyboard only: every panel
+// can be left for every other and for "Salir", and an edit is never thrown
+// away without a question.
+namespace {
+
+struct Panel
+{
+    const char *navigation;
+    const char *frame;
+    const char *firstField;
+    Qt::Key mnemonic;
+};
+
+const Panel kPanels[] = {
+    {"PushButton2", "frameConfig", "txtCodTPV", Qt::Key_T},
+    {"PushButton1", "frameImpresora", "txtCod", Qt::Key_I},
+    {"PushButton3", "frameBascula", "txtCodBas", Qt::Key_B},
+    {"PushButton5", "frameProxi", "cbCOM", Qt::Key_P},
+    {"bt_cajon", "framecash", "txt_cash1", Qt::Key_C},
+};
+
+const Panel *panelNamed(const QString &navigation)
+{
+    for (const Panel &panel : kPanels) {
+        if (navigation == QLatin1String(panel.navigation))
+            return &panel;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestPanelNavigation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void tabRing_data();
+    void tabRing();
+    void everyPanelLeadsToEveryOther_data();
+    void everyPanelLeadsToEveryOther();
+    void altLetterOpensEachPanel();
+    void unsavedEdits_data();
+    void unsavedEdits();
+    void cashPanelExitAsksToo();
+
+private:
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        return control<T>(window.get(), name);
+    }
+    QWidget *focused() const { return window->focusWidget(); }
+    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focused(), key, modifiers);
+    }
+    void openByKeyboard(const Panel &panel);
+    QStringList scaleRows() const
+    {
+        return rowsOf(*window->session().main, "bascula", {"BasCod", "BasVel"});
+    }
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<RecordingMessagePath> messages;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestPanelNavigation::init()
+{
+    if (!SiteFixture::standInAvailable())
+        return;
+    site = std::make_unique<SiteFixture>();
+    site->createSqlSite();
+    messages = std::make_unique<RecordingMessagePath>();
+    window = openWorkingWindow(site->options(), *messages);
+    QVERIFY(window);
+}
+
+void TestPanelNavigation::cleanup()
+{
+    window.reset();
+    messages.reset();
+    site.reset();
+}
+
+void TestPanelNavigation::openByKeyboard(const Panel &panel)
+{
+    child(panel.navigation)->setFocus();
+    type(Qt::Key_Return);
+    QVERIFY(child(panel.frame)->isVisible());
+    QCOMPARE(focused(), child(panel.firstField));
+}
+
+void TestPanelNavigation::tabRing_data()
+{
+    QTest::addColumn<QString>("navigation");
+    QTest::addColumn<QString>("lastStop");
+    QTest::newRow("terminals") << "PushButton2" << "txt_cash";
+    QTest::newRow("printers") << "PushButton1" << "cmdEliminar";
+    QTest::newRow("scale") << "PushButton3" << "cmdEliminar";
+    QTest::newRow("proximity") << "PushButton5" << "cmdEliminar";
+    QTest::newRow("cash") << "bt_cajon" << "PushButton7";
+}
+
+void TestPanelNavigation::tabRing()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, navigation);
+    QFETCH(QString, lastStop);
+    const Panel &panel = *panelNamed(navigation);
+    openByKeyboard(panel);
+    // A record under way, so that Save and Delete are stops too.
+    QStringList typed;
+    if (navigation == "PushButton1")
+        typed << "5" << "Epson TM-T20";
+    else if (navigation == "PushButton3")
+        typed << "7";
+    for (const QString &text : typed) {
+        QTest::keyClicks(focused(), text);
+        type(Qt::Key_Return);
+    }
+    messages->shown.clear();
+    // After the panel's last stop: its own button, the others from the top,
+    // "Salir", and round to its first field.
+    QStringList ring{navigation};
+    for (const Panel &other : kPanels) {
+        if (other.navigation != navigation)
+            ring << other.navigation;
+    }
+    ring << "PushButton4" << panel.firstField;
+    child(lastStop)->setFocus();
+    for (const QString &expected : ring) {
+        type(Qt::Key_Tab);
+        QCOMPARE(focused()->objectName(), expected);
+    }
+    // Shift+Tab runs the other way, back to the last stop.
+    ring.removeLast();
+    std::reverse(ring.begin(), ring.end());
+    for (const QString &expected : ring + QStringList{lastStop}) {
+        type(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(focused()->objectName(), expected);
+    }
+    QVERIFY(window->isVisible());
+    QVERIFY(messages->shown.isEmpty());
+}
+
+void TestPanelNavigation::everyPanelLeadsToEveryOther_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    for (const Panel &from : kPanels) {
+        for (const Panel &to : kPanels)
+            QTest::addRow("%s to %s", from.frame, to.frame) << from.navigation << to.navigation;
+        QTest::addRow("%s to Salir", from.frame) << from.navigation << "PushButton4";
+    }
+}
+
+void TestPanelNavigation::everyPanelLeadsToEveryOther()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    openByKeyboard(*panelNamed(from));
+    // Shift+Tab from the first field, as far as it takes, then Enter.
+    for (int i = 0; i < 20 && focused()->objectName() != to; ++i)
+        type(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused()->objectName(), to);
+    QVERIFY(window->isVisible());
+    type(Qt::Key_Return);
+    if (const Panel *target = panelNamed(to)) {
+        QVERIFY(child(target->frame)->isVisible());
+        QCOMPARE(focused(), child(target->firstField));
+        QVERIFY(window->isVisible());
+    } else {
+        QVERIFY(!window->isVisible());
+    }
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(messages->asked.isEmpty());
+}
+
+void TestPanelNavigation::altLetterOpensEachPanel()
+{
+    REQUIRE_STAND_IN();
+    openByKeyboard(kPanels[0]);
+    for (const Panel &panel : kPanels) {
+        // The words on the button stay; only a letter is underlined.
+        QVERIFY(child<QPushButton>(panel.navigation)->text().contains('&'));
+        type(panel.mnemonic, Qt::AltModifier);
+        QTRY_VERIFY(child(panel.frame)->isVisible());
+        QTRY_COMPARE(focused(), child(panel.firstField));
+    }
+    type(Qt::Key_S, Qt::AltModifier);
+    QTRY_VERIFY(!window->isVisible());
+}
+
+void TestPanelNavigation::unsavedEdits_data()
+{
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<bool>("goesOn");
+    const QStringList before{"7,1200"};
+    const QStringList saved{"7,4800"};
+    for (const char *road : {"navigate", "reload", "escape", "salir"}) {
+        QTest::addRow("%s, yes", road) << road << int(MessagePath::Answer::Yes) << saved << true;
+        QTest::addRow("%s, no", road) << road << int(MessagePath::Answer::No) << before << true;
+        QTest::addRow("%s, cancel", road)
+            << road << int(MessagePath::Answer::Cancel) << before << false;
+    }
+}
+
+void TestPanelNavigation::unsavedEdits()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, road);
+    QFETCH(int, answer);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, goesOn);
+    window->session().main->execute(
+        "INSERT INTO bascula (BasCod, BasCom, BasVel, BasBd, BasPar, BasStop) "
+        "VALUES (7, 2, 1200, 8, 'n', 1)");
+    openByKeyboard(kPanels[2]);
+    QTest::keyClicks(focused(), "7");
+    type(Qt::Key_Return);
+    auto *speed = child<QComboBox>("cmbVel");
+    speed->setFocus();
+    speed->setCurrentText("4800");
+    QVERIFY(speed->currentText() == "4800");
+    messages->answers << MessagePath::Answer(answer);
+
+    auto *code = child<QLineEdit>("txtCodBas");
+    if (road == "navigate") {
+        child("PushButton5")->setFocus();
+        type(Qt::Key_Return);
+    } else if (road == "reload") {
+        code->setFocus();
+        code->selectAll();
+        QTest::keyClicks(code, "8");
+        type(Qt::Key_Return);
+    } else if (road == "escape") {
+        code->setFocus();
+        type(Qt::Key_Escape);
+    } else {
+        child("PushButton4")->setFocus();
+        type(Qt::Key_Return);
+    }
+
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].text, "Hay cambios sin guardar. ¿Desea guardarlos?");
+    QCOMPARE(scaleRows(), stored);
+    if (!goesOn) {
+        // Where the user was, with everything kept.
+        QVERIFY(window->isVisible());
+        QVERIFY(child("frameBascula")->isVisible());
+        QCOMPARE(speed->currentText(), "4800");
+        QCOMPARE(code->text(), road == "reload" ? "8" : "7");
+        return;
+    }
+    if (road == "navigate") {
+        QVERIFY(child("frameProxi")->isVisible());
+    } else if (road == "reload") {
+        QCOMPARE(code->text(), "8");
+        QCOMPARE(messages->texts().last(), "Nuevo código de báscula");
+        QVERIFY(speed->currentText().isEmpty());
+    } else {
+        QVERIFY(!window->isVisible());
+    }
+}
+
+void TestPanelNavigation::cashPanelExitAsksToo()
+{
+    REQUIRE_STAND_IN();
+    openByKeyboard(kPanels[4]);
+    auto *path = child<QLineEdit>("txt_cash1");
+    path->selectAll();
+    QTest::keyClicks(path, "C:\\NUEVO\\");
+    child("PushButton7")->setFocus();
+    messages->answers << MessagePath::Answer::Cancel;
+    type(Qt::Key_Return);
+    QVERIFY(child("framecash")->isVisible());
+    QCOMPARE(path->text(), "C:\\NUEVO\\");
+    // With no edit left, leaving asks nothing.
+    messages->answers << MessagePath::Answer::Yes;
+    child("bt_cajon")->setFocus();
+    type(Qt::Key_Return);
+    QCOMPARE(rowsOf(*window->session().main, "Cashconnect", {"Rutafichero"}),
+             QStringList{"'C:\\NUEVO\\'"});
+    QCOMPARE(messages->asked.size(), 2);
+    child("PushButton7")->setFocus();
+    type(Qt::Key_Return);
+    QVERIFY(child("framecash")->isHidden());
+    QCOMPARE(messages->asked.size(), 2);
+}
+
+QTEST_MAIN(TestPanelNavigation)
+#include "tst_panelnavigation.moc"
