@@ -10,7 +10,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QShortcut>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -98,12 +97,6 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
                  kWindowHeight - kMargin - kButtonHeight, kButtonWidth, kButtonHeight);
 
     connect(headings, &QHeaderView::sectionClicked, this, &PrinterHelpWindow::sortBy);
-    // The keyboard sorts as a click on a heading does.
-    for (const int column : {PrinterListModel::CodeColumn, PrinterListModel::DescriptionColumn,
-                             PrinterListModel::TypeColumn}) {
-        auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + column)), this);
-        connect(shortcut, &QShortcut::activated, this, [this, column] { sortBy(column); });
-    }
     connect(m_gayu, &QAbstractItemView::doubleClicked, this, &PrinterHelpWindow::choose);
     connect(m_esc, &QPushButton::clicked, this, &QDialog::reject);
     m_gayu->installEventFilter(this);
@@ -126,6 +119,19 @@ bool PrinterHelpWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void PrinterHelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+1 to Ctrl+3 sort as a click on that heading does, wherever the
+    // focus is in the window.
+    const int column = event->key() - Qt::Key_1;
+    if (event->modifiers() == Qt::ControlModifier && column >= 0 &&
+        column < PrinterListModel::ColumnCount) {
+        sortBy(column);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void PrinterHelpWindow::choose(const QModelIndex &index)

@@ -27,6 +27,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWidget *parent);

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void switchingTypesRestoresStoredValues();
     void fieldFocusRules();
     void pressOnDisabledTestButtonDoesNothing();
+    void testButtonByKeyboard_data();
+    void testButtonByKeyboard();
     void namesThatWouldRewriteTheConnectionAreRefused_data();
     void namesThatWouldRewriteTheConnectionAreRefused();
 
@@ -349,6 +351,42 @@ void TestConnectionPanel::pressOnDisabledTestButtonDoesNothing()
     QTest::mouseRelease(test, Qt::LeftButton);
     QVERIFY(child("lbConeccion")->isHidden());
     QCOMPARE(server()->text(), QStringLiteral("srv"));
+}
+
+void TestConnectionPanel::testButtonByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("enabled");
+    for (const bool enabled : {true, false}) {
+        QTest::addRow("Enter, %s", enabled ? "enabled" : "disabled") << int(Qt::Key_Return) << enabled;
+        QTest::addRow("Space, %s", enabled ? "enabled" : "disabled") << int(Qt::Key_Space) << enabled;
+    }
+}
+
+void TestConnectionPanel::testButtonByKeyboard()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(int, key);
+    QFETCH(bool, enabled);
+    open();
+    messages->shown.clear();
+    auto *test = child<QPushButton>("cmdprobarCon");
+    if (!enabled)
+        catalogue()->clear();
+    QCOMPARE(test->isEnabled(), enabled);
+    const QString serverBefore = server()->text().toLower();
+    server()->setText(serverBefore);
+    if (enabled) {
+        catalogue()->setFocus();
+        QTest::keyClick(catalogue(), Qt::Key_Return);
+        QCOMPARE(window->focusWidget(), test);
+    }
+    QTest::keyClick(test, Qt::Key(key));
+    // As a click: the names upper-cased, the result shown; disabled, nothing.
+    QCOMPARE(child("lbConeccion")->isVisible(), enabled);
+    QCOMPARE(status(), enabled ? QStringLiteral("Conectado") : QStringLiteral("conectando..."));
+    QCOMPARE(server()->text(), enabled ? serverBefore.toUpper() : serverBefore);
+    QVERIFY(messages->shown.isEmpty());
 }
 
 void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused_data()

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -203,17 +204,25 @@ void TestPrinterHelpWindow::sortsAscendingByHeading_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("codes");
-    QTest::newRow("Código") << 0 << QStringList{"1", "3", "5", "7", "12"};
-    // Without regard to case: "aclas" before "Bixolon".
-    QTest::newRow("Marca Modelo Impresora") << 1 << QStringList{"5", "7", "1", "3", "12"};
-    // By the word shown, the empty ones first.
-    QTest::newRow("Tipo") << 2 << QStringList{"5", "7", "12", "3", "1"};
+    QTest::addColumn<bool>("byKeys");
+    for (const bool byKeys : {false, true}) {
+        const char *how = byKeys ? "Ctrl+digit" : "click";
+        QTest::addRow("Código, %s", how) << 0 << QStringList{"1", "3", "5", "7", "12"} << byKeys;
+        // Without regard to case: "aclas" before "Bixolon".
+        QTest::addRow("Marca Modelo Impresora, %s", how)
+            << 1 << QStringList{"5", "7", "1", "3", "12"} << byKeys;
+        // By the word shown, the empty ones first.
+        QTest::addRow("Tipo, %s", how) << 2 << QStringList{"5", "7", "12", "3", "1"} << byKeys;
+    }
 }
 
 void TestPrinterHelpWindow::sortsAscendingByHeading()
 {
     QFETCH(int, column);
     QFETCH(QStringList, codes);
+    QFETCH(bool, byKeys);
+    int indicator = -1;
+    QString hint;
     QStringList afterOneClick;
     QStringList afterTwoClicks;
     const auto codesShown = [](const QTableView *grid) {
@@ -228,12 +237,22 @@ void TestPrinterHelpWindow::sortsAscendingByHeading()
         const QPoint heading(header->sectionViewportPosition(column) + 4, header->height() / 2);
         // First away from the order asked for, so that the click has work to do.
         grid->model()->sort(column == 0 ? 1 : 0);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+        const auto press = [&] {
+            if (byKeys)
+                QTest::keyClick(grid, Qt::Key(Qt::Key_1 + column), Qt::ControlModifier);
+            else
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+        };
+        press();
         afterOneClick = codesShown(grid);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
+        press();
         afterTwoClicks = codesShown(grid);
+        indicator = header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1;
+        hint = control<QLabel>(dialog, "lbOrden")->text();
     });
     QVERIFY(shown);
+    QCOMPARE(indicator, column);
+    QVERIFY(hint.contains("Ctrl+1") && hint.contains("Ctrl+3"));
     QCOMPARE(afterOneClick, codes);
     // Always ascending: a second click does not turn the order round.
     QCOMPARE(afterTwoClicks, codes);
