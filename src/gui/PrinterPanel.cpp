@@ -109,10 +109,12 @@ std::optional<qint32> PrinterPanel::typedCode()
     return code;
 }
 
-void PrinterPanel::refuseCode()
+void PrinterPanel::refuseCode(bool outOfRange)
 {
-    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
-                    QStringLiteral("Codigo de impresora incorrecto"));
+    QString text = QStringLiteral("Codigo de impresora incorrecto");
+    if (outOfRange)
+        text += QStringLiteral("\nUna impresora nueva lleva un código de −32768 a 32767.");
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), text);
     m_txtCod->clear();
     m_txtCod->setFocus();
 }
@@ -147,7 +149,7 @@ void PrinterPanel::lookup()
         // Only an imported printer may have a code beyond 16 bits; a new
         // one could not be saved, so it is refused before anything is typed.
         if (!PrinterCode::fitsNewPrinter(*code)) {
-            refuseCode();
+            refuseCode(true);
             return;
         }
         // A new printer starts empty, not with what the last one showed.
@@ -217,7 +219,7 @@ bool PrinterPanel::save()
                              }))
         return false;
     if (result == PrinterStore::SaveResult::CodeOutOfRange) {
-        refuseCode();
+        refuseCode(true);
         return false;
     }
     startOver();

@@ -37,7 +37,7 @@ private:
     void help(PrinterHelpWindow::Mode mode, QLineEdit *field);
     void confirmDescription();
     std::optional<qint32> typedCode();
-    void refuseCode();
+    void refuseCode(bool outOfRange = false);
     void missingData(QWidget *focus);
     void enableDelete(bool enabled);
     void startOver();

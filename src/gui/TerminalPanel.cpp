@@ -246,9 +246,10 @@ void TerminalPanel::cargarComboPerfil()
         reportServerFailure(kProfilesNotRead, error);
     }
     m_comboPerfil->clear();
-    m_comboPerfil->addItem(ProfileEntries::none());
+    m_comboPerfil->addItem(ProfileEntries::none(), qint64(0));
     for (const SendingProfile &profile : profiles)
-        m_comboPerfil->addItem(ProfileEntries::of(profile.number, profile.description));
+        m_comboPerfil->addItem(ProfileEntries::of(profile.number, profile.description),
+                               profile.number);
 }
 
 void TerminalPanel::reset()
@@ -373,13 +374,12 @@ void TerminalPanel::selectProfile(qint64 profile)
     if (profile == 0)
         return;
     m_comboPerfil->setEnabled(true);
-    for (int i = 0; i < m_comboPerfil->count(); ++i) {
-        if (ProfileEntries::profileOf(m_comboPerfil->itemText(i)) == profile) {
-            m_comboPerfil->setCurrentIndex(i);
-            return;
-        }
+    const int listed = m_comboPerfil->findData(profile);
+    if (listed >= 0) {
+        m_comboPerfil->setCurrentIndex(listed);
+        return;
     }
-    m_comboPerfil->addItem(ProfileEntries::unknown(profile));
+    m_comboPerfil->addItem(ProfileEntries::unknown(profile), profile);
     const int added = m_comboPerfil->count() - 1;
     m_comboPerfil->setItemData(added, true, kUnknownProfileRole);
     m_comboPerfil->setCurrentIndex(added);
@@ -395,7 +395,7 @@ void TerminalPanel::dropUnknownProfile()
 
 std::optional<PrinterRecord> TerminalPanel::findPrinter(const QString &typed)
 {
-    const std::optional<qint16> code = TerminalRules::printerCode(typed);
+    const std::optional<qint32> code = TerminalRules::printerCode(typed);
     if (!code)
         return std::nullopt;
     return PrinterStore(*m_session.main).find(*code);
@@ -555,7 +555,7 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     record.suppressCharges = m_suprimir->isChecked();
     record.groupCharges = m_agrupar->isChecked();
     record.language = selected(m_cmbIdioma);
-    record.profile = ProfileEntries::profileOf(m_comboPerfil->currentText()).value_or(0);
+    record.profile = m_comboPerfil->currentData().toLongLong();
     record.proximity = m_checkProxi->isChecked();
     record.cashLink = m_chkCash->isChecked();
     record.cashPath = cashPath;

@@ -27,7 +27,8 @@ const QString kMissing = "Faltan datos!!!";
 const QString kNoPort = "Introducir un nombre de puerto";
 
 const QStringList kProfiles{"0   Ninguno", "1  Cocina",    "2  Barra y cocina", "12 Pastelería",
-                            "5  Sala",     "123Banquetes", "1234 Eventos",      "7  "};
+                            "5  Sala",     "123Banquetes", "1234 Eventos",      "7  ",
+                            "2002ª planta"};
 
 } // namespace
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void storedRowLoads_data();
     void storedRowLoads();
     void unknownProfileIsKeptBySave();
+    void profileAndPrinterAreNeverReadFromTheirText();
     void storedPrinterThatIsGone();
     void printerCodeConfirmation_data();
     void printerCodeConfirmation();
@@ -431,6 +433,34 @@ void TestTerminalPanel::unknownProfileIsKeptBySave()
     QCOMPARE(list("ComboPerfil")->count(), kProfiles.size());
     enter("txtCodTPV", "2");
     QCOMPARE(list("ComboPerfil")->count(), kProfiles.size());
+}
+
+void TestTerminalPanel::profileAndPrinterAreNeverReadFromTheirText()
+{
+    REQUIRE_STAND_IN();
+    // Profile 200 "2ª planta" shows as "2002ª planta"; what is stored is 200.
+    // A printer beyond 16 bits, imported, is taken whole.
+    systemDb->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (70000, 'Zebra', '0')");
+    addRow({{"pconfTpv", "3"},
+            {"pconfCod", 70000},
+            {"pconfPuerto", "LPT1"},
+            {"pconfCajon", "0"},
+            {"pconfidioma", "0"},
+            {"idperfil", 2002}});
+    enter("txtCodTPV", "3");
+    QVERIFY(messages->shown.isEmpty());
+    QCOMPARE(field("txtCodImp")->text(), "70000");
+    QCOMPARE(child<QLabel>("lbDesImp")->text(), "Zebra");
+    // 2002 is no profile of the suite's, whatever an entry's text says.
+    QCOMPARE(list("ComboPerfil")->currentText(), "2002 (perfil desconocido)");
+    list("ComboPerfil")->setCurrentIndex(list("ComboPerfil")->findText("2002ª planta"));
+    child<QPushButton>("cmdGuardar")->click();
+    QVERIFY(messages->shown.isEmpty());
+    QCOMPARE(storedRow("3").value("idperfil").toInt(), 200);
+    QCOMPARE(storedRow("3").value("pconfcod").toInt(), 70000);
+    enter("txtCodTPV", "3");
+    QCOMPARE(list("ComboPerfil")->currentText(), "2002ª planta");
+    QCOMPARE(list("ComboPerfil")->currentData().toLongLong(), 200);
 }
 
 void TestTerminalPanel::storedPrinterThatIsGone()

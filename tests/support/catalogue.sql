@@ -25,4 +25,5 @@ INSERT INTO PerfilEnvio VALUES
     (5, 'Sala'),
     (123, 'Banquetes'),
     (1234, 'Eventos'),
-    (7, NULL);
+    (7, NULL),
+    (200, '2ª planta');

@@ -1,5 +1,6 @@
 #include "cashlink/CashLinkStore.h"
 
+#include "cashlink/CashPath.h"
 #include "db/Connection.h"
 #include "db/FirstRow.h"
 
@@ -16,8 +17,7 @@ QString CashLinkStore::load()
 
 bool CashLinkStore::store(const QString &path)
 {
-    // Measured after the case change, which can lengthen a text (ß becomes SS).
-    const QString stored = path.toUpper();
+    const QString stored = CashPath::upperCase(path);
     if (stored.size() > kPathLength)
         return false;
     FirstRow::write(m_main, QStringLiteral("Cashconnect"), std::nullopt,

@@ -125,9 +125,13 @@ QStringList SiteReport::lines() const
         lines << QStringLiteral("OMITIDO icierre y PerfilEnvio: %1; no se han comprobado los "
                                 "terminales registrados ni los perfiles de envío")
                      .arg(why);
-    QString summary = QStringLiteral("Resumen: %1 errores y %2 avisos")
-                          .arg(errors)
-                          .arg(m_findings.size() - errors);
+    const qsizetype warnings = m_findings.size() - errors;
+    QString summary =
+        QStringLiteral("Resumen: %1 %2 y %3 %4")
+            .arg(errors)
+            .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errores"))
+            .arg(warnings)
+            .arg(warnings == 1 ? QStringLiteral("aviso") : QStringLiteral("avisos"));
     if (!m_skipped.isEmpty())
         summary += QStringLiteral("; comprobaciones del catálogo omitidas");
     lines << summary + u'.';

@@ -1,7 +1,5 @@
 #include "terminal/ProfileEntries.h"
 
-#include <QRegularExpression>
-
 namespace {
 
 constexpr int kNumberWidth = 3;
@@ -23,16 +21,8 @@ QString ProfileEntries::of(qint64 profile, const QString &description)
 
 QString ProfileEntries::unknown(qint64 profile)
 {
-    return of(profile, QStringLiteral("(perfil desconocido)"));
-}
-
-std::optional<qint64> ProfileEntries::profileOf(const QString &entry)
-{
-    static const QRegularExpression leadingNumber(QStringLiteral("^-?[0-9]+"));
-    const QRegularExpressionMatch match = leadingNumber.match(entry);
-    bool ok = false;
-    const qint64 profile = match.captured().toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    return profile;
+    QString entry = of(profile, QString());
+    if (!entry.endsWith(QLatin1Char(' ')))
+        entry += QLatin1Char(' ');
+    return entry + QStringLiteral("(perfil desconocido)");
 }

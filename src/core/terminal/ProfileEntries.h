@@ -1,12 +1,11 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 // The entries of the sending-profile list: the profile number padded with
-// blanks to three characters, then the description. An entry is read back
-// by its leading number, so a number of four digits or more (laid out as the
-// number and one blank) reads back whole.
+// blanks to three characters, then the description. The list carries each
+// entry's number beside it: a description may itself begin with digits
+// ("2ª planta"), so the text is never read back.
 class ProfileEntries
 {
 public:
@@ -15,5 +14,4 @@ public:
     // A stored profile that the suite no longer lists: shown so that a save
     // keeps it instead of silently taking another one.
     static QString unknown(qint64 profile);
-    static std::optional<qint64> profileOf(const QString &entry);
 };

@@ -1,5 +1,6 @@
 #include "terminal/TerminalRules.h"
 
+#include "cashlink/CashPath.h"
 #include "printers/PrinterCode.h"
 
 bool TerminalRules::isTerminalCode(const QString &typed)
@@ -7,16 +8,13 @@ bool TerminalRules::isTerminalCode(const QString &typed)
     return typed.size() == 1 && typed[0] >= QLatin1Char('1') && typed[0] <= QLatin1Char('9');
 }
 
-std::optional<qint16> TerminalRules::printerCode(const QString &typed)
+std::optional<qint32> TerminalRules::printerCode(const QString &typed)
 {
-    const std::optional<qint32> code = PrinterCode::parse(typed);
-    if (!code || !PrinterCode::fitsNewPrinter(*code))
-        return std::nullopt;
-    return qint16(*code);
+    return PrinterCode::parse(typed);
 }
 
 QString TerminalRules::cashPath(const QString &typed)
 {
     const QString path = typed.endsWith(QLatin1Char('\\')) ? typed : typed + QLatin1Char('\\');
-    return path.toUpper();
+    return CashPath::upperCase(path);
 }

@@ -1,5 +1,6 @@
 #include "ConfiguredSystem.h"
 #include "cashlink/CashLinkStore.h"
+#include "cashlink/CashPath.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 
@@ -87,8 +88,9 @@ void TestCashLinkStore::length_data()
     QTest::newRow("101 characters") << QString(101, 'a') << false;
     QTest::newRow("255 characters") << QString(255, 'a') << false;
     QTest::newRow("100 accented characters") << QString(100, QChar(0xe1)) << true;
-    // ß is SS in upper case: 99 characters become 101.
-    QTest::newRow("lengthened by the case change") << QString(97, 'a') + "ßß" << false;
+    // Upper case letter by letter: ß has no single upper-case form and stays,
+    // so 100 characters are still 100.
+    QTest::newRow("ß kept, length kept") << QString(98, 'a') + "ßß" << true;
 }
 
 void TestCashLinkStore::length()
@@ -97,7 +99,9 @@ void TestCashLinkStore::length()
     QFETCH(bool, stored);
     CashLinkStore store(*db);
     QCOMPARE(store.store(path), stored);
-    QCOMPARE(store.load(), stored ? path.toUpper() : QString());
+    QCOMPARE(store.load(), stored ? CashPath::upperCase(path) : QString());
+    if (stored)
+        QCOMPARE(store.load().size(), path.size());
 }
 
 void TestCashLinkStore::terminalRowsAreLeftAlone()

@@ -212,6 +212,10 @@ void TestSerialCodec::scaleCode_data()
     QTest::newRow("half rounds to even, up") << "7.5" << 8;
     QTest::newRow("half rounds to even, down") << "6.5" << 6;
     QTest::newRow("fraction") << "6.7" << 7;
+    // The Spanish decimal comma as well as the dot.
+    QTest::newRow("decimal comma") << "7,0" << 7;
+    QTest::newRow("decimal comma, rounded") << "6,7" << 7;
+    QTest::newRow("comma and dot") << "1,000.5" << none;
     QTest::newRow("exponent") << "1e2" << 100;
     QTest::newRow("largest") << "32767" << 32767;
     QTest::newRow("smallest") << "-32768" << -32768;

@@ -128,7 +128,7 @@ void TestSiteReport::unreachableCatalogueSkipsOnlyItsChecks()
     QVERIFY2(lines[1].startsWith("OMITIDO icierre y PerfilEnvio: no se puede conectar con el "
                                  "catálogo «TPVTEST»"),
              qPrintable(lines[1]));
-    QCOMPARE(lines[2], QStringLiteral("Resumen: 1 errores y 0 avisos; comprobaciones del catálogo "
+    QCOMPARE(lines[2], QStringLiteral("Resumen: 1 error y 0 avisos; comprobaciones del catálogo "
                                       "omitidas."));
 }
 

@@ -81,7 +81,7 @@ void TestServerStores::profilesInServerOrder()
     for (const SendingProfile &profile : SendingProfileStore(*session).all())
         entries << ProfileEntries::of(profile.number, profile.description);
     QCOMPARE(entries, QStringList({"1  Cocina", "2  Barra y cocina", "12 Pastelería", "5  Sala",
-                                   "123Banquetes", "1234 Eventos", "7  "}));
+                                   "123Banquetes", "1234 Eventos", "7  ", "2002ª planta"}));
 }
 
 void TestServerStores::missingConnectionIsOpenedAgain()

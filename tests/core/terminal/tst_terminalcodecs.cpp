@@ -103,28 +103,27 @@ void TestTerminalCodecs::profileEntries()
     QFETCH(QString, description);
     QFETCH(QString, entry);
     QCOMPARE(ProfileEntries::of(profile, description), entry);
-    QCOMPARE(ProfileEntries::profileOf(entry), std::optional<qint64>(profile));
 }
 
 void TestTerminalCodecs::entriesReadBack_data()
 {
     QTest::addColumn<QString>("entry");
-    QTest::addColumn<std::optional<qint64>>("profile");
-    QTest::newRow("none") << ProfileEntries::none() << std::optional<qint64>(0);
-    QTest::newRow("unknown") << ProfileEntries::unknown(45) << std::optional<qint64>(45);
-    // The digits of the description do not join the number.
-    QTest::newRow("three digits, description with digits")
-        << "1232 mesas" << std::optional<qint64>(1232);
-    QTest::newRow("no number") << "Cocina" << std::optional<qint64>();
-    QTest::newRow("empty") << "" << std::optional<qint64>();
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << ProfileEntries::none() << "0   Ninguno";
+    // A blank before the words whatever the number's width.
+    QTest::newRow("unknown, two digits") << ProfileEntries::unknown(45)
+                                         << "45 (perfil desconocido)";
+    QTest::newRow("unknown, three digits") << ProfileEntries::unknown(200)
+                                           << "200 (perfil desconocido)";
+    QTest::newRow("unknown, four digits") << ProfileEntries::unknown(2002)
+                                          << "2002 (perfil desconocido)";
 }
 
 void TestTerminalCodecs::entriesReadBack()
 {
     QFETCH(QString, entry);
-    QFETCH(std::optional<qint64>, profile);
-    QCOMPARE(ProfileEntries::profileOf(entry), profile);
-    QCOMPARE(ProfileEntries::none(), "0   Ninguno");
+    QFETCH(QString, expected);
+    QCOMPARE(entry, expected);
 }
 
 void TestTerminalCodecs::terminalCodes_data()
@@ -153,25 +152,27 @@ void TestTerminalCodecs::terminalCodes()
 void TestTerminalCodecs::printerCodes_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<std::optional<qint16>>("code");
-    const std::optional<qint16> none;
-    QTest::newRow("one digit") << "1" << std::optional<qint16>(1);
-    QTest::newRow("leading zero") << "07" << std::optional<qint16>(7);
-    QTest::newRow("chosen in the list") << "1234" << std::optional<qint16>(1234);
-    QTest::newRow("16-bit limit") << "32767" << std::optional<qint16>(32767);
-    QTest::newRow("beyond 16 bits") << "32768" << none;
+    QTest::addColumn<std::optional<qint32>>("code");
+    const std::optional<qint32> none;
+    QTest::newRow("one digit") << "1" << std::optional<qint32>(1);
+    QTest::newRow("leading zero") << "07" << std::optional<qint32>(7);
+    QTest::newRow("chosen in the list") << "1234" << std::optional<qint32>(1234);
+    QTest::newRow("16-bit limit") << "32767" << std::optional<qint32>(32767);
+    // pconfCod holds 32 bits: an imported printer's code is taken whole.
+    QTest::newRow("beyond 16 bits") << "70000" << std::optional<qint32>(70000);
+    QTest::newRow("beyond 32 bits") << "2147483648" << none;
     QTest::newRow("huge") << "99999999999999999999" << none;
     QTest::newRow("empty") << "" << none;
     QTest::newRow("letter") << "1a" << none;
-    QTest::newRow("below 16 bits") << "-32769" << none;
+    QTest::newRow("below 16 bits") << "-32769" << std::optional<qint32>(-32769);
     QTest::newRow("decimal") << "1.5" << none;
-    QTest::newRow("blanks around") << " 1 " << std::optional<qint16>(1);
+    QTest::newRow("blanks around") << " 1 " << std::optional<qint32>(1);
 }
 
 void TestTerminalCodecs::printerCodes()
 {
     QFETCH(QString, typed);
-    QFETCH(std::optional<qint16>, code);
+    QFETCH(std::optional<qint32>, code);
     QCOMPARE(TerminalRules::printerCode(typed), code);
 }
 
@@ -187,6 +188,9 @@ void TestTerminalCodecs::cashPaths_data()
                            << "\\";
     QTest::newRow("accented") << "c:\\caña"
                               << "C:\\CAÑA\\";
+    // Letter by letter: ß has no single upper-case form, so the length holds.
+    QTest::newRow("sharp s") << "c:\\straße"
+                             << "C:\\STRAßE\\";
 }
 
 void TestTerminalCodecs::cashPaths()
