@@ -115,6 +115,7 @@ void TestPackage::filesWhereADesktopLooks_data()
     QTest::newRow("manual") << "usr/share/man/man1/tpvconfig.1.gz" << 0;
     QTest::newRow("copyright") << "usr/share/doc/tpvconfig/copyright" << 0;
     QTest::newRow("changelog") << "usr/share/doc/tpvconfig/changelog.gz" << 0;
+    QTest::newRow("settings example") << "usr/share/doc/tpvconfig/examples/tpvconfig.conf" << 0;
 }
 
 void TestPackage::filesWhereADesktopLooks()
@@ -170,7 +171,8 @@ void TestPackage::controlFields_data()
                              << QStringList{
                                     "libqt6widgets6",  "libqt6sql6 ",  "libqt6network6",
                                     "libodbc2",        "libsqlite3-0", "libqt6sql6-sqlite",
-                                    "libqt6sql6-odbc", "unixodbc",     "qt6-translations-l10n"};
+                                    "libqt6sql6-odbc", "unixodbc",     "qt6-translations-l10n",
+                                    "fonts-liberation2"};
     QTest::newRow("Recommends") << "Recommends" << QStringList{"tdsodbc"};
     QTest::newRow("Description") << "Description"
                                  << QStringList{"terminal configuration tool",

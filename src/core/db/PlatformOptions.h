@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 // How the fixed Windows paths and the SQL Server provider of the suite are
-// reached on this machine. Filled once from the command line.
+// reached on this machine. Filled once from the settings file and the
+// command line.
 struct PlatformOptions
 {
     // The directory that stands for drive C:.
@@ -21,4 +23,6 @@ struct PlatformOptions
     int busyTimeoutMs = 5000;
     // How long the SQL server search waits for answers.
     int discoverTimeoutMs = 1000;
+    // The serial device of COM n where it is not /dev/ttyS<n-1>.
+    QMap<int, QString> comDevices;
 };

@@ -1,5 +1,7 @@
 #include "startup/CommandLine.h"
 
+#include "startup/SettingsFile.h"
+
 #include <QDir>
 #include <QMap>
 #include <algorithm>
@@ -116,6 +118,14 @@ QString helpText()
                                           "terminales, báscula, lector de proximidad, enlace Cash "
                                           "y conexión a las bases de datos."),
                            0, 0) +
+                   QStringLiteral("\n") +
+                   wrapped(QStringLiteral("Las opciones --root, --odbc-driver y --discover pueden "
+                                          "ir también, sin guiones (root=, odbc-driver=, "
+                                          "discover=), en %1 o en /etc/xdg/tpvconfig/"
+                                          "tpvconfig.conf; la línea de órdenes manda sobre el "
+                                          "fichero.")
+                                   .arg(SettingsFile::userPath()),
+                           0, 0) +
                    QStringLiteral("\nOpciones:\n");
     for (const OptionDefinition &definition : optionDefinitions()) {
         QStringList shown{definition.names.constFirst()};
@@ -155,6 +165,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QList<OptionDefinition> definitions = optionDefinitions();
     CommandLine result;
     result.options.driveRoot = defaultDriveRoot();
+    SettingsFile::applyTo(result.options);
     bool help = false;
     bool version = false;
     bool discoverGiven = false;

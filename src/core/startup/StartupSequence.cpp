@@ -5,6 +5,7 @@
 #include "discovery/SqlServerList.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/MainConnection.h"
+#include "startup/MissingSite.h"
 #include "messages/MessagePath.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)
@@ -14,6 +15,8 @@ StartupSequence::StartupSequence(Session &session, MessagePath &messages)
 
 Outcome StartupSequence::run(StartupResult &result)
 {
+    if (MissingSite::check(m_messages, m_session.options()) == Outcome::EndProgram)
+        return Outcome::EndProgram;
     // Asked first and heard last: the answers travel while the databases
     // open, so a start costs the search only what a silent machine makes it.
     SqlServerBrowser search(m_session.options().discoverTargets,

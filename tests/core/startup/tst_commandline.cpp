@@ -1,5 +1,8 @@
 #include "startup/CommandLine.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // What an installer types at the till, and what the program answers: every
@@ -9,6 +12,9 @@ class TestCommandLine : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
+    void settingsFile_data();
+    void settingsFile();
     void options_data();
     void options();
     void modes_data();
@@ -19,6 +25,10 @@ private Q_SLOTS:
     void help();
     void version_data();
     void version();
+
+private:
+    // Stands for ~/.config and /etc/xdg, so a developer's own files do not count.
+    QTemporaryDir m_config;
 };
 
 namespace {
@@ -29,6 +39,75 @@ CommandLine parse(const QStringList &arguments)
 }
 
 } // namespace
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.filePath("user")));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(m_config.filePath("system")));
+}
+
+void TestCommandLine::settingsFile_data()
+{
+    QTest::addColumn<QByteArray>("system");
+    QTest::addColumn<QByteArray>("user");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QStringList>("discover");
+    QTest::addColumn<QString>("com3");
+    const QString home = CommandLine::defaultDriveRoot();
+    QTest::newRow("none") << QByteArray() << QByteArray() << QStringList() << home << ""
+                          << QStringList{"127.0.0.1"} << "";
+    QTest::newRow("system only")
+        << QByteArray("root=/srv/C\nodbc-driver=FreeTDS\ndiscover=10.0.0.5, 10.0.0.6:1500\n"
+                      "[com]\n3=/dev/ttyUSB0\n")
+        << QByteArray() << QStringList() << "/srv/C"
+        << "FreeTDS" << QStringList{"10.0.0.5", "10.0.0.6:1500"} << "/dev/ttyUSB0";
+    QTest::newRow("the user's keys win")
+        << QByteArray("root=/srv/C\nodbc-driver=FreeTDS\n")
+        << QByteArray("root=/home/caja/C\n[com]\n3=/dev/serial/by-id/usb-scale\n")
+        << QStringList() << "/home/caja/C"
+        << "FreeTDS" << QStringList{"127.0.0.1"} << "/dev/serial/by-id/usb-scale";
+    QTest::newRow("the command line wins")
+        << QByteArray("root=/srv/C\ndiscover=10.0.0.5\n") << QByteArray("root=/home/caja/C\n")
+        << QStringList{"--root", "/mnt/C", "--discover", "::1"} << "/mnt/C"
+        << "" << QStringList{"::1"} << "";
+    QTest::newRow("commented example") << QByteArray("# root=/srv/C\n;discover=10.0.0.5\n")
+                                       << QByteArray() << QStringList() << home << ""
+                                       << QStringList{"127.0.0.1"} << "";
+}
+
+void TestCommandLine::settingsFile()
+{
+    QFETCH(QByteArray, system);
+    QFETCH(QByteArray, user);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, root);
+    QFETCH(QString, driver);
+    QFETCH(QStringList, discover);
+    QFETCH(QString, com3);
+    const auto write = [this](const QString &folder, const QByteArray &content) {
+        const QString path = m_config.filePath(folder + "/tpvconfig/tpvconfig.conf");
+        QFile::remove(path);
+        if (content.isEmpty())
+            return;
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    };
+    write("system", system);
+    write("user", user);
+    const CommandLine result = parse(arguments);
+    write("system", {});
+    write("user", {});
+    QVERIFY(result.exitText.isEmpty());
+    QCOMPARE(result.options.driveRoot, root);
+    QCOMPARE(result.options.odbcDriver, driver);
+    QCOMPARE(result.options.discoverTargets, discover);
+    QCOMPARE(result.options.comDevices.value(3), com3);
+}
 
 void TestCommandLine::options_data()
 {

@@ -3,6 +3,7 @@
 #include "SiteFixture.h"
 #include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
+#include "startup/SettingsFile.h"
 #include "startup/StartupSequence.h"
 
 #include <QDir>
@@ -244,8 +245,23 @@ void TestStartup::fatalConditions_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("lookup database missing") << "lookup"
                                              << "Error de conexión" << kNoConnection;
-    QTest::newRow("system database missing") << "system"
-                                             << "Error de conexión" << kNoConnection;
+    // A missing file is no network problem: the message names it and where
+    // it was looked for. One that is there but unreadable stays as it was.
+    QTest::newRow("system database missing")
+        << "system"
+        << "Falta la base de datos del sistema"
+        << "No se encuentra la base de datos del sistema C:\\talpiron\\tpv\\TLPNSYS.MDB: se ha "
+           "buscado talpiron/tpv/TLPNSYS.MDB (sin distinguir mayúsculas) en la carpeta ROOT, que "
+           "hace de unidad C:.\nIndique la carpeta que hace de unidad C: con la línea "
+           "«root=CARPETA» en SETTINGS o con la opción --root CARPETA. La Aplicación no podrá "
+           "continuar.";
+    QTest::newRow("drive root missing")
+        << "root"
+        << "Falta la base de datos del sistema"
+        << "No existe la carpeta ROOT, que hace de unidad C: y donde se busca la base de datos "
+           "del sistema C:\\talpiron\\tpv\\TLPNSYS.MDB.\nIndique la carpeta que hace de unidad "
+           "C: con la línea «root=CARPETA» en SETTINGS o con la opción --root CARPETA. La "
+           "Aplicación no podrá continuar.";
     QTest::newRow("lookup database empty") << "empty lookup"
                                            << "Error de conexión" << kNoConnection;
     QTest::newRow("system database empty") << "empty system"
@@ -280,6 +296,10 @@ void TestStartup::fatalConditions()
     if (broken == QLatin1String("empty system"))
         QVERIFY(QFile::resize(site.systemPath(), 0));
 
+    if (broken == QLatin1String("root"))
+        QVERIFY(QDir(site.root()).removeRecursively());
+    text.replace("ROOT", site.root()).replace("SETTINGS", SettingsFile::userPath());
+
     const auto run = startOn(site);
     QCOMPARE(run->outcome, Outcome::EndProgram);
     QCOMPARE(run->messages.shown.size(), 1);
@@ -288,7 +308,9 @@ void TestStartup::fatalConditions()
     QCOMPARE(run->messages.shown[0].icon, MessagePath::Icon::Information);
     // The program never creates the suite's files, nor writes into one that
     // is not a database.
-    QCOMPARE(QFile::exists(site.systemPath()), broken != QLatin1String("system"));
+    QCOMPARE(QFile::exists(site.systemPath()),
+             broken != QLatin1String("system") && broken != QLatin1String("root"));
+    QCOMPARE(QFileInfo::exists(site.root()), broken != QLatin1String("root"));
     if (broken.startsWith(QLatin1String("empty")))
         QCOMPARE(QFileInfo(broken == "empty lookup" ? lookupPath : site.systemPath()).size(), 0);
 }
