@@ -50,5 +50,6 @@ elif [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     "${program[@]}"
 else
     echo "demo.sh: no display here; running under Xvfb (access password KDWZ4, Ctrl-C ends)"
+    echo "demo.sh: to see the window, log in with 'ssh -X' from a machine with a display"
     xvfb-run -a "${program[@]}"
 fi

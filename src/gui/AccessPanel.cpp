@@ -36,7 +36,10 @@ AccessPanel::AccessPanel(MessagePath &messages, QWidget *parent)
 
     m_password->setObjectName(QStringLiteral("txacceso"));
     m_password->setEchoMode(QLineEdit::Password);
+    // The asterisk needs a style sheet, and a style sheet sets the platform's
+    // font unless the field names its own.
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    m_password->setFont(font());
     Twips::place(m_password, 4560, 2640, 2000, 345);
 
     m_accept->setObjectName(QStringLiteral("btaceptar"));

@@ -15,12 +15,10 @@
 #include "messages/MessagePath.h"
 #include "startup/StartupSequence.h"
 
-#include <QCheckBox>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QRadioButton>
 
 namespace {
 
@@ -39,6 +37,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
       m_session(std::make_unique<Session>(options))
 {
     setObjectName(QStringLiteral("Principal"));
+    // For the window and every box and dialog it opens.
+    QApplication::setFont(Twips::layoutFont());
     setFixedSize(Twips::rect(this, 0, 0, kWindowWidth, kWindowHeight).size());
 
     KeyboardPolicy::installTillRules(this);
@@ -46,7 +46,7 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     // Each with an Alt+letter: a panel can be left for any other from
     // wherever the focus is.
     auto *terminals = addButton(QStringLiteral("PushButton2"),
-                                QStringLiteral("Configuración &Terminales"), kNavigationLeft, 300);
+                                QStringLiteral("Configuración\n&Terminales"), kNavigationLeft, 300);
     auto *printers = addButton(QStringLiteral("PushButton1"), QStringLiteral("&Impresoras"),
                                kNavigationLeft, 900);
     auto *scale =
@@ -101,9 +101,6 @@ QPushButton *MainWindow::addButton(const QString &name, const QString &caption, 
     button->setObjectName(name);
     button->setAutoDefault(false);
     Twips::place(button, left, top, kNavigationWidth, kButtonHeight);
-    // The column is as narrow as the old layout; a long caption gets a smaller
-    // font rather than losing its ends.
-    Twips::shrinkToFit({button});
     return button;
 }
 
@@ -111,13 +108,6 @@ void MainWindow::addWorkPanel(WorkPanel *panel, QPushButton *navigation, int lef
                               int width, int height)
 {
     Twips::place(panel, left, top, width, height);
-    QList<QWidget *> captions;
-    for (QWidget *child : panel->findChildren<QWidget *>()) {
-        if (qobject_cast<QLabel *>(child) || qobject_cast<QCheckBox *>(child) ||
-            qobject_cast<QRadioButton *>(child))
-            captions << child;
-    }
-    Twips::shrinkToFit(captions);
     panel->hide();
     panel->attachCommands(m_cmdGuardar, m_cmdEliminar);
     // Back on the button that opened it, never on "Salir".

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QList>
+#include <QFont>
 #include <QRect>
 #include <QWidget>
 
@@ -31,26 +31,15 @@ inline void place(QWidget *widget, int left, int top, int width, int height)
     widget->setGeometry(rect(widget, left, top, width, height));
 }
 
-// The suite's windows were drawn for a smaller system font than a Linux
-// desktop's: when a caption would lose its end at its twips width, the
-// captions get the one smaller font that fits them all, so that a panel
-// keeps a single size.
-inline void shrinkToFit(const QList<QWidget *> &captions)
+// The layout was drawn for a narrow 8-point dialog font. Liberation Sans
+// has the metrics of the sans-serif it stood beside, so at this one size every
+// caption, label and list entry fits its twips box, with nothing shrunk.
+inline constexpr qreal kLayoutPointSize = 7;
+inline QFont layoutFont()
 {
-    qreal size = 0;
-    for (QWidget *caption : captions) {
-        QFont font = caption->font();
-        while (caption->sizeHint().width() > caption->width() && font.pointSizeF() > 6) {
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-            caption->setFont(font);
-        }
-        size = size > 0 ? qMin(size, font.pointSizeF()) : font.pointSizeF();
-    }
-    for (QWidget *caption : captions) {
-        QFont font = caption->font();
-        font.setPointSizeF(size);
-        caption->setFont(font);
-    }
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSizeF(kLayoutPointSize);
+    return font;
 }
 
 } // namespace Twips

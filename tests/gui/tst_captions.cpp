@@ -1,0 +1,160 @@
+#include "Controls.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "WorkingWindow.h"
+#include "gui/MainWindow.h"
+#include "gui/Twips.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+
+// Every caption, label and list entry of every screen whole in its twips
+// box, all at the one layout size. With TPV_SCREENSHOTS=DIR each screen is
+// also saved there as a PNG, for the README.
+class TestCaptions : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void everyScreenFitsAtOneSize_data();
+    void everyScreenFitsAtOneSize();
+
+private:
+    // What does not fit among the visible controls of the window.
+    QStringList overflowing() const;
+    void saveScreenshot(const QString &name) const;
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<RecordingMessagePath> messages;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestCaptions::init()
+{
+    if (!SiteFixture::standInAvailable())
+        return;
+    site = std::make_unique<SiteFixture>();
+    site->createSqlSite();
+    messages = std::make_unique<RecordingMessagePath>();
+}
+
+void TestCaptions::cleanup()
+{
+    window.reset();
+    messages.reset();
+    site.reset();
+}
+
+QStringList TestCaptions::overflowing() const
+{
+    QStringList found;
+    const auto check = [&found](const QWidget *widget, const QString &text, int needed,
+                                int room) {
+        if (needed > room)
+            found << QStringLiteral("%1 «%2»: %3 px in %4").arg(widget->objectName(), text)
+                         .arg(needed)
+                         .arg(room);
+    };
+    for (const QWidget *widget : window->findChildren<QWidget *>()) {
+        if (!widget->isVisible())
+            continue;
+        // The title of the access screen is meant to stand out.
+        if (widget->font().bold())
+            continue;
+        if (widget->font().pointSizeF() != Twips::kLayoutPointSize)
+            found << QStringLiteral("%1 at %2 points")
+                         .arg(widget->objectName())
+                         .arg(widget->font().pointSizeF());
+        if (const auto *label = qobject_cast<const QLabel *>(widget)) {
+            check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
+                  label->contentsRect().width());
+        } else if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
+            // A caption may take two lines; each must fit, with the frame's margin.
+            const int margin = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+            for (const QString &line : button->text().remove('&').split('\n'))
+                check(button, line, button->fontMetrics().horizontalAdvance(line) + margin,
+                      button->width());
+        } else if (const auto *box = qobject_cast<const QAbstractButton *>(widget)) {
+            check(box, box->text(), box->sizeHint().width(), box->width());
+        } else if (const auto *list = qobject_cast<const QComboBox *>(widget)) {
+            QStyleOptionComboBox option;
+            option.initFrom(list);
+            const int room = list->style()
+                                 ->subControlRect(QStyle::CC_ComboBox, &option,
+                                                  QStyle::SC_ComboBoxEditField, list)
+                                 .width();
+            for (int i = 0; i < list->count(); ++i)
+                check(list, list->itemText(i),
+                      list->fontMetrics().horizontalAdvance(list->itemText(i)), room);
+        } else if (const auto *box = qobject_cast<const QGroupBox *>(widget)) {
+            check(box, box->title(), box->fontMetrics().horizontalAdvance(box->title()),
+                  box->width());
+        }
+    }
+    return found;
+}
+
+void TestCaptions::saveScreenshot(const QString &name) const
+{
+    const QString folder = qEnvironmentVariable("TPV_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+void TestCaptions::everyScreenFitsAtOneSize_data()
+{
+    QTest::addColumn<QString>("navigation");
+    QTest::addColumn<QString>("screenshot");
+    QTest::newRow("access") << "" << "access";
+    QTest::newRow("connection") << "frameConn" << "connection";
+    QTest::newRow("terminals") << "PushButton2" << "terminals";
+    QTest::newRow("printers") << "PushButton1" << "printers";
+    QTest::newRow("scale") << "PushButton3" << "scale";
+    QTest::newRow("proximity") << "PushButton5" << "proximity";
+    QTest::newRow("cash") << "bt_cajon" << "cash";
+}
+
+void TestCaptions::everyScreenFitsAtOneSize()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, navigation);
+    QFETCH(QString, screenshot);
+    if (navigation.isEmpty() || navigation == "frameConn") {
+        window = std::make_unique<MainWindow>(site->options(), messages.get());
+        QCOMPARE(window->start(), Outcome::Continue);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (navigation == "frameConn") {
+            control<QLineEdit>(window.get(), "txacceso")->setText("KDWZ4");
+            control<QPushButton>(window.get(), "btaceptar")->click();
+        }
+    } else {
+        window = openWorkingWindow(site->options(), *messages);
+        QVERIFY(window);
+        control<QPushButton>(window.get(), navigation)->click();
+        if (navigation == "PushButton2") {
+            // A terminal loaded, so that its name and printer show too.
+            auto *code = control<QLineEdit>(window.get(), "txtCodTPV");
+            QTest::keyClicks(code, "3");
+            QTest::keyClick(code, Qt::Key_Return);
+        }
+    }
+    const QStringList found = overflowing();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
+    saveScreenshot(screenshot);
+}
+
+QTEST_MAIN(TestCaptions)
+#include "tst_captions.moc"
