@@ -35,6 +35,10 @@ int runSiteCommand(const CommandLine &commandLine)
     case CommandLine::Mode::Import:
         return SiteCommands::importFrom(commandLine.options, commandLine.siteFile,
                                         commandLine.dryRun, out, err);
+    case CommandLine::Mode::Backups:
+        return SiteCommands::listBackups(commandLine.options, out, err);
+    case CommandLine::Mode::Restore:
+        return SiteCommands::restoreFrom(commandLine.options, commandLine.siteFile, out, err);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -62,7 +66,9 @@ int main(int argc, char *argv[])
     }
     case CommandLine::Mode::Report:
     case CommandLine::Mode::Export:
-    case CommandLine::Mode::Import: {
+    case CommandLine::Mode::Import:
+    case CommandLine::Mode::Backups:
+    case CommandLine::Mode::Restore: {
         QCoreApplication app(argc, argv);
         return runSiteCommand(commandLine);
     }

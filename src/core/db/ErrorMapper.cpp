@@ -23,9 +23,13 @@ DbCondition sqliteCondition(ErrorMapper::Phase phase, const QSqlError &error)
     const int primary = error.nativeErrorCode().toInt() & 0xff;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
         return DbCondition::Locked;
+    // Qt's driver keeps no number for a failed COMMIT, only SQLite's words.
+    const QString text = error.databaseText();
+    if (text.contains(QLatin1String("database is locked")) ||
+        text.contains(QLatin1String("database table is locked")))
+        return DbCondition::Locked;
     if (phase == ErrorMapper::Phase::Opening)
         return DbCondition::Unreachable;
-    const QString text = error.databaseText();
     if (text.contains(QLatin1String("no such table"), Qt::CaseInsensitive))
         return DbCondition::TableMissing;
     if (text.contains(QLatin1String("no such column"), Qt::CaseInsensitive))

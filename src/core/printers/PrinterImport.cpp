@@ -1,10 +1,10 @@
 #include "printers/PrinterImport.h"
 
+#include "db/BoundedFile.h"
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
 #include "printers/PrinterListParser.h"
 
-#include <QFile>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPrinterImport, "tpv.printers", QtInfoMsg)
@@ -52,14 +52,12 @@ std::optional<QByteArray> PrinterImport::readList()
             << listPath() << "not found under" << m_driveRoot.directory();
         return std::nullopt;
     }
-    QFile file(*local);
-    QByteArray content;
-    if (file.open(QIODevice::ReadOnly))
-        content = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    // Read inside the printer table's transaction: a FIFO or a device left
+    // at the name must not hold it, nor fill the memory.
+    const std::optional<QByteArray> content = BoundedFile::read(*local, kMaxListBytes, &m_unreadable);
+    if (!content) {
         m_fileState = FileState::Unreadable;
-        qCWarning(lcPrinterImport).noquote()
-            << "cannot read" << *local << ":" << file.errorString();
+        qCWarning(lcPrinterImport).noquote() << "cannot read" << *local << ":" << m_unreadable;
         return std::nullopt;
     }
     m_fileState = FileState::Read;
@@ -92,9 +90,9 @@ std::optional<QString> PrinterImport::summary() const
                               "La tabla de impresoras queda vacía.")
             .arg(listPath());
     case FileState::Unreadable:
-        return QStringLiteral("No se ha podido leer el fichero de impresoras compatibles %1. "
+        return QStringLiteral("No se ha podido leer el fichero de impresoras compatibles %1: %2. "
                               "La tabla de impresoras queda vacía.")
-            .arg(listPath());
+            .arg(listPath(), m_unreadable);
     case FileState::Read:
         break;
     }

@@ -35,6 +35,8 @@ public:
     std::optional<QString> summary() const;
 
     static QString listPath();
+    // Far above any catalogue the suite ships (a few hundred KB).
+    static constexpr qint64 kMaxListBytes = 32 * 1024 * 1024;
 
 private:
     std::optional<QByteArray> readList();
@@ -45,6 +47,7 @@ private:
     Progress m_progress;
     enum class FileState { NotRead, Read, Missing, Unreadable };
     FileState m_fileState = FileState::NotRead;
+    QString m_unreadable; // why the list could not be read
     qint64 m_imported = 0;
     std::vector<RejectedLine> m_rejected;
 };

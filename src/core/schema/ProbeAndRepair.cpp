@@ -73,6 +73,8 @@ ProbeResult ProbeAndRepair::run() const
         Transaction transaction(m_connection);
         repair->action(m_connection);
         transaction.commit();
+        if (m_gate)
+            m_gate->noteCommitted();
     } catch (const DbError &error) {
         qCWarning(lcSchema).noquote()
             << repair->what << "failed and was undone:" << error.describe();

@@ -1,14 +1,16 @@
 #include "schema/SchemaBootstrap.h"
 
+#include "db/Backup.h"
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/PlatformOptions.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/PconfigUpgrade.h"
 #include "schema/TableBootstrap.h"
-#include "sitetools/SiteBackup.h"
 #include "startup/LockedDatabase.h"
 #include "messages/MessagePath.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -19,7 +21,13 @@ const QString kDatabaseErrorTitle = QStringLiteral("Error de base de datos");
 SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages,
                                  const PlatformOptions &options, Progress importProgress)
     : m_connection(main), m_messages(messages), m_options(options), m_driveRoot(options.driveRoot),
-      m_progress(std::move(importProgress)), m_backup([&main] { return SiteBackup::make(main); })
+      m_progress(std::move(importProgress)), m_backup([this]() -> std::optional<QString> {
+          QString why;
+          m_copy = Backup::make(m_connection, &why);
+          if (!m_copy)
+              return why;
+          return std::nullopt;
+      })
 {
 }
 
@@ -46,6 +54,16 @@ bool SchemaBootstrap::holdsSettings()
 
 Outcome SchemaBootstrap::run()
 {
+    // The copy is kept only when a change it protects was committed.
+    const auto settleCopy = qScopeGuard([this] {
+        if (!m_copy)
+            return;
+        if (m_gate && m_gate->anyCommitted())
+            Backup::prune(m_copy->section(u'.', 0, -3)); // "<database>.<stamp>.bak"
+        else
+            Backup::discard(*m_copy);
+        m_copy.reset();
+    });
     try {
         return runSteps();
     } catch (const DbError &error) {

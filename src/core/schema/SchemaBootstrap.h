@@ -53,4 +53,6 @@ private:
     QStringList m_missing;
     SchemaChangeGate::Backup m_backup;
     std::optional<SchemaChangeGate> m_gate;
+    // The copy the gate made, until the run knows whether to keep it.
+    std::optional<QString> m_copy;
 };

@@ -22,12 +22,16 @@ public:
 
     // Whether a change may run now; the backup is made on the first call.
     bool open();
+    // A change that open() let through is committed.
+    void noteCommitted() { m_committed = true; }
+    bool anyCommitted() const { return m_committed; }
     // Why the backup could not be made, once it was tried and failed.
     const std::optional<QString> &refusal() const { return m_refusal; }
 
 private:
     Needed m_needed;
     bool m_passed = false;
+    bool m_committed = false;
     Backup m_backup;
     std::optional<QString> m_refusal;
 };

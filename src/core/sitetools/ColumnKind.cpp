@@ -10,6 +10,26 @@ namespace {
 // Jet's TEXT without a size holds 255 characters.
 constexpr int kDefaultTextLength = 255;
 
+// No column of the suite's tables holds a line break or any other control
+// character; a tab may come from a pasted name. A lone surrogate is no
+// character at all, and would be stored as bytes that are not UTF-8.
+std::optional<QString> textProblem(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (c.isSurrogate())
+            return QStringLiteral("no es Unicode válido");
+        if ((c.unicode() < 0x20 && c != u'\t') || (c.unicode() >= 0x7f && c.unicode() < 0xa0))
+            return QStringLiteral("contiene el carácter de control \\x%1")
+                .arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ColumnKind ColumnKind::fromDeclared(const QString &declared)
@@ -40,7 +60,7 @@ std::optional<QString> ColumnKind::problem(const QJsonValue &value) const
             return QStringLiteral("debe ser un texto");
         if (value.toString().size() > m_length)
             return QStringLiteral("tiene más de %1 caracteres").arg(m_length);
-        return std::nullopt;
+        return textProblem(value.toString());
     case Type::Integer:
     case Type::Bit: {
         const double number = value.toDouble(std::nan(""));

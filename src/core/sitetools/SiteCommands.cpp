@@ -1,16 +1,21 @@
 #include "sitetools/SiteCommands.h"
 
+#include "db/Backup.h"
+#include "db/BoundedFile.h"
 #include "db/Connection.h"
+#include "db/ConnectionString.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/Session.h"
-#include "sitetools/SiteBackup.h"
+#include "sitetools/Printable.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
 
-#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
 #include <memory>
@@ -21,23 +26,72 @@ constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kSiteError = 2;
 
-const QString kSystemDatabase = QStringLiteral("C:\\talpiron\\tpv\\TLPNSYS.MDB");
+QString systemConnectionString()
+{
+    return ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
+}
+
+QString systemWindowsPath()
+{
+    return ConnectionString::parse(systemConnectionString()).value(QStringLiteral("Data Source"));
+}
+
+// Every line the tools print goes through here.
+void say(QTextStream &stream, const QString &line)
+{
+    stream << Printable::escaped(line) << '\n';
+}
+
+void sayError(QTextStream &err, const QString &line)
+{
+    say(err, QStringLiteral("tpvconfig: ") + line);
+}
 
 std::unique_ptr<Connection> openSystem(const PlatformOptions &options, QTextStream &err)
 {
     try {
-        return Connection::open(ConnectionStrings::rutac(QStringLiteral("TLPNSYS")), options);
+        return Connection::open(systemConnectionString(), options);
     } catch (const DbError &error) {
-        err << QStringLiteral("tpvconfig: no se puede abrir la base de datos del sistema %1: %2\n")
-                   .arg(kSystemDatabase, error.engineText());
+        sayError(err, QStringLiteral("no se puede abrir la base de datos del sistema %1: %2")
+                          .arg(systemWindowsPath(), error.engineText()));
         return nullptr;
     }
 }
 
 int siteError(QTextStream &err, const QString &doing, const DbError &error)
 {
-    err << QStringLiteral("tpvconfig: %1: %2\n").arg(doing, error.engineText());
+    if (error.condition() == DbCondition::Locked)
+        sayError(err, QStringLiteral("%1: la base de datos del sistema está bloqueada por otro "
+                                     "programa (%2)")
+                          .arg(doing, error.engineText()));
+    else
+        sayError(err, QStringLiteral("%1: %2").arg(doing, error.engineText()));
     return kSiteError;
+}
+
+QString localSystemPath(const PlatformOptions &options)
+{
+    return DriveRoot(options.driveRoot).resolveExisting(systemWindowsPath()).value_or(QString());
+}
+
+// Makes the copy a change needs; says why not on err.
+std::optional<QString> backupBefore(Connection &system, const QString &change, QTextStream &err)
+{
+    QString why;
+    const std::optional<QString> copy = Backup::make(system, &why);
+    if (!copy)
+        sayError(err, QStringLiteral("no se ha podido hacer la copia de seguridad antes de %1: "
+                                     "%2. No se ha cambiado nada.")
+                          .arg(change, why));
+    return copy;
+}
+
+// The change is in: older copies go, and a broken one is told of.
+void keepBackup(const QString &copy, QTextStream &out, QTextStream &err)
+{
+    say(out, QStringLiteral("Copia de seguridad: %1").arg(QDir::toNativeSeparators(copy)));
+    for (const QString &line : Backup::prune(copy.section(u'.', 0, -3)))
+        say(err, QStringLiteral("AVISO ") + line);
 }
 
 } // namespace
@@ -53,7 +107,7 @@ int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
     try {
         const SiteReport found = SiteReport::check(session, DriveRoot(options.driveRoot));
         for (const QString &line : found.lines())
-            out << line << '\n';
+            say(out, line);
         return found.hasErrors() ? kRefused : kDone;
     } catch (const DbError &error) {
         return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
@@ -68,7 +122,11 @@ int exportTo(const PlatformOptions &options, const QString &file, QTextStream &o
         return kSiteError;
     QByteArray json;
     try {
-        json = SiteSnapshot::read(*system).toJson();
+        const SiteSnapshot snapshot = SiteSnapshot::read(*system);
+        // Written as stored all the same: the file is the site as it is.
+        for (const QString &line : snapshot.unimportable(*system))
+            say(err, QStringLiteral("AVISO %1; --import rechazaría este fichero").arg(line));
+        json = snapshot.toJson();
     } catch (const DbError &error) {
         return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
     }
@@ -76,61 +134,117 @@ int exportTo(const PlatformOptions &options, const QString &file, QTextStream &o
     QSaveFile target(file);
     if (!target.open(QIODevice::WriteOnly) || target.write(json) != json.size() ||
         !target.commit()) {
-        err << QStringLiteral("tpvconfig: no se puede escribir %1: %2\n")
-                   .arg(file, target.errorString());
+        sayError(err, QStringLiteral("no se puede escribir %1: %2").arg(file, target.errorString()));
         return kSiteError;
     }
-    out << QStringLiteral("Ajustes del sitio guardados en %1\n").arg(file);
+    say(out, QStringLiteral("Ajustes del sitio guardados en %1").arg(file));
     return kDone;
 }
 
 int importFrom(const PlatformOptions &options, const QString &file, bool dryRun, QTextStream &out,
                QTextStream &err)
 {
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly)) {
-        err << QStringLiteral("tpvconfig: no se puede leer %1: %2\n")
-                   .arg(file, source.errorString());
+    QString unreadable;
+    const std::optional<QByteArray> json =
+        BoundedFile::read(file, kMaxSiteFileBytes, &unreadable);
+    if (!json) {
+        sayError(err, QStringLiteral("no se puede leer %1: %2").arg(file, unreadable));
         return kRefused;
     }
-    const QByteArray json = source.readAll();
     const auto system = openSystem(options, err);
     if (!system)
         return kSiteError;
+    std::optional<QString> copy;
     try {
         QString problem;
         const std::optional<SiteSnapshot> incoming =
-            SiteSnapshot::fromJson(json, *system, &problem);
+            SiteSnapshot::fromJson(*json, *system, &problem);
         if (!incoming) {
-            err << QStringLiteral("tpvconfig: %1 no se puede importar: %2. No se ha cambiado "
-                                  "nada.\n")
-                       .arg(file, problem);
+            sayError(err, QStringLiteral("%1 no se puede importar: %2. No se ha cambiado nada.")
+                              .arg(file, problem));
             return kRefused;
         }
         const SiteDiff diff(SiteSnapshot::read(*system), *incoming);
         for (const QString &line : diff.lines())
-            out << line << '\n';
+            say(out, line);
         const QString counts = QStringLiteral("%1 filas añadidas, %2 cambiadas y %3 quitadas")
                                    .arg(diff.added())
                                    .arg(diff.changed())
                                    .arg(diff.removed());
         if (dryRun) {
-            out << QStringLiteral("Se importarían %1. No se ha cambiado nada.\n").arg(counts);
+            say(out, QStringLiteral("Se importarían %1. No se ha cambiado nada.").arg(counts));
             return kDone;
         }
-        if (const std::optional<QString> why = SiteBackup::make(*system)) {
-            err << QStringLiteral("tpvconfig: no se ha podido hacer la copia de seguridad antes de "
-                                  "importar: %1. No se ha cambiado nada.\n")
-                       .arg(*why);
+        copy = backupBefore(*system, QStringLiteral("importar"), err);
+        if (!copy)
             return kSiteError;
-        }
         incoming->replaceInto(*system);
-        out << QStringLiteral("Importado %1: %2.\n").arg(file, counts);
+        say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
+        keepBackup(*copy, out, err);
         return kDone;
     } catch (const DbError &error) {
+        if (copy)
+            Backup::discard(*copy);
         return siteError(
             err, QStringLiteral("no se ha podido importar; el sitio queda como estaba"), error);
     }
+}
+
+int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &err)
+{
+    const QString database = localSystemPath(options);
+    if (database.isEmpty()) {
+        sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
+                          .arg(systemWindowsPath(), options.driveRoot));
+        return kSiteError;
+    }
+    const QList<Backup::Info> copies = Backup::list(database);
+    if (copies.isEmpty()) {
+        say(out, QStringLiteral("No hay copias de seguridad de %1.").arg(database));
+        return kDone;
+    }
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    for (const Backup::Info &copy : copies) {
+        QStringList rows;
+        for (const auto &[table, count] : copy.rows)
+            rows << QStringLiteral("%1 %2").arg(table).arg(count);
+        say(out, QStringLiteral("%1  %2  %3 bytes  %4  %5")
+                     .arg(QFileInfo(copy.path).fileName(),
+                          copy.stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                          spanish.toString(copy.size),
+                          copy.problem ? QStringLiteral("DAÑADA: ") + *copy.problem
+                                       : QStringLiteral("bien"),
+                          rows.join(QStringLiteral(", "))));
+    }
+    say(out, QStringLiteral("Para volver a una: tpvconfig --restore FICHERO"));
+    return kDone;
+}
+
+int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
+                QTextStream &err)
+{
+    if (const std::optional<QString> problem = Backup::problemWith(file)) {
+        sayError(err, QStringLiteral("%1 no se puede restaurar: %2. No se ha cambiado nada.")
+                          .arg(file, *problem));
+        return kRefused;
+    }
+    const auto system = openSystem(options, err);
+    if (!system)
+        return kSiteError;
+    const std::optional<QString> copy =
+        backupBefore(*system, QStringLiteral("restaurar"), err);
+    if (!copy)
+        return kSiteError;
+    try {
+        Backup::restoreInto(*system, file);
+    } catch (const DbError &error) {
+        Backup::discard(*copy);
+        return siteError(
+            err, QStringLiteral("no se ha podido restaurar; el sitio queda como estaba"), error);
+    }
+    say(out, QStringLiteral("Restaurada la base de datos del sistema desde %1.").arg(file));
+    keepBackup(*copy, out, err);
+    return kDone;
 }
 
 } // namespace SiteCommands

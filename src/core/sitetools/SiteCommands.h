@@ -7,16 +7,28 @@ struct PlatformOptions;
 
 // The command-line modes that work on a site's settings without a window.
 // Each returns the program's exit status: 0 done, 1 refused (a bad file),
-// 2 the site could not be read or written.
+// 2 the site could not be read or written. Nothing they print carries a raw
+// control character, whatever the file or the database held.
 namespace SiteCommands {
+
+// A site file is a few KB; anything near this is no site file.
+constexpr qint64 kMaxSiteFileBytes = 64 * 1024 * 1024;
 
 // --report: 0 without errors, 1 with errors, 2 when the site cannot be read.
 int report(const PlatformOptions &options, QTextStream &out, QTextStream &err);
 
+// Writes the file as stored; warns on err about values its own import
+// would refuse.
 int exportTo(const PlatformOptions &options, const QString &file, QTextStream &out,
              QTextStream &err);
 // With dryRun only says what would change.
 int importFrom(const PlatformOptions &options, const QString &file, bool dryRun, QTextStream &out,
                QTextStream &err);
+
+// --backups: the copies of the system database, one line each.
+int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &err);
+// --restore: puts a copy's content back, after copying the current state.
+int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
+                QTextStream &err);
 
 } // namespace SiteCommands

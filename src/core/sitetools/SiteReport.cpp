@@ -165,6 +165,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
 {
     Connection &system = *session.main;
     QSet<qint64> profiles;
+    QSet<QString> registered;
     bool catalogue = session.server != nullptr && m_skipped.isEmpty();
     const auto catalogueFailed = [&](const DbError &failure) {
         m_skipped << QStringLiteral("el catálogo no responde (%1)").arg(failure.engineText());
@@ -172,8 +173,11 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
     };
     if (catalogue) {
         try {
+            // Each read once: a site with many terminals must not cost a
+            // round trip to the catalogue per terminal.
             for (const SendingProfile &profile : SendingProfileStore(session).all())
                 profiles.insert(profile.number);
+            registered = RegisteredTerminalStore(session).allCodes();
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }
@@ -227,13 +231,8 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
 
         if (!catalogue)
             continue;
-        try {
-            if (!RegisteredTerminalStore(session).find(code))
-                error(kPconfig, name, QStringLiteral("no está registrado en icierre"));
-        } catch (const DbError &failure) {
-            catalogueFailed(failure);
-            continue;
-        }
+        if (!registered.contains(code.trimmed()))
+            error(kPconfig, name, QStringLiteral("no está registrado en icierre"));
         const qint64 profile = value("idperfil").toLongLong();
         if (profile != 0 && !profiles.contains(profile))
             error(kPconfig, name,

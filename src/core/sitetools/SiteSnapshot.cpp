@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "sitetools/ColumnKind.h"
+#include "sitetools/StrictJson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -88,6 +89,26 @@ QByteArray SiteSnapshot::toJson() const
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
+namespace {
+
+// What each object of the file holds: every key exactly once, no other.
+std::optional<QString> keysProblem(const QJsonObject &object, const QStringList &keys,
+                                   const QString &where)
+{
+    for (const QString &key : keys) {
+        if (!object.contains(key))
+            return QStringLiteral("%1 le falta la clave «%2»").arg(where, key);
+    }
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        if (!keys.contains(it.key()))
+            return QStringLiteral("%1 tiene la clave «%2», que no es del formato")
+                .arg(where, it.key());
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Connection &target,
                                                    QString *problem)
 {
@@ -95,23 +116,36 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
         *problem = why;
         return std::nullopt;
     };
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError)
-        return refuse(QStringLiteral("el fichero no es JSON válido (posición %1: %2)")
-                          .arg(parseError.offset)
-                          .arg(parseError.errorString()));
-    const QJsonObject root = document.object();
+    QString parseProblem;
+    const std::optional<QJsonValue> document = StrictJson::parse(json, &parseProblem);
+    if (!document)
+        return refuse(QStringLiteral("el fichero no es JSON válido (%1)").arg(parseProblem));
+    if (!document->isObject())
+        return refuse(QStringLiteral("no es un fichero de ajustes de tpvconfig"));
+    const QJsonObject root = document->toObject();
     if (root.value(QStringLiteral("formato")).toString() != kFormat)
         return refuse(QStringLiteral("no es un fichero de ajustes de tpvconfig"));
-    if (root.value(QStringLiteral("version")).toInt(-1) != kFormatVersion)
-        return refuse(QStringLiteral("versión de formato %1 desconocida (se espera %2)")
-                          .arg(root.value(QStringLiteral("version")).toVariant().toString())
+    if (const auto why = keysProblem(root,
+                                     {QStringLiteral("formato"), QStringLiteral("version"),
+                                      QStringLiteral("tablas")},
+                                     QStringLiteral("al documento")))
+        return refuse(*why);
+    const QJsonValue version = root.value(QStringLiteral("version"));
+    if (!version.isDouble())
+        return refuse(QStringLiteral("la versión de formato debe ser un número (se espera %1)")
                           .arg(kFormatVersion));
+    if (version.toDouble() != kFormatVersion)
+        return refuse(QStringLiteral("versión de formato %1 desconocida (se espera %2)")
+                          .arg(version.toDouble())
+                          .arg(kFormatVersion));
+    if (!root.value(QStringLiteral("tablas")).isArray())
+        return refuse(QStringLiteral("«tablas» debe ser una lista"));
 
     const QJsonArray tables = root.value(QStringLiteral("tablas")).toArray();
     SiteSnapshot snapshot;
     for (qsizetype t = 0; t < tables.size(); ++t) {
+        if (!tables.at(t).isObject())
+            return refuse(QStringLiteral("la entrada %1 de «tablas» no es una tabla").arg(t + 1));
         const QJsonObject object = tables.at(t).toObject();
         const QString name = object.value(QStringLiteral("nombre")).toString();
         const qsizetype expectedAt = snapshot.m_tables.size();
@@ -119,6 +153,17 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
             return refuse(QStringLiteral("tabla %1 inesperada en la posición %2")
                               .arg(name.isEmpty() ? QStringLiteral("sin nombre") : name)
                               .arg(t + 1));
+        // A table whose rows are missing or malformed is refused, never read
+        // as an empty one: that would empty it on the site.
+        if (const auto why = keysProblem(object,
+                                         {QStringLiteral("nombre"), QStringLiteral("columnas"),
+                                          QStringLiteral("filas")},
+                                         QStringLiteral("a la tabla %1").arg(name)))
+            return refuse(*why);
+        if (!object.value(QStringLiteral("columnas")).isArray())
+            return refuse(QStringLiteral("las columnas de la tabla %1 deben ser una lista").arg(name));
+        if (!object.value(QStringLiteral("filas")).isArray())
+            return refuse(QStringLiteral("las filas de la tabla %1 deben ser una lista").arg(name));
         const QMap<QString, ColumnKind> kinds = kindsOf(target, name);
         if (kinds.isEmpty())
             return refuse(QStringLiteral("la tabla %1 no existe en este sitio").arg(name));
@@ -126,6 +171,9 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
         Table table{name, {}, {}};
         QList<ColumnKind> columnKinds;
         for (const QJsonValue &column : object.value(QStringLiteral("columnas")).toArray()) {
+            if (!column.isString() || column.toString().isEmpty())
+                return refuse(
+                    QStringLiteral("la tabla %1 tiene una columna sin nombre").arg(name));
             const QString columnName = column.toString();
             if (!kinds.contains(columnName.toLower()))
                 return refuse(QStringLiteral("la tabla %1 de este sitio no tiene la columna %2")
@@ -146,6 +194,11 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
 
         const QJsonArray rows = object.value(QStringLiteral("filas")).toArray();
         for (qsizetype r = 0; r < rows.size(); ++r) {
+            if (!rows.at(r).isArray())
+                return refuse(
+                    QStringLiteral("la fila %1 de la tabla %2 no es una lista de valores")
+                        .arg(r + 1)
+                        .arg(name));
             const QJsonArray values = rows.at(r).toArray();
             if (values.size() != table.columns.size())
                 return refuse(QStringLiteral("la fila %1 de la tabla %2 tiene %3 valores y no %4")
@@ -156,10 +209,7 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
             QVariantList row;
             for (qsizetype c = 0; c < values.size(); ++c) {
                 if (const auto why = columnKinds.at(c).problem(values.at(c)))
-                    return refuse(QStringLiteral("tabla %1, fila %2, columna %3: el valor %4")
-                                      .arg(name)
-                                      .arg(r + 1)
-                                      .arg(table.columns.at(c), *why));
+                    return refuse(valueProblem(name, r, table.columns.at(c), *why));
                 row << columnKinds.at(c).toStored(values.at(c));
             }
             table.rows << row;
@@ -170,6 +220,31 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
         return refuse(
             QStringLiteral("falta la tabla %1").arg(tableNames().at(snapshot.m_tables.size())));
     return snapshot;
+}
+
+QStringList SiteSnapshot::unimportable(Connection &system) const
+{
+    QStringList found;
+    for (const Table &table : m_tables) {
+        const QMap<QString, ColumnKind> kinds = kindsOf(system, table.name);
+        for (qsizetype r = 0; r < table.rows.size(); ++r) {
+            for (qsizetype c = 0; c < table.columns.size(); ++c) {
+                const ColumnKind kind = kinds.value(table.columns.at(c).toLower());
+                if (const auto why = kind.problem(ColumnKind::toJson(table.rows.at(r).at(c))))
+                    found << valueProblem(table.name, r, table.columns.at(c), *why);
+            }
+        }
+    }
+    return found;
+}
+
+QString SiteSnapshot::valueProblem(const QString &table, qsizetype row, const QString &column,
+                                   const QString &why)
+{
+    return QStringLiteral("tabla %1, fila %2, columna %3: el valor %4")
+        .arg(table)
+        .arg(row + 1)
+        .arg(column, why);
 }
 
 void SiteSnapshot::replaceInto(Connection &system) const

@@ -36,6 +36,11 @@ public:
     static std::optional<SiteSnapshot> fromJson(const QByteArray &json, Connection &target,
                                                 QString *problem);
 
+    // The values a file of this snapshot would carry that fromJson would
+    // refuse (a text in a number column, a control character), one line each
+    // naming the table, the row and the column.
+    QStringList unimportable(Connection &system) const;
+
     // Replaces the rows of every table with the snapshot's, in one
     // transaction: a failure leaves the site as it was. Throws DbError.
     void replaceInto(Connection &system) const;
@@ -43,5 +48,8 @@ public:
     const QList<Table> &tables() const { return m_tables; }
 
 private:
+    static QString valueProblem(const QString &table, qsizetype row, const QString &column,
+                                const QString &why);
+
     QList<Table> m_tables;
 };

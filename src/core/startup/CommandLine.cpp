@@ -22,7 +22,9 @@ enum class Option {
     Report,
     Export,
     Import,
-    DryRun
+    DryRun,
+    Backups,
+    Restore
 };
 
 struct OptionDefinition
@@ -86,6 +88,17 @@ QList<OptionDefinition> optionDefinitions()
          {},
          QStringLiteral("Con --import: dice qué filas se añadirían, cambiarían y quitarían, sin "
                         "cambiar nada.")},
+        {Option::Backups,
+         {QStringLiteral("--backups")},
+         {},
+         QStringLiteral("Lista las copias de seguridad de la base de datos del sistema: nombre, "
+                        "fecha, tamaño, filas de cada tabla y si están bien o dañadas.")},
+        {Option::Restore,
+         {QStringLiteral("--restore")},
+         QStringLiteral("FICHERO"),
+         QStringLiteral("Vuelve a una copia de seguridad: la comprueba, copia antes el estado "
+                        "actual y sustituye el contenido de la base de datos del sistema de una "
+                        "vez.")},
     };
 }
 
@@ -231,11 +244,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::Check:
         case Option::Report:
         case Option::Export:
-        case Option::Import: {
-            static const QMap<Option, Mode> modes{{Option::Check, Mode::Check},
-                                                  {Option::Report, Mode::Report},
-                                                  {Option::Export, Mode::Export},
-                                                  {Option::Import, Mode::Import}};
+        case Option::Import:
+        case Option::Backups:
+        case Option::Restore: {
+            static const QMap<Option, Mode> modes{
+                {Option::Check, Mode::Check},     {Option::Report, Mode::Report},
+                {Option::Export, Mode::Export},   {Option::Import, Mode::Import},
+                {Option::Backups, Mode::Backups}, {Option::Restore, Mode::Restore}};
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));

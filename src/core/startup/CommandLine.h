@@ -9,11 +9,11 @@
 // of the modes that work without it.
 struct CommandLine
 {
-    enum class Mode { Window, Check, Report, Export, Import };
+    enum class Mode { Window, Check, Report, Export, Import, Backups, Restore };
 
     PlatformOptions options;
     Mode mode = Mode::Window;
-    // The settings file of --export and --import.
+    // The settings file of --export and --import, the copy of --restore.
     QString siteFile;
     // --import only says what it would change.
     bool dryRun = false;

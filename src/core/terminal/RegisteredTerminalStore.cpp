@@ -14,3 +14,13 @@ std::optional<RegisteredTerminal> RegisteredTerminalStore::find(const QString &c
     return RegisteredTerminal{row.value(QStringLiteral("Nomtpv")).toString(),
                               !remoteOrders.isNull() && remoteOrders.toBool()};
 }
+
+QSet<QString> RegisteredTerminalStore::allCodes()
+{
+    QSet<QString> codes;
+    for (Recordset row =
+             ServerReader(m_session).query(QStringLiteral("SELECT cierreCod FROM icierre"), {});
+         !row.atEnd(); row.next())
+        codes.insert(row.value(QStringLiteral("cierreCod")).toString().trimmed());
+    return codes;
+}

@@ -2,6 +2,7 @@
 
 #include "terminal/RegisteredTerminal.h"
 
+#include <QSet>
 #include <optional>
 
 class Session;
@@ -14,6 +15,8 @@ public:
 
     // The terminal registered under the code as typed; nothing when none is.
     std::optional<RegisteredTerminal> find(const QString &code);
+    // Every registered code, in one round trip, for checking many terminals.
+    QSet<QString> allCodes();
 
 private:
     Session &m_session;

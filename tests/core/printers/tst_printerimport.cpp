@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,10 +81,19 @@ void TestPrinterImport::readsTheList_data()
         << QString() << QByteArray() << QStringList()
         << "No se ha encontrado el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
            "La tabla de impresoras queda vacía.";
-    QTest::newRow("unreadable")
-        << "p.inf/" << QByteArray() << QStringList()
-        << "No se ha podido leer el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
-           "La tabla de impresoras queda vacía.";
+    // Nothing but a regular file of sensible size is read: a FIFO would hang
+    // the first start inside the printer table's transaction.
+    const QString unreadable = "No se ha podido leer el fichero de impresoras compatibles "
+                               "c:\\talpiron\\tpv\\p.inf: %1. La tabla de impresoras queda vacía.";
+    QTest::newRow("a folder") << "p.inf/" << QByteArray() << QStringList()
+                              << unreadable.arg("es una carpeta, no un fichero");
+    const QString notRegular = "no es un fichero normal (es una tubería, un dispositivo o un socket)";
+    QTest::newRow("a FIFO") << "fifo:p.inf" << QByteArray() << QStringList()
+                            << unreadable.arg(notRegular);
+    QTest::newRow("a link to /dev/zero") << "zero:p.inf" << QByteArray() << QStringList()
+                                         << unreadable.arg(notRegular);
+    QTest::newRow("too large") << "large:p.inf" << QByteArray() << QStringList()
+                               << unreadable.arg("es demasiado grande (más de 32.0 MiB)");
 }
 
 void TestPrinterImport::readsTheList()
@@ -94,8 +104,17 @@ void TestPrinterImport::readsTheList()
     QFETCH(QString, expectedSummary);
     SiteFixture site;
     const auto db = printerTable(site);
+    const QString path = site.root() + kListDirectory + fileName.section(':', -1);
     if (fileName.endsWith('/')) {
-        QVERIFY(QDir().mkpath(site.root() + kListDirectory + fileName));
+        QVERIFY(QDir().mkpath(path));
+    } else if (fileName.startsWith("fifo:")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0644) == 0);
+    } else if (fileName.startsWith("zero:")) {
+        QVERIFY(QFile::link("/dev/zero", path));
+    } else if (fileName.startsWith("large:")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(PrinterImport::kMaxListBytes + 1));
     } else if (!fileName.isEmpty()) {
         QFile file(site.root() + kListDirectory + fileName);
         QVERIFY(file.open(QIODevice::WriteOnly));
