@@ -15,7 +15,7 @@ build="$top/build-fuzz"
 seconds=${1:-60}
 [[ "$seconds" =~ ^[0-9]+$ ]] || { echo "fuzz.sh: SECONDS must be a whole number" >&2; exit 2; }
 
-targets=(printer_list sqlserver_response connection_string)
+targets=(printer_list sqlserver_response connection_string site_file)
 
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

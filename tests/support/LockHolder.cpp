@@ -9,8 +9,12 @@ LockHolder::LockHolder(const QString &path, const char *lockStatement)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     db.setDatabaseName(path);
-    if (!db.open() || !QSqlQuery(db).exec(QString::fromLatin1(lockStatement)))
-        qFatal("lock holder: %s: %s", lockStatement, qPrintable(db.lastError().text()));
+    if (!db.open())
+        qFatal("lock holder: %s", qPrintable(db.lastError().text()));
+    for (const QString &statement : QString::fromLatin1(lockStatement).split(u';')) {
+        if (!QSqlQuery(db).exec(statement))
+            qFatal("lock holder: %s: %s", qPrintable(statement), qPrintable(db.lastError().text()));
+    }
 }
 
 LockHolder::~LockHolder()

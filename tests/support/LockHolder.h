@@ -3,8 +3,9 @@
 #include <QString>
 
 // Another program of the suite holding a database file: a connection of its
-// own that runs lockStatement ("BEGIN EXCLUSIVE", "BEGIN IMMEDIATE") and keeps
-// the lock until it goes.
+// own that runs lockStatement ("BEGIN EXCLUSIVE", "BEGIN IMMEDIATE", or a
+// reader's "BEGIN;SELECT ...", statements split at ';') and keeps the lock
+// until it goes.
 class LockHolder
 {
 public:

@@ -361,6 +361,10 @@ void TestStartup::lockedSystemDatabaseEndsWithOneMessage_data()
     QTest::addColumn<QByteArray>("lock");
     QTest::newRow("exclusive lock, con read") << QByteArray("BEGIN EXCLUSIVE");
     QTest::newRow("writer's lock, table bootstrap") << QByteArray("BEGIN IMMEDIATE");
+    // A reader lets the table be created and stops its COMMIT, which must be
+    // told as a lock too, with the table undone.
+    QTest::newRow("reader's lock, met at COMMIT")
+        << QByteArray("BEGIN;SELECT count(*) FROM con");
 }
 
 void TestStartup::lockedSystemDatabaseEndsWithOneMessage()
