@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLoggingCategory>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -41,12 +43,19 @@ Site &site()
         options.driveRoot = made.root.path();
         const QString connection = QStringLiteral(
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB");
-        // An empty SQLite file is a database; the program never creates one.
-        QFile(made.root.filePath(QStringLiteral("talpiron/tpv/TLPNSYS.MDB"))).open(QIODevice::WriteOnly);
+        {
+            // The program never creates the suite's files: the site does.
+            QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QStringLiteral("seed"));
+            seed.setDatabaseName(made.root.filePath(QStringLiteral("talpiron/tpv/TLPNSYS.MDB")));
+            seed.open();
+            QSqlQuery(seed).exec(QStringLiteral(
+                "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20))"));
+            QSqlQuery(seed).exec(QStringLiteral("INSERT INTO con VALUES ('8', 'CAJA1', 'BARSCAT')"));
+            seed.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("seed"));
         made.system = Connection::open(connection, options);
-        made.system->execute(QStringLiteral(
-            "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20))"));
-        made.system->execute(QStringLiteral("INSERT INTO con VALUES ('8', 'CAJA1', 'BARSCAT')"));
         Silent messages;
         SchemaBootstrap(*made.system, messages, options).run();
         made.current = SiteSnapshot::read(*made.system);

@@ -1,5 +1,6 @@
 #include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "serial/LineCommands.h"
 #include "sitetools/SiteCommands.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupSequence.h"
@@ -39,6 +40,12 @@ int runSiteCommand(const CommandLine &commandLine)
         return SiteCommands::listBackups(commandLine.options, out, err);
     case CommandLine::Mode::Restore:
         return SiteCommands::restoreFrom(commandLine.options, commandLine.siteFile, out, err);
+    case CommandLine::Mode::ProbeScale:
+        return LineCommands::probeScale(commandLine.options, commandLine.siteFile, out, err);
+    case CommandLine::Mode::ProbeProximity:
+        return LineCommands::probeProximity(commandLine.options, out, err);
+    case CommandLine::Mode::Ports:
+        return LineCommands::listPorts(commandLine.options, out);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -68,7 +75,10 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Export:
     case CommandLine::Mode::Import:
     case CommandLine::Mode::Backups:
-    case CommandLine::Mode::Restore: {
+    case CommandLine::Mode::Restore:
+    case CommandLine::Mode::ProbeScale:
+    case CommandLine::Mode::ProbeProximity:
+    case CommandLine::Mode::Ports: {
         QCoreApplication app(argc, argv);
         return runSiteCommand(commandLine);
     }

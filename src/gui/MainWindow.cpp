@@ -237,7 +237,12 @@ bool MainWindow::focusNextPrevChild(bool next)
     QList<QWidget *> ring;
     QWidget *own = nullptr;
     if (WorkPanel *panel = shownPanel()) {
-        ring << tabStopsIn(panel) << m_cmdGuardar << m_cmdEliminar;
+        const QList<QWidget *> after = panel->stopsAfterCommands();
+        for (QWidget *stop : tabStopsIn(panel)) {
+            if (!after.contains(stop))
+                ring << stop;
+        }
+        ring << m_cmdGuardar << m_cmdEliminar << after;
         own = navigationOf(panel);
         ring << own;
     }

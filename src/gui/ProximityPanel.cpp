@@ -2,6 +2,7 @@
 
 #include "db/Session.h"
 #include "gui/StoreFailure.h"
+#include "gui/Twips.h"
 #include "serial/ProximityStore.h"
 #include "messages/MessagePath.h"
 
@@ -17,13 +18,22 @@ const QString kNotRead = QStringLiteral("No se han podido leer los datos de prox
 ProximityPanel::ProximityPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameProxi"),
                 QStringLiteral(" Parámetros Configuración Proximidad"), messages, parent),
-      m_session(session), m_lists(QStringLiteral("cb"), 360, this)
+      m_session(session), m_lists(QStringLiteral("cb"), 360, this),
+      m_probar(new LineTestButton(QStringLiteral("cmdProbarProx"),
+                                  LineTest::Device::ProximityReader, m_lists, session, messages,
+                                  this))
 {
+    Twips::place(m_probar, 3720, 360, 660, 345);
 }
 
 QWidget *ProximityPanel::firstField() const
 {
     return m_lists.list(SerialSetting::Port);
+}
+
+QList<QWidget *> ProximityPanel::stopsAfterCommands() const
+{
+    return {m_probar};
 }
 
 void ProximityPanel::limpiarProximidad()

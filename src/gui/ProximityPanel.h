@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/LineTestButton.h"
 #include "gui/SerialLists.h"
 #include "gui/WorkPanel.h"
 
@@ -15,6 +16,7 @@ public:
 
     void reset() override { limpiarProximidad(); }
     QWidget *firstField() const override;
+    QList<QWidget *> stopsAfterCommands() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
     bool save() override;
@@ -25,4 +27,5 @@ private:
 
     Session &m_session;
     SerialLists m_lists;
+    LineTestButton *m_probar;
 };

@@ -24,8 +24,11 @@ ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameBascula"),
                 QStringLiteral(" Parámetros Configuración de la báscula "), messages, parent),
       m_session(session), m_txtCodBas(new QLineEdit(this)),
-      m_lists(QStringLiteral("cmb"), 840, this)
+      m_lists(QStringLiteral("cmb"), 840, this),
+      m_probar(new LineTestButton(QStringLiteral("cmdProbarBas"), LineTest::Device::Scale, m_lists,
+                                  session, messages, this))
 {
+    Twips::place(m_probar, 3720, 840, 660, 345);
     m_txtCodBas->setObjectName(QStringLiteral("txtCodBas"));
     Twips::place(m_txtCodBas, 1800, 360, 1800, 345);
     auto *label = new QLabel(QStringLiteral("Código"), this);
@@ -56,6 +59,11 @@ void ScalePanel::reset()
 QWidget *ScalePanel::firstField() const
 {
     return m_txtCodBas;
+}
+
+QList<QWidget *> ScalePanel::stopsAfterCommands() const
+{
+    return {m_probar};
 }
 
 void ScalePanel::tell(const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/LineTestButton.h"
 #include "gui/SerialLists.h"
 #include "gui/WorkPanel.h"
 
@@ -16,6 +17,7 @@ public:
 
     void reset() override;
     QWidget *firstField() const override;
+    QList<QWidget *> stopsAfterCommands() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
     bool save() override;
@@ -34,6 +36,7 @@ private:
     Session &m_session;
     QLineEdit *m_txtCodBas;
     SerialLists m_lists;
+    LineTestButton *m_probar;
     // The code the lists were looked up for: what Delete removes.
     qint16 m_code = 0;
 };

@@ -22,6 +22,8 @@ public:
     virtual void reset() {}
     // Where the focus goes once the panel is shown; nullptr leaves it.
     virtual QWidget *firstField() const { return nullptr; }
+    // The panel's own buttons that Tab reaches after Save and Delete.
+    virtual QList<QWidget *> stopsAfterCommands() const { return {}; }
 
     // Whether Save and Delete act on this panel while it is shown.
     virtual bool takesSave() const { return false; }

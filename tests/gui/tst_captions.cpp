@@ -84,8 +84,8 @@ QStringList TestCaptions::overflowing() const
             for (const QString &line : button->text().remove('&').split('\n'))
                 check(button, line, button->fontMetrics().horizontalAdvance(line) + margin,
                       button->width());
-        } else if (const auto *box = qobject_cast<const QAbstractButton *>(widget)) {
-            check(box, box->text(), box->sizeHint().width(), box->width());
+        } else if (const auto *choice = qobject_cast<const QAbstractButton *>(widget)) {
+            check(choice, choice->text(), choice->sizeHint().width(), choice->width());
         } else if (const auto *list = qobject_cast<const QComboBox *>(widget)) {
             QStyleOptionComboBox option;
             option.initFrom(list);

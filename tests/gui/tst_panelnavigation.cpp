@@ -115,7 +115,7 @@ void TestPanelNavigation::tabRing_data()
     QTest::newRow("terminals") << "PushButton2" << "txt_cash";
     QTest::newRow("printers") << "PushButton1" << "cmdEliminar";
     QTest::newRow("scale") << "PushButton3" << "cmdEliminar";
-    QTest::newRow("proximity") << "PushButton5" << "cmdEliminar";
+    QTest::newRow("proximity") << "PushButton5" << "cmdProbarProx";
     QTest::newRow("cash") << "bt_cajon" << "PushButton7";
 }
 

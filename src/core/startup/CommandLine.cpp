@@ -24,7 +24,11 @@ enum class Option {
     Import,
     DryRun,
     Backups,
-    Restore
+    Restore,
+    Com,
+    ProbeScale,
+    ProbeProximity,
+    Ports
 };
 
 struct OptionDefinition
@@ -99,6 +103,27 @@ QList<OptionDefinition> optionDefinitions()
          QStringLiteral("Vuelve a una copia de seguridad: la comprueba, copia antes el estado "
                         "actual y sustituye el contenido de la base de datos del sistema de una "
                         "vez.")},
+        {Option::Com,
+         {QStringLiteral("--com")},
+         QStringLiteral("N=RUTA"),
+         QStringLiteral("Dispositivo del puerto COM N (por defecto /dev/ttyS<N-1>), repetible; "
+                        "por ejemplo --com 3=/dev/ttyUSB0.")},
+        {Option::ProbeScale,
+         {QStringLiteral("--probe-scale")},
+         QStringLiteral("CÓDIGO"),
+         QStringLiteral("Prueba el puerto serie guardado de esa báscula: le envía ENQ, escucha "
+                        "3 s y dice qué llega; termina con 0 si llega algo, 1 si no llega nada y "
+                        "2 si el puerto no se abre o faltan los ajustes.")},
+        {Option::ProbeProximity,
+         {QStringLiteral("--probe-proximity")},
+         {},
+         QStringLiteral("Prueba el puerto serie guardado del lector de proximidad: escucha 10 s "
+                        "esperando una tarjeta; los mismos estados de salida.")},
+        {Option::Ports,
+         {QStringLiteral("--ports")},
+         {},
+         QStringLiteral("Lista los puertos serie de este equipo y el COM que corresponde a "
+                        "cada uno.")},
     };
 }
 
@@ -246,11 +271,20 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::Export:
         case Option::Import:
         case Option::Backups:
-        case Option::Restore: {
+        case Option::Restore:
+        case Option::ProbeScale:
+        case Option::ProbeProximity:
+        case Option::Ports: {
             static const QMap<Option, Mode> modes{
-                {Option::Check, Mode::Check},     {Option::Report, Mode::Report},
-                {Option::Export, Mode::Export},   {Option::Import, Mode::Import},
-                {Option::Backups, Mode::Backups}, {Option::Restore, Mode::Restore}};
+                {Option::Check, Mode::Check},
+                {Option::Report, Mode::Report},
+                {Option::Export, Mode::Export},
+                {Option::Import, Mode::Import},
+                {Option::Backups, Mode::Backups},
+                {Option::Restore, Mode::Restore},
+                {Option::ProbeScale, Mode::ProbeScale},
+                {Option::ProbeProximity, Mode::ProbeProximity},
+                {Option::Ports, Mode::Ports}};
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
@@ -261,6 +295,16 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::DryRun:
             result.dryRun = true;
             break;
+        case Option::Com: {
+            bool numeric = false;
+            const int port = value.section(u'=', 0, 0).toInt(&numeric);
+            const QString device = value.section(u'=', 1);
+            if (!numeric || port < 1 || port > 9 || device.isEmpty())
+                return failure(QStringLiteral("--com espera N=RUTA con N de 1 a 9, no «%1»")
+                                   .arg(value));
+            result.options.comDevices.insert(port, device);
+            break;
+        }
         }
     }
     if (result.dryRun && result.mode != Mode::Import && !help && !version)

@@ -9,11 +9,23 @@
 // of the modes that work without it.
 struct CommandLine
 {
-    enum class Mode { Window, Check, Report, Export, Import, Backups, Restore };
+    enum class Mode {
+        Window,
+        Check,
+        Report,
+        Export,
+        Import,
+        Backups,
+        Restore,
+        ProbeScale,
+        ProbeProximity,
+        Ports
+    };
 
     PlatformOptions options;
     Mode mode = Mode::Window;
-    // The settings file of --export and --import, the copy of --restore.
+    // The settings file of --export and --import, the copy of --restore, the
+    // scale code of --probe-scale.
     QString siteFile;
     // --import only says what it would change.
     bool dryRun = false;

@@ -1,0 +1,85 @@
+#include "serial/LineCommands.h"
+
+#include "db/Connection.h"
+#include "db/ConnectionStrings.h"
+#include "db/DbError.h"
+#include "serial/LineTest.h"
+#include "serial/ProximityStore.h"
+#include "serial/ScaleCode.h"
+#include "serial/ScaleStore.h"
+#include "serial/SerialPorts.h"
+
+#include <QTextStream>
+#include <functional>
+
+namespace {
+
+constexpr int kNotTried = 2;
+
+// Reads the stored line and tries it; what cannot be read is not tried.
+int probe(const PlatformOptions &options, LineTest::Device device, const QString &what,
+          const std::function<std::optional<SerialLine>(Connection &)> &stored, QTextStream &out,
+          QTextStream &err)
+{
+    std::optional<SerialLine> line;
+    try {
+        const auto system =
+            Connection::open(ConnectionStrings::rutac(QStringLiteral("TLPNSYS")), options);
+        line = stored(*system);
+    } catch (const DbError &error) {
+        err << QStringLiteral("tpvconfig: no se pueden leer los ajustes de %1: %2\n")
+                   .arg(what, error.engineText());
+        return kNotTried;
+    }
+    if (!line || line->firstMissing()) {
+        err << QStringLiteral("tpvconfig: %1 no tiene guardados los cinco ajustes de su puerto "
+                              "serie\n")
+                   .arg(what);
+        return kNotTried;
+    }
+    LineTest test(device, *line, options);
+    out << QStringLiteral("Escuchando %1 s por COM %2 (%3)...\n")
+               .arg(test.seconds())
+               .arg(test.com())
+               .arg(test.device());
+    out.flush();
+    const LineTestResult result = test.run();
+    out << result.text() << '\n';
+    return result.exitCode();
+}
+
+} // namespace
+
+namespace LineCommands {
+
+int probeScale(const PlatformOptions &options, const QString &code, QTextStream &out,
+               QTextStream &err)
+{
+    const std::optional<qint16> parsed = ScaleCode::parse(code);
+    if (!parsed) {
+        err << QStringLiteral("tpvconfig: código de báscula no válido: «%1»\n").arg(code);
+        return kNotTried;
+    }
+    return probe(
+        options, LineTest::Device::Scale, QStringLiteral("la báscula %1").arg(*parsed),
+        [&](Connection &system) { return ScaleStore(system).find(*parsed); }, out, err);
+}
+
+int probeProximity(const PlatformOptions &options, QTextStream &out, QTextStream &err)
+{
+    return probe(
+        options, LineTest::Device::ProximityReader, QStringLiteral("el lector de proximidad"),
+        [](Connection &system) { return ProximityStore(system).load(); }, out, err);
+}
+
+int listPorts(const PlatformOptions &options, QTextStream &out)
+{
+    const QStringList lines = SerialPorts::describePresent(options);
+    if (lines.isEmpty())
+        out << QStringLiteral("Este equipo no tiene ningún puerto serie.\n");
+    for (const QString &line : lines)
+        out << line << '\n';
+    return 0;
+}
+
+} // namespace LineCommands

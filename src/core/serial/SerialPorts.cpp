@@ -1,0 +1,53 @@
+#include "serial/SerialPorts.h"
+
+#include "db/PlatformOptions.h"
+
+#include <QFileInfo>
+#include <QSerialPortInfo>
+#include <QStringList>
+
+namespace {
+
+constexpr int kComPorts = 9;
+
+} // namespace
+
+namespace SerialPorts {
+
+QString deviceOf(int com, const PlatformOptions &options)
+{
+    return options.comDevices.value(com, QStringLiteral("/dev/ttyS%1").arg(com - 1));
+}
+
+QList<Present> present(const PlatformOptions &options)
+{
+    QList<Present> found;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts()) {
+        Present device{port.systemLocation(), port.description(), std::nullopt};
+        for (int com = 1; com <= kComPorts; ++com) {
+            // A by-id link names the same device as the ttyUSB it points to.
+            const QString mapped = deviceOf(com, options);
+            if (mapped == device.device ||
+                QFileInfo(mapped).canonicalFilePath() == QFileInfo(device.device).canonicalFilePath())
+                device.com = com;
+        }
+        found << device;
+    }
+    return found;
+}
+
+QStringList describePresent(const PlatformOptions &options)
+{
+    QStringList lines;
+    for (const Present &device : present(options)) {
+        QString line = device.device;
+        if (!device.description.isEmpty())
+            line += QStringLiteral(" (%1)").arg(device.description);
+        line += device.com ? QStringLiteral(" = COM %1").arg(*device.com)
+                           : QStringLiteral(" = sin COM (--com N=%1)").arg(device.device);
+        lines << line;
+    }
+    return lines;
+}
+
+} // namespace SerialPorts
