@@ -13,6 +13,7 @@
 namespace {
 
 constexpr char kEnquiry = 0x05;
+constexpr int kQuietMs = 500;
 
 QSerialPort::Parity parityOf(int position)
 {
@@ -158,10 +159,7 @@ QString LineTestResult::text() const
                                      "(suelto, o cruzado cuando hace falta directo o al revés).")
                           .arg(seconds)
                           .arg(port);
-    text += QStringLiteral("\nRecibidos %1 bytes en %2 s:\n%3")
-                .arg(received.size())
-                .arg(seconds)
-                .arg(shown(received));
+    text += QStringLiteral("\nRecibidos %1 bytes:\n%2").arg(received.size()).arg(shown(received));
     if (lineErrors > 0 || mostlyNoise(received))
         text += QStringLiteral("\nLo recibido llega con errores%1: probablemente la velocidad, la "
                                "paridad o los bits de datos no son los del aparato.")
@@ -197,6 +195,10 @@ LineTest::LineTest(Device device, const SerialLine &line, const PlatformOptions 
         finish(m_result.received.isEmpty() ? LineTestResult::Outcome::Nothing
                                            : LineTestResult::Outcome::Received);
     });
+    // The installer need not wait out the time once the device has spoken.
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(kQuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, [this] { finish(LineTestResult::Outcome::Received); });
 }
 
 LineTest::~LineTest() = default;
@@ -234,8 +236,10 @@ void LineTest::start()
     m_result.requested = requestedSettings(m_line);
     m_result.applied = appliedSettings(int(m_port->handle()));
     m_errorsAtStart = errorCount();
-    connect(m_port.get(), &QSerialPort::readyRead, this,
-            [this] { m_result.received += m_port->readAll(); });
+    connect(m_port.get(), &QSerialPort::readyRead, this, [this] {
+        m_result.received += m_port->readAll();
+        m_quiet.start();
+    });
     if (m_kind == Device::Scale) {
         m_port->write(&kEnquiry, 1);
         m_result.enquirySent = true;
@@ -254,6 +258,7 @@ void LineTest::finish(LineTestResult::Outcome outcome)
         return;
     m_done = true;
     m_deadline.stop();
+    m_quiet.stop();
     if (m_port && m_port->isOpen()) {
         m_result.received += m_port->readAll();
         m_result.lineErrors = errorCount() - m_errorsAtStart;

@@ -64,7 +64,8 @@ public:
     int com() const { return m_result.com; }
     const QString &device() const { return m_result.device; }
 
-    // Starts; finished() comes once the time is up, at once when the port
+    // Starts; finished() comes once what arrived has been followed by a
+    // short silence, once the time is up with nothing, at once when the port
     // cannot be opened, or after cancel().
     void start();
     void cancel();
@@ -83,6 +84,8 @@ private:
     PlatformOptions m_options;
     std::unique_ptr<QSerialPort> m_port;
     QTimer m_deadline;
+    // A frame has ended when the line has been quiet this long.
+    QTimer m_quiet;
     LineTestResult m_result;
     int m_errorsAtStart = 0;
     bool m_done = false;

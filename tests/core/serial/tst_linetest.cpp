@@ -1,0 +1,198 @@
+#include "ConfiguredSystem.h"
+#include "PseudoTerminals.h"
+#include "SiteFixture.h"
+#include "db/Connection.h"
+#include "serial/LineTest.h"
+#include "serial/SerialCodec.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <unistd.h>
+
+// A scale and a proximity reader played on real pseudo-terminals, tried from
+// the command line as an installer does over SSH. A pseudo-terminal keeps
+// the speed and the stop bits it is given but always reads back 8 bits
+// without parity, so what got there is checked on those two.
+class TestLineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void controlBytesByName_data();
+    void controlBytesByName();
+    void probes_data();
+    void probes();
+    void deviceWithoutPermission();
+    void portsListsWhatExists();
+
+private:
+    struct Result
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    // Runs the program while the peer keeps answering.
+    static Result run(const QStringList &arguments, const QStringList &prefix = {});
+};
+
+namespace {
+
+// Scale 7 on COM 3 at 4800 baud, 7 bits, odd parity, 2 stop bits; the
+// reader on COM 3 at 9600 baud, 8 bits, no parity, 1 stop bit.
+void storeLines(Connection &db)
+{
+    db.execute("INSERT INTO bascula VALUES (7, 3, 4800, 7, 'i', 2)");
+    db.execute("DELETE FROM proximidad");
+    db.execute("INSERT INTO proximidad VALUES (3, 9600, 8, 'N', 1)");
+}
+
+} // namespace
+
+void TestLineTest::initTestCase()
+{
+    if (!PseudoTerminals().isReady()) {
+        if (qEnvironmentVariableIsSet("CI"))
+            QFAIL("socat is missing: run the tests through scripts/test.sh");
+        QSKIP("socat is missing");
+    }
+}
+
+TestLineTest::Result TestLineTest::run(const QStringList &arguments, const QStringList &prefix)
+{
+    QProcess program;
+    if (prefix.isEmpty())
+        program.start(QStringLiteral(TPVCONFIG_BINARY), arguments);
+    else
+        program.start(prefix.first(),
+                      prefix.mid(1) + QStringList{QStringLiteral(TPVCONFIG_BINARY)} + arguments);
+    // The event loop runs meanwhile, so the peer can answer.
+    const QDeadlineTimer deadline(30000);
+    while (program.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QTest::qWait(20);
+    if (program.state() != QProcess::NotRunning)
+        qFatal("tpvconfig did not end");
+    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
+            QString::fromUtf8(program.readAllStandardError())};
+}
+
+void TestLineTest::controlBytesByName_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("weight frame") << QByteArray("\x02  1.234kg\x03") << "<STX>  1.234kg<ETX>";
+    QTest::newRow("card and line end") << QByteArray("0012345678\r\n") << "0012345678<CR><LF>";
+    QTest::newRow("others by number") << QByteArray("\x1b\x00\x7f\xff", 4)
+                                      << "<0x1B><0x00><0x7F><0xFF>";
+}
+
+void TestLineTest::controlBytesByName()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, shown);
+    QCOMPARE(LineTestResult::shown(bytes), shown);
+}
+
+void TestLineTest::probes_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("peer"); // scale, reader, silent, missing, none
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    const QString scaleOpened = "Puerto COM 3 (DEVICE) abierto: 4800 baudios, 8 bits de datos, "
+                                "paridad ninguna, 2 bits de parada.";
+    const QString scaleAsked = "Se pidió 4800 baudios, 7 bits de datos, paridad impar, 2 bits de "
+                               "parada";
+    QTest::newRow("scale answers ENQ")
+        << "--probe-scale" << "scale" << 0
+        << QStringList{scaleOpened, scaleAsked, "Se ha enviado la petición de peso ENQ (0x05)",
+                       "Recibidos 11 bytes:\n<STX>  1.234kg<ETX>"};
+    QTest::newRow("reader sends a card")
+        << "--probe-proximity" << "reader" << 0
+        << QStringList{"Puerto COM 3 (DEVICE) abierto: 9600 baudios, 8 bits de datos, paridad "
+                       "ninguna, 1 bit de parada.",
+                       "0012345678<CR><LF>"};
+    QTest::newRow("nothing arrives")
+        << "--probe-scale" << "silent" << 1
+        << QStringList{"No se ha recibido nada en 3 s por COM 3 (DEVICE)", "encendido", "cable"};
+    QTest::newRow("device missing")
+        << "--probe-scale" << "missing" << 2
+        << QStringList{"No se ha podido abrir COM 3 (MISSING)", "--com 3=RUTA"};
+    QTest::newRow("no stored settings") << "--probe-proximity" << "none" << 2
+                                        << QStringList{"no tiene guardados los cinco ajustes"};
+}
+
+void TestLineTest::probes()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, peer);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    SiteFixture site;
+    auto db = openConfiguredSystem(site);
+    if (peer == "none")
+        db->execute("DELETE FROM proximidad");
+    else
+        storeLines(*db);
+    PseudoTerminals line;
+    QVERIFY(line.isReady());
+    if (peer == "scale")
+        line.answerEnquiry("\x02  1.234kg\x03");
+    else if (peer == "reader")
+        line.sendAfter(1500, "0012345678\r\n");
+    const QString device = peer == "missing" ? site.root() + "/ttyNONE" : line.device();
+    QStringList arguments{"--root", site.root(), "--com", "3=" + device, mode};
+    if (mode == "--probe-scale")
+        arguments << "7";
+    const Result result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    const QString all = result.out + result.err;
+    for (QString expected : said) {
+        expected.replace("MISSING", device).replace("DEVICE", device);
+        QVERIFY2(all.contains(expected), qPrintable(all));
+    }
+    // The scale heard its weight request, and nothing is ever written to a reader.
+    QCOMPARE(line.heard(), QByteArray(peer == "scale" || peer == "silent" ? "\x05" : ""));
+}
+
+void TestLineTest::deviceWithoutPermission()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to drop to an unprivileged user");
+    SiteFixture site;
+    storeLines(*openConfiguredSystem(site));
+    PseudoTerminals line;
+    QVERIFY(line.isReady());
+    // The site is readable by anyone; the device, as a pseudo-terminal is,
+    // only by its owner.
+    for (const QString &path : {site.root(), site.root() + "/talpiron", site.root() + "/talpiron/tpv",
+                                QFileInfo(line.device()).absolutePath()})
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
+                                        QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    QFile::setPermissions(site.systemPath(), QFile::permissions(site.systemPath()) |
+                                                 QFile::ReadOther | QFile::WriteOther);
+    const Result result =
+        run({"--root", site.root(), "--com", "3=" + line.device(), "--probe-scale", "7"},
+            {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.out.contains("No se ha podido abrir COM 3") &&
+                 result.out.contains("grupo dialout"),
+             qPrintable(result.out + result.err));
+}
+
+void TestLineTest::portsListsWhatExists()
+{
+    PseudoTerminals line;
+    QVERIFY(line.isReady());
+    const Result result = run({"--com", "4=" + line.device(), "--ports"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(!result.out.isEmpty());
+    for (const QString &text : result.out.split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(text.startsWith("/dev/") && text.contains(" = "), qPrintable(text));
+}
+
+QTEST_GUILESS_MAIN(TestLineTest)
+#include "tst_linetest.moc"

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+class QSocketNotifier;
+
+// Two pseudo-terminals joined by socat: the program opens device() as its
+// serial port; the test plays the scale or the reader on peer().
+class PseudoTerminals : public QObject
+{
+public:
+    PseudoTerminals();
+    ~PseudoTerminals() override;
+
+    // False when socat is missing or did not make the pair.
+    bool isReady() const { return m_ready; }
+    QString device() const { return m_dir.filePath(QStringLiteral("device")); }
+    QString peer() const { return m_dir.filePath(QStringLiteral("peer")); }
+
+    // The peer's part: answer each ENQ with reply, or send bytes once after
+    // the program has opened the line; silent does neither.
+    void answerEnquiry(const QByteArray &reply);
+    void sendAfter(int milliseconds, const QByteArray &bytes);
+    // What the peer has heard.
+    const QByteArray &heard() const { return m_heard; }
+
+private:
+    void openPeer();
+
+    QTemporaryDir m_dir;
+    QProcess m_socat;
+    bool m_ready = false;
+    int m_peer = -1;
+    QSocketNotifier *m_notifier = nullptr;
+    QByteArray m_reply;
+    QByteArray m_heard;
+};
