@@ -211,6 +211,14 @@ void MainWindow::eliminar()
         panel->remove();
 }
 
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Without a window manager nothing gives a new window the keyboard: the
+    // first keys at the till would be lost.
+    activateWindow();
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // "Salir", Escape in a key field and the close box all end here.

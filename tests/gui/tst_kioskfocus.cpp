@@ -76,9 +76,10 @@ void TestKioskFocus::init()
     answerer.start();
     window = std::make_unique<MainWindow>(site->options());
     QCOMPARE(window->start(), Outcome::Continue);
+    // Shown after start-up's own message: it must take the keyboard itself.
     window->show();
-    window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(QApplication::focusWidget(), child("txacceso"));
     seen.clear();
 }
 
