@@ -7,7 +7,7 @@
 
 // The copies of the system database: whole or absent, never written through
 // a link, and only good ones counted when old ones are let go.
-class TestSiteBackup : public QObject
+class TestBackup : public QObject
 {
     Q_OBJECT
 
@@ -41,7 +41,7 @@ private:
     std::unique_ptr<Connection> db;
 };
 
-void TestSiteBackup::init()
+void TestBackup::init()
 {
     site = std::make_unique<SiteFixture>();
     site->createSystemDatabase();
@@ -49,13 +49,13 @@ void TestSiteBackup::init()
     db = site->openSystem();
 }
 
-void TestSiteBackup::cleanup()
+void TestBackup::cleanup()
 {
     db.reset();
     site.reset();
 }
 
-void TestSiteBackup::copiesAreConsistentAndPrunedToFive()
+void TestBackup::copiesAreConsistentAndPrunedToFive()
 {
     // A reader in the middle of its work does not stop the copy.
     db->beginTransaction();
@@ -78,7 +78,7 @@ void TestSiteBackup::copiesAreConsistentAndPrunedToFive()
     QCOMPARE(listed.last().rows, (QList<QPair<QString, qint64>>{{"con", 1}}));
 }
 
-void TestSiteBackup::leftoversOfAKilledCopyAreRemoved()
+void TestBackup::leftoversOfAKilledCopyAreRemoved()
 {
     // A kill during a copy: a partial temporary, and a journal beside an
     // old-style copy that would roll it back to nothing where it lies.
@@ -97,7 +97,7 @@ void TestSiteBackup::leftoversOfAKilledCopyAreRemoved()
     QVERIFY(!Backup::problemWith(copy));
 }
 
-void TestSiteBackup::aLinkAtTheNameIsNeverFollowed()
+void TestBackup::aLinkAtTheNameIsNeverFollowed()
 {
     QTemporaryDir outside;
     const QString target = outside.filePath("stolen.db");
@@ -113,7 +113,7 @@ void TestSiteBackup::aLinkAtTheNameIsNeverFollowed()
     QVERIFY(QFileInfo(name).isSymLink());
 }
 
-void TestSiteBackup::brokenCopiesNeverPushGoodOnesOut()
+void TestBackup::brokenCopiesNeverPushGoodOnesOut()
 {
     for (int i = 0; i < 5; ++i)
         QVERIFY(!make(start.addSecs(i)).isEmpty());
@@ -139,7 +139,7 @@ void TestSiteBackup::brokenCopiesNeverPushGoodOnesOut()
     QCOMPARE(good, 5);
 }
 
-void TestSiteBackup::copyThatCannotBeMadeIsSaid()
+void TestBackup::copyThatCannotBeMadeIsSaid()
 {
     // A name the file system cannot hold once the stamp is added: root
     // ignores a read-only folder, but not that.
@@ -155,5 +155,5 @@ void TestSiteBackup::copyThatCannotBeMadeIsSaid()
     QCOMPARE(QDir(folder()).entryList({"*.bak*"}).size(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestSiteBackup)
-#include "tst_sitebackup.moc"
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
