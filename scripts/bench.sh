@@ -16,3 +16,5 @@ echo
 "$build/bench/core/printers/bench_printer_list" "$@"
 echo
 "$top/bench/core/startup/bench_startup.sh" "$build/src/tpvconfig" "$@"
+echo
+"$top/bench/core/sitetools/bench_report.sh" "$build/src/tpvconfig" "$@"
