@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/SystemTables.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QSqlDriver>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,14 +44,6 @@ private:
     sqlite3 *m_db = nullptr;
 };
 
-sqlite3 *handleOf(Connection &system)
-{
-    const QVariant handle = system.database().driver()->handle();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
 QString fileOf(sqlite3 *db)
 {
     const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
@@ -75,7 +67,7 @@ std::optional<QString> singleText(sqlite3 *db, const char *sql, QString *text)
 // as the suite writes them.
 std::optional<QString> countRows(sqlite3 *db, QList<QPair<QString, qint64>> *rows)
 {
-    for (const QString &table : Backup::tables()) {
+    for (const QString &table : SystemTables::names()) {
         QString present;
         const QByteArray exists =
             QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
@@ -194,17 +186,9 @@ std::optional<QString> copyAndCheck(sqlite3 *source, const QString &target)
 
 namespace Backup {
 
-const QStringList &tables()
-{
-    static const QStringList names{QStringLiteral("con"),        QStringLiteral("printer"),
-                                   QStringLiteral("pconfig"),    QStringLiteral("bascula"),
-                                   QStringLiteral("proximidad"), QStringLiteral("Cashconnect")};
-    return names;
-}
-
 std::optional<QString> make(Connection &system, QString *problem, const QDateTime &now)
 {
-    sqlite3 *source = handleOf(system);
+    sqlite3 *source = system.sqliteHandle();
     const QString database = fileOf(source);
     if (database.isEmpty()) {
         *problem = QStringLiteral("la base de datos del sistema no es un fichero local");
@@ -279,6 +263,12 @@ QStringList prune(const QString &database)
     return broken;
 }
 
+QStringList keep(const QString &copy)
+{
+    // "<database>.<stamp>.bak"
+    return prune(copy.section(u'.', 0, -3));
+}
+
 QList<Info> list(const QString &database)
 {
     QList<Info> found;
@@ -315,14 +305,14 @@ std::optional<QString> problemWith(const QString &file)
     QList<QPair<QString, qint64>> rows;
     if (const auto error = countRows(db.get(), &rows))
         return QStringLiteral("no se puede leer (%1)").arg(*error);
-    if (rows.isEmpty() || rows.constFirst().first != tables().constFirst())
+    if (rows.isEmpty() || rows.constFirst().first != SystemTables::names().constFirst())
         return QStringLiteral("no es una base de datos del sistema (no tiene la tabla con)");
     return std::nullopt;
 }
 
 void restoreInto(Connection &system, const QString &file)
 {
-    sqlite3 *target = handleOf(system);
+    sqlite3 *target = system.sqliteHandle();
     if (!target)
         throw DbError(DbCondition::Other, QStringLiteral("not an SQLite connection"));
     Handle source;

@@ -19,9 +19,6 @@ namespace Backup {
 
 constexpr int kKept = 5;
 
-// The tables a copy is checked by, as the suite names them.
-const QStringList &tables();
-
 // Copies the database behind system. The copy's path, or nothing with why
 // not in *problem. Leftovers of a copy that was cut short are removed first.
 std::optional<QString> make(Connection &system, QString *problem,
@@ -33,13 +30,15 @@ void discard(const QString &copy);
 // the newest kKept are kept. Broken ones are left alone and returned, one line
 // each, for the user to hear of.
 QStringList prune(const QString &database);
+// prune() for the database that copy, a copy make() returned, was made of.
+QStringList keep(const QString &copy);
 
 struct Info
 {
     QString path;
     QDateTime stamp;
     qint64 size = 0;
-    QList<QPair<QString, qint64>> rows; // per table, in tables() order, those present
+    QList<QPair<QString, qint64>> rows; // per settings table present, in SystemTables order
     std::optional<QString> problem;     // nothing: the copy is good
 };
 // The copies of database, oldest first.

@@ -204,17 +204,21 @@ void Connection::commit()
                                QStringLiteral("COMMIT"));
 }
 
+sqlite3 *Connection::sqliteHandle() const
+{
+    const QVariant handle = database().driver()->handle();
+    if (m_engine != Engine::Jet || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 void Connection::rollback()
 {
     QSqlDatabase db = database();
     // SQLite rolls back on its own after some failures (a full disk); there
     // is nothing left to undo then.
-    if (m_engine == Engine::Jet) {
-        const QVariant handle = db.driver()->handle();
-        if (auto *native = *static_cast<sqlite3 *const *>(handle.constData());
-            native && sqlite3_get_autocommit(native))
-            return;
-    }
+    if (sqlite3 *native = sqliteHandle(); native && sqlite3_get_autocommit(native))
+        return;
     if (!db.rollback())
         qCWarning(lcDb) << "rollback failed:" << db.lastError().text();
 }

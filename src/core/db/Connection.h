@@ -10,6 +10,7 @@
 
 struct PlatformOptions;
 class PreparedStatement;
+struct sqlite3;
 
 // One open database connection, made from the suite's own connection strings
 // ("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=..." or
@@ -43,6 +44,9 @@ public:
 
     // For Qt's SQL models (the printer help list) and for tests.
     QSqlDatabase database() const;
+    // SQLite's own handle of a Jet connection, for what Qt's driver cannot
+    // do (backups, the autocommit state); nullptr for any other engine.
+    sqlite3 *sqliteHandle() const;
 
 private:
     Connection(QString name, Engine engine);

@@ -15,6 +15,12 @@ QString rutac(const QString &bd)
            bd + QStringLiteral(".MDB");
 }
 
+QString systemDatabase()
+{
+    return ConnectionString::parse(rutac(QStringLiteral("TLPNSYS")))
+        .value(QStringLiteral("Data Source"));
+}
+
 QString rutasql(const QString &server, const QString &catalog, const QString &userName,
                 const QString &password)
 {

@@ -13,6 +13,8 @@ inline constexpr QLatin1String kSqlPassword("QORV7");
 QString lookupDatabase();
 // The system database when bd is "TLPNSYS".
 QString rutac(const QString &bd);
+// The system database's fixed path, as messages name it.
+QString systemDatabase();
 // userName and password are accepted for the callers' sake; the suite always
 // logs in with the fixed login.
 QString rutasql(const QString &server, const QString &catalog,

@@ -59,7 +59,7 @@ Outcome SchemaBootstrap::run()
         if (!m_copy)
             return;
         if (m_gate && m_gate->anyCommitted())
-            Backup::prune(m_copy->section(u'.', 0, -3)); // "<database>.<stamp>.bak"
+            Backup::keep(*m_copy);
         else
             Backup::discard(*m_copy);
         m_copy.reset();

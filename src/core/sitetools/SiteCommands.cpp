@@ -3,7 +3,6 @@
 #include "db/Backup.h"
 #include "db/BoundedFile.h"
 #include "db/Connection.h"
-#include "db/ConnectionString.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
@@ -31,11 +30,6 @@ QString systemConnectionString()
     return ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
 }
 
-QString systemWindowsPath()
-{
-    return ConnectionString::parse(systemConnectionString()).value(QStringLiteral("Data Source"));
-}
-
 // Every line the tools print goes through here.
 void say(QTextStream &stream, const QString &line)
 {
@@ -53,7 +47,7 @@ std::unique_ptr<Connection> openSystem(const PlatformOptions &options, QTextStre
         return Connection::open(systemConnectionString(), options);
     } catch (const DbError &error) {
         sayError(err, QStringLiteral("no se puede abrir la base de datos del sistema %1: %2")
-                          .arg(systemWindowsPath(), error.engineText()));
+                          .arg(ConnectionStrings::systemDatabase(), error.engineText()));
         return nullptr;
     }
 }
@@ -71,7 +65,7 @@ int siteError(QTextStream &err, const QString &doing, const DbError &error)
 
 QString localSystemPath(const PlatformOptions &options)
 {
-    return DriveRoot(options.driveRoot).resolveExisting(systemWindowsPath()).value_or(QString());
+    return DriveRoot(options.driveRoot).resolveExisting(ConnectionStrings::systemDatabase()).value_or(QString());
 }
 
 // Makes the copy a change needs; says why not on err.
@@ -90,7 +84,7 @@ std::optional<QString> backupBefore(Connection &system, const QString &change, Q
 void keepBackup(const QString &copy, QTextStream &out, QTextStream &err)
 {
     say(out, QStringLiteral("Copia de seguridad: %1").arg(QDir::toNativeSeparators(copy)));
-    for (const QString &line : Backup::prune(copy.section(u'.', 0, -3)))
+    for (const QString &line : Backup::keep(copy))
         say(err, QStringLiteral("AVISO ") + line);
 }
 
@@ -195,7 +189,7 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
     const QString database = localSystemPath(options);
     if (database.isEmpty()) {
         sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
-                          .arg(systemWindowsPath(), options.driveRoot));
+                          .arg(ConnectionStrings::systemDatabase(), options.driveRoot));
         return kSiteError;
     }
     const QList<Backup::Info> copies = Backup::list(database);

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/SystemTables.h"
 #include "db/Transaction.h"
 #include "sitetools/ColumnKind.h"
 #include "sitetools/StrictJson.h"
@@ -39,10 +40,7 @@ QMap<QString, ColumnKind> kindsOf(Connection &db, const QString &table)
 
 const QStringList &SiteSnapshot::tableNames()
 {
-    static const QStringList names{QStringLiteral("con"),        QStringLiteral("printer"),
-                                   QStringLiteral("pconfig"),    QStringLiteral("bascula"),
-                                   QStringLiteral("proximidad"), QStringLiteral("Cashconnect")};
-    return names;
+    return SystemTables::names();
 }
 
 SiteSnapshot SiteSnapshot::read(Connection &system)

@@ -1,6 +1,5 @@
 #include "startup/MissingSite.h"
 
-#include "db/ConnectionString.h"
 #include "db/ConnectionStrings.h"
 #include "db/DriveRoot.h"
 #include "db/PlatformOptions.h"
@@ -14,9 +13,7 @@ namespace MissingSite {
 
 Outcome check(MessagePath &messages, const PlatformOptions &options)
 {
-    const QString windowsPath = ConnectionString::parse(ConnectionStrings::rutac(
-                                                            QStringLiteral("TLPNSYS")))
-                                    .value(QStringLiteral("Data Source"));
+    const QString windowsPath = ConnectionStrings::systemDatabase();
     const QString root = QDir::toNativeSeparators(options.driveRoot);
     QString where;
     if (!QFileInfo(options.driveRoot).isDir()) {
