@@ -7,6 +7,10 @@
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
 #include "messages/MessagePath.h"
+#include "messages/SpanishList.h"
+#include "terminal/TerminalStore.h"
+
+#include "db/Session.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -48,7 +52,7 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *par
     m_cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
     Twips::place(m_cmbTipo, kFieldLeft, 1380, 2400, kFieldHeight);
 
-    KeyboardPolicy::onEnterOrTab(m_txtCod, [this] { lookup(); });
+    KeyboardPolicy::onEnterOrTab(m_txtCod, [this] { lookUp(); });
     KeyboardPolicy::onHelpKey(m_txtCod, [this] { help(PrinterHelpWindow::Mode::Code, m_txtCod); });
     KeyboardPolicy::onEnterOrTab(m_txtDes, [this] { confirmDescription(); });
     KeyboardPolicy::onHelpKey(m_txtDes,
@@ -79,12 +83,18 @@ void PrinterPanel::reset()
     cargarCmbTipo();
     m_cmbTipo->setEnabled(false);
     enableCommands(false, false);
+    m_loaded.reset();
     markClean();
 }
 
 QWidget *PrinterPanel::firstField() const
 {
     return m_txtCod;
+}
+
+QWidget *PrinterPanel::fieldAfterKey() const
+{
+    return m_txtDes;
 }
 
 bool PrinterPanel::eventFilter(QObject *watched, QEvent *event)
@@ -131,9 +141,9 @@ void PrinterPanel::enableDelete(bool enabled)
     enableCommands(saveButton()->isEnabled(), enabled);
 }
 
-void PrinterPanel::lookup()
+void PrinterPanel::lookUp()
 {
-    if (!settleEdits())
+    if (!keyConfirmed())
         return;
     const std::optional<qint32> code = typedCode();
     if (!code)
@@ -156,7 +166,8 @@ void PrinterPanel::lookup()
         m_txtDes->clear();
         m_cmbTipo->setCurrentIndex(0);
         enableDelete(false);
-        markClean();
+        m_loaded.reset();
+        markLoaded(m_txtCod->text(), false);
         m_txtDes->setFocus();
         return;
     }
@@ -165,7 +176,8 @@ void PrinterPanel::lookup()
     // asks for one rather than writing a guess.
     m_cmbTipo->setCurrentIndex(record->type.value_or(-1));
     enableDelete(true);
-    markClean();
+    m_loaded = record;
+    markLoaded(m_txtCod->text(), true);
     m_txtDes->setFocus();
 }
 
@@ -175,10 +187,12 @@ void PrinterPanel::help(PrinterHelpWindow::Mode mode, QLineEdit *field)
         PrinterHelpWindow::choosePrinter(m_session, messages(), mode, window());
     if (chosen) {
         m_txtCod->setText(*chosen);
-        lookup();
+        lookUp();
         return;
     }
-    field->clear();
+    // A description typed is kept; the code field empties as it always has.
+    if (field == m_txtCod)
+        field->clear();
     field->setFocus();
 }
 
@@ -209,14 +223,34 @@ bool PrinterPanel::save()
         return false;
     }
     PrinterStore::SaveResult result{};
+    bool written = false;
+    const auto write = [&](bool checked) {
+        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(),
+                                                      m_cmbTipo->currentIndex(),
+                                                      lastSeen(checked, m_loaded));
+        return result != PrinterStore::SaveResult::Changed;
+    };
+    const auto exists = [&] {
+        const std::optional<PrinterRecord> stored = PrinterStore::onMain(m_session).find(*code);
+        const QString named = stored && !stored->description.isEmpty()
+                                  ? QStringLiteral(" («%1»)").arg(stored->description)
+                                  : QString();
+        return QStringLiteral("La impresora %1%2 ya existe. ¿Desea reemplazarla?")
+            .arg(QString::number(*code), named);
+    };
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se ha podido guardar la impresora %1. No se ha "
                                             "modificado nada; puede volver a intentarlo.")
                                  .arg(*code),
                              [&] {
-                                 result = PrinterStore::onMain(m_session).save(
-                                     *code, m_txtDes->text(), m_cmbTipo->currentIndex());
-                             }))
+                                 written = writeChecked(
+                                     write, exists,
+                                     QStringLiteral("La impresora %1 ha cambiado en la base de "
+                                                    "datos desde que se cargó. ¿Desea "
+                                                    "reemplazarla?")
+                                         .arg(*code));
+                             }) ||
+        !written)
         return false;
     if (result == PrinterStore::SaveResult::CodeOutOfRange) {
         refuseCode(true);
@@ -239,7 +273,11 @@ void PrinterPanel::remove()
             stored = PrinterStore::onMain(m_session).find(*code).has_value();
         }))
         return;
-    if (stored && !confirmDelete(QStringLiteral("la impresora %1").arg(*code))) {
+    bool confirmed = true;
+    if (stored && !StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
+                                       [&] { confirmed = confirmPrinterDelete(*code); }))
+        return;
+    if (!confirmed) {
         removeButton()->setFocus();
         return;
     }
@@ -247,6 +285,17 @@ void PrinterPanel::remove()
                              [&] { PrinterStore::onMain(m_session).remove(*code); }))
         return;
     startOver();
+}
+
+bool PrinterPanel::confirmPrinterDelete(qint32 code)
+{
+    const QStringList users = TerminalStore(*m_session.main).terminalsWithPrinter(code);
+    if (users.isEmpty())
+        return confirmDelete(QStringLiteral("la impresora %1").arg(code));
+    const QString who = users.size() == 1 ? QStringLiteral("la usa el TPV %1")
+                                          : QStringLiteral("la usan los TPV %1");
+    return askYesNo(QStringLiteral("La impresora %1 %2. ¿Desea eliminarla?")
+                        .arg(QString::number(code), who.arg(SpanishList::joined(users))));
 }
 
 void PrinterPanel::startOver()

@@ -2,6 +2,7 @@
 
 #include "gui/PrinterHelpWindow.h"
 #include "gui/WorkPanel.h"
+#include "printers/PrinterRecord.h"
 
 #include <optional>
 
@@ -31,9 +32,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *fieldAfterKey() const override;
+    void lookUp() override;
 
 private:
-    void lookup();
     void help(PrinterHelpWindow::Mode mode, QLineEdit *field);
     void confirmDescription();
     std::optional<qint32> typedCode();
@@ -41,9 +43,13 @@ private:
     void missingData(QWidget *focus);
     void enableDelete(bool enabled);
     void startOver();
+    // Asked before deleting a stored printer; names the terminals that use it.
+    bool confirmPrinterDelete(qint32 code);
 
     Session &m_session;
     QLineEdit *m_txtCod;
     QLineEdit *m_txtDes;
     QComboBox *m_cmbTipo;
+    // The printer as loaded; nothing for a new code or when nothing is loaded.
+    std::optional<PrinterRecord> m_loaded;
 };

@@ -47,6 +47,7 @@ void ScalePanel::limpiarBascula()
 {
     enableCommands(false, false);
     m_lists.fill();
+    m_loaded.reset();
     markClean();
 }
 
@@ -59,6 +60,11 @@ void ScalePanel::reset()
 QWidget *ScalePanel::firstField() const
 {
     return m_txtCodBas;
+}
+
+QWidget *ScalePanel::fieldAfterKey() const
+{
+    return m_lists.list(SerialSetting::Port);
 }
 
 QList<QWidget *> ScalePanel::stopsAfterCommands() const
@@ -90,7 +96,7 @@ bool ScalePanel::eventFilter(QObject *watched, QEvent *event)
 
 void ScalePanel::lookUp()
 {
-    if (!settleEdits())
+    if (!keyConfirmed())
         return;
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
@@ -113,8 +119,8 @@ void ScalePanel::lookUp()
         m_lists.choose(*stored);
     else
         tell(QStringLiteral("Nuevo código de báscula"));
-    markClean();
-    m_code = *code;
+    m_loaded = stored;
+    markLoaded(m_txtCodBas->text(), stored.has_value());
     m_lists.list(SerialSetting::Port)->setFocus();
     enableCommands(true, true);
 }
@@ -150,10 +156,26 @@ bool ScalePanel::save()
         m_txtCodBas->setFocus();
         return false;
     }
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
-                             QStringLiteral("No se han podido grabar los datos de la báscula; no "
-                                            "se ha grabado nada."),
-                             [&] { ScaleStore(*m_session.main).save(*code, line); }))
+    bool written = false;
+    if (!StoreFailure::guard(
+            messages(), MessagePath::defaultTitle(),
+            QStringLiteral("No se han podido grabar los datos de la báscula; no se ha grabado "
+                           "nada."),
+            [&] {
+                written = writeChecked(
+                    [&](bool checked) {
+                        return ScaleStore(*m_session.main)
+                            .save(*code, line, lastSeen(checked, m_loaded));
+                    },
+                    [&] {
+                        return QStringLiteral("La báscula %1 ya existe. ¿Desea reemplazarla?")
+                            .arg(*code);
+                    },
+                    QStringLiteral("La báscula %1 ha cambiado en la base de datos desde que se "
+                                   "cargó. ¿Desea reemplazarla?")
+                        .arg(*code));
+            }) ||
+        !written)
         return false;
     startOver();
     return true;
@@ -161,18 +183,25 @@ bool ScalePanel::save()
 
 void ScalePanel::remove()
 {
+    // The code on screen, as the question names it.
+    const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
+    if (!code) {
+        tell(kInvalidCode);
+        m_txtCodBas->setFocus();
+        return;
+    }
     const QString notDeleted =
         QStringLiteral("No se han podido borrar los datos de la báscula; no se ha borrado nada.");
     bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [this, &stored] {
-            stored = ScaleStore(*m_session.main).find(m_code).has_value();
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [&] {
+            stored = ScaleStore(*m_session.main).find(*code).has_value();
         }))
         return;
-    if (stored && !confirmDelete(QStringLiteral("la báscula %1").arg(m_code))) {
+    if (stored && !confirmDelete(QStringLiteral("la báscula %1").arg(*code))) {
         removeButton()->setFocus();
         return;
     }
     if (StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
-                            [this] { ScaleStore(*m_session.main).remove(m_code); }))
+                            [&] { ScaleStore(*m_session.main).remove(*code); }))
         startOver();
 }

@@ -25,10 +25,11 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *fieldAfterKey() const override;
+    void lookUp() override;
 
 private:
     void limpiarBascula();
-    void lookUp();
     void moveOn(SerialSetting from);
     void startOver();
     void tell(const QString &text);
@@ -37,6 +38,6 @@ private:
     QLineEdit *m_txtCodBas;
     SerialLists m_lists;
     LineTestButton *m_probar;
-    // The code the lists were looked up for: what Delete removes.
-    qint16 m_code = 0;
+    // The scale's line as loaded; nothing for a new code or when nothing is.
+    std::optional<SerialLine> m_loaded;
 };

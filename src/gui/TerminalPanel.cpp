@@ -109,6 +109,10 @@ TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QWidget *p
     buildFields();
     connectFields();
     setKeyField(m_txtCodTPV);
+    // Telecomanda is the catalogue's to say: shown, never edited here.
+    m_option1->setFocusPolicy(Qt::NoFocus);
+    m_option1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    excludeFromEdits(m_option1);
 }
 
 void TerminalPanel::buildFields()
@@ -161,7 +165,7 @@ void TerminalPanel::buildFields()
 
 void TerminalPanel::connectFields()
 {
-    KeyboardPolicy::onEnterOrTab(m_txtCodTPV, [this] { loadTerminal(); });
+    KeyboardPolicy::onEnterOrTab(m_txtCodTPV, [this] { lookUp(); });
     KeyboardPolicy::closeWindowOnEscape(m_txtCodTPV);
     m_txtCodTPV->installEventFilter(this);
 
@@ -198,6 +202,11 @@ void TerminalPanel::connectFields()
 QWidget *TerminalPanel::firstField() const
 {
     return m_txtCodTPV;
+}
+
+QWidget *TerminalPanel::fieldAfterKey() const
+{
+    return m_txtCodImp;
 }
 
 bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
@@ -238,8 +247,10 @@ void TerminalPanel::cargarCmbIdioma()
 void TerminalPanel::cargarComboPerfil()
 {
     QList<SendingProfile> profiles;
+    m_profilesRead = false;
     try {
         profiles = SendingProfileStore(m_session).all();
+        m_profilesRead = true;
     } catch (const DbError &error) {
         // The panel still opens; a stored profile then shows as unknown and
         // is kept by a save.
@@ -281,12 +292,16 @@ void TerminalPanel::limpiarConfig()
     m_checkProxi->setChecked(false);
     m_chkCash->setChecked(false);
     m_txtCash->clear();
+    m_loaded.reset();
     markClean();
 }
 
-void TerminalPanel::loadTerminal()
+void TerminalPanel::lookUp()
 {
-    if (!settleEdits())
+    // The language, say, chosen before the code: a terminal without a row
+    // starts from what the panel shows, so only a stored row is asked about.
+    const bool typedFirst = editsBeforeKey();
+    if (!typedFirst && !keyConfirmed())
         return;
     const QString code = m_txtCodTPV->text();
     if (!TerminalRules::isTerminalCode(code)) {
@@ -307,10 +322,18 @@ void TerminalPanel::loadTerminal()
     }
     if (!registered) {
         messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
-        limpiarConfig();
+        // What was typed for the code is not thrown away with it.
+        if (typedFirst)
+            m_txtCodTPV->clear();
+        else
+            limpiarConfig();
         m_txtCodTPV->setFocus();
         return;
     }
+    // The catalogue answers again: a list it could not give before is read
+    // now, so that the terminal's profile shows by its name.
+    if (!m_profilesRead)
+        cargarComboPerfil();
     std::optional<TerminalRecord> record;
     std::optional<PrinterRecord> printer;
     // A terminal without a row keeps the printer code the panel holds.
@@ -324,6 +347,12 @@ void TerminalPanel::loadTerminal()
                 printer = findPrinter(printerCode);
         }))
         return;
+
+    if (typedFirst && record) {
+        if (settleEdits())
+            lookUp();
+        return;
+    }
 
     m_lbNomTPV->setText(registered->name);
     m_option1->setChecked(registered->remoteOrders);
@@ -344,7 +373,8 @@ void TerminalPanel::loadTerminal()
     // A stored row can be deleted even when it names no printer.
     if (record || !printerCode.isEmpty())
         removeButton()->setEnabled(true);
-    markClean();
+    m_loaded = record;
+    markLoaded(code, record.has_value(), typedFirst);
 }
 
 void TerminalPanel::showRecord(const TerminalRecord &record)
@@ -526,6 +556,8 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
         m_txtCodTPV->setFocus();
         return std::nullopt;
     }
+    if (!stillRegistered(m_txtCodTPV->text()))
+        return std::nullopt;
     // A code typed without Enter has not been checked yet.
     std::optional<PrinterRecord> printer;
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotSaved,
@@ -562,13 +594,49 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     return record;
 }
 
+bool TerminalPanel::stillRegistered(const QString &code)
+{
+    // A code changed without Enter has not been checked: a row for a
+    // terminal the suite does not know could never be loaded again.
+    std::optional<RegisteredTerminal> registered;
+    try {
+        registered = RegisteredTerminalStore(m_session).find(code);
+    } catch (const DbError &error) {
+        reportServerFailure(kTerminalNotChecked, error);
+        return false;
+    }
+    if (registered)
+        return true;
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
+    m_txtCodTPV->setFocus();
+    return false;
+}
+
 bool TerminalPanel::save()
 {
     const std::optional<TerminalRecord> record = recordToSave();
     if (!record)
         return false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotSaved,
-                             [&] { TerminalStore(*m_session.main).save(*record); }))
+    const QString code = record->terminal;
+    bool written = false;
+    if (!StoreFailure::guard(
+            messages(), MessagePath::defaultTitle(), kNotSaved,
+            [&] {
+                written = writeChecked(
+                    [&](bool checked) {
+                        return TerminalStore(*m_session.main)
+                            .save(*record, lastSeen(checked, m_loaded));
+                    },
+                    [&] {
+                        return QStringLiteral(
+                                   "El TPV %1 ya tiene configuración. ¿Desea reemplazarla?")
+                            .arg(code);
+                    },
+                    QStringLiteral("La configuración del TPV %1 ha cambiado en la base de datos "
+                                   "desde que se cargó. ¿Desea reemplazarla?")
+                        .arg(code));
+            }) ||
+        !written)
         return false;
     limpiarConfig();
     m_txtCodTPV->setFocus();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gui/WorkPanel.h"
+#include "terminal/TerminalRecord.h"
 
 #include <optional>
 
@@ -14,7 +15,6 @@ class QRadioButton;
 class Session;
 class DbError;
 struct PrinterRecord;
-struct TerminalRecord;
 
 // frameConfig: one terminal's settings (pconfig), checked against the
 // terminals the suite has registered and filled in from top to bottom with
@@ -41,6 +41,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *fieldAfterKey() const override;
+    // Enter or Tab in the terminal code.
+    void lookUp() override;
 
 private:
     void buildFields();
@@ -49,7 +52,6 @@ private:
     void cargarCmbCajPuerto();
     void cargarComboPerfil();
 
-    void loadTerminal();
     void showRecord(const TerminalRecord &record);
     void selectProfile(qint64 profile);
     void dropUnknownProfile();
@@ -70,6 +72,8 @@ private:
 
     bool refuseMissing();
     std::optional<TerminalRecord> recordToSave();
+    // The code on screen is still registered; the user is told when not.
+    bool stillRegistered(const QString &code);
     // The server connection's failures: the system database's go through
     // the panels' common guard.
     void reportServerFailure(const QString &what, const DbError &error);
@@ -93,4 +97,8 @@ private:
     QCheckBox *m_chkCash;
     QCheckBox *m_checkProxi;
     QLineEdit *m_txtCash;
+    // The terminal's row as loaded; nothing for a new one or when nothing is.
+    std::optional<TerminalRecord> m_loaded;
+    // False after the profiles could not be read: the next load tries again.
+    bool m_profilesRead = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -27,32 +28,74 @@ void WorkPanel::enableCommands(bool save, bool remove)
     m_remove->setEnabled(remove);
 }
 
-QStringList WorkPanel::fieldState() const
+FieldValues WorkPanel::onScreen() const
 {
-    QStringList state;
-    for (const QWidget *child : findChildren<QWidget *>()) {
-        if (child == m_key)
-            continue;
-        if (const auto *text = qobject_cast<const QLineEdit *>(child))
-            state << text->text();
-        else if (const auto *list = qobject_cast<const QComboBox *>(child))
-            state << list->currentText();
-        else if (const auto *box = qobject_cast<const QAbstractButton *>(child);
-                 box && box->isCheckable())
-            state << (box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    QList<QWidget *> controls;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (child != m_key && !m_excluded.contains(child))
+            controls << child;
     }
-    return state;
+    if (m_save)
+        controls << m_save << m_remove;
+    return FieldValues::of(controls);
+}
+
+void WorkPanel::takeStored()
+{
+    m_stored = onScreen();
+    ++m_loads;
+}
+
+void WorkPanel::markLoaded(const QString &key, bool stored, bool editsStay)
+{
+    m_loadedKey = key;
+    m_loadedStored = stored;
+    if (editsStay)
+        ++m_loads;
+    else
+        takeStored();
+}
+
+bool WorkPanel::editsBeforeKey() const
+{
+    return m_key && !m_loadedKey && hasEdits();
 }
 
 void WorkPanel::markClean()
 {
-    m_clean = fieldState();
-    m_cleanKey = m_key ? m_key->text() : QString();
+    m_loadedKey.reset();
+    m_loadedStored = false;
+    takeStored();
+}
+
+QString WorkPanel::recordKey() const
+{
+    if (m_loadedKey)
+        return *m_loadedKey;
+    return m_key ? m_key->text() : QString();
+}
+
+bool WorkPanel::showsLoadedKey() const
+{
+    return m_key && m_loadedKey && m_key->text() == *m_loadedKey;
 }
 
 bool WorkPanel::hasEdits() const
 {
-    return fieldState() != m_clean;
+    // A panel never reset shows nothing anyone typed.
+    if (m_loads == 0)
+        return false;
+    return !onScreen().sameEdits(m_stored);
+}
+
+bool WorkPanel::keyConfirmed()
+{
+    if (showsLoadedKey() && hasEdits()) {
+        if (QWidget *next = fieldAfterKey())
+            next->setFocus();
+        return false;
+    }
+    return settleEdits();
 }
 
 bool WorkPanel::settleEdits()
@@ -62,24 +105,70 @@ bool WorkPanel::settleEdits()
     switch (m_messages.ask(MessagePath::Choices::YesNoCancel, MessagePath::defaultTitle(),
                            QStringLiteral("Hay cambios sin guardar. ¿Desea guardarlos?"))) {
     case MessagePath::Answer::Cancel:
+        // Back where the user was: the fields with the code they belong to.
+        if (m_key && m_loadedKey)
+            m_key->setText(*m_loadedKey);
         return false;
-    case MessagePath::Answer::No:
+    case MessagePath::Answer::No: {
+        // What comes next starts from what is stored, never from the edits
+        // let go (a terminal without a row keeps what the panel shows).
+        const FieldValues kept = m_stored;
+        kept.restore();
         return true;
+    }
     case MessagePath::Answer::Yes:
         break;
     }
     if (!m_key)
         return save();
     const QString typed = m_key->text();
-    m_key->setText(m_cleanKey);
-    if (!save())
-        return false;
-    m_key->setText(typed);
-    return true;
+    const QString key = recordKey();
+    const FieldValues edited = onScreen();
+    const quint64 loads = m_loads;
+    m_key->setText(key);
+    if (save()) {
+        m_key->setText(typed);
+        return true;
+    }
+    // Not saved: the edits stay as typed, beside the code they were to be
+    // saved under, unless the save showed the stored record again.
+    if (m_loads == loads) {
+        edited.restore();
+        m_key->setText(key);
+    }
+    return false;
+}
+
+bool WorkPanel::writeChecked(const std::function<bool(bool checked)> &write,
+                             const std::function<QString()> &existsQuestion,
+                             const QString &changedQuestion)
+{
+    if (write(true))
+        return true;
+    const bool changedSinceLoad = showsLoadedKey() && m_loadedStored;
+    if (askYesNo(changedSinceLoad ? changedQuestion : existsQuestion()))
+        return write(false);
+    if (changedSinceLoad)
+        reloadLoaded();
+    return false;
+}
+
+void WorkPanel::reloadLoaded()
+{
+    m_key->setText(*m_loadedKey);
+    // The edits were refused by the user's "No": nothing left to ask about.
+    const FieldValues kept = m_stored;
+    kept.restore();
+    lookUp();
 }
 
 bool WorkPanel::confirmDelete(const QString &what)
 {
-    return m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(),
-                          QStringLiteral("¿Eliminar %1?").arg(what)) == MessagePath::Answer::Yes;
+    return askYesNo(QStringLiteral("¿Eliminar %1?").arg(what));
+}
+
+bool WorkPanel::askYesNo(const QString &text)
+{
+    return m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(), text) ==
+           MessagePath::Answer::Yes;
 }

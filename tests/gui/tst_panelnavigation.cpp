@@ -270,7 +270,8 @@ void TestPanelNavigation::unsavedEdits()
         QVERIFY(window->isVisible());
         QVERIFY(child("frameBascula")->isVisible());
         QCOMPARE(speed->currentText(), "4800");
-        QCOMPARE(code->text(), road == "reload" ? "8" : "7");
+        // The code the fields belong to, never one beside another's fields.
+        QCOMPARE(code->text(), "7");
         return;
     }
     if (road == "navigate") {

@@ -351,9 +351,10 @@ void TestPrinterPanel::helpKey()
         QCOMPARE(host->focused(), child("txtDes"));
         return;
     }
-    QVERIFY(child<QLineEdit>(field)->text().isEmpty());
+    // The code field empties as the suite's does; a description typed is kept.
+    QCOMPARE(child<QLineEdit>(field)->text(), field == "txtCod" ? "" : "escrita");
     QCOMPARE(host->focused(), child(field));
-    // Only the field that had F1 is emptied.
+    // The other field is never touched.
     const QString other = field == "txtCod" ? "txtDes" : "txtCod";
     QVERIFY(!child<QLineEdit>(other)->text().isEmpty());
 }

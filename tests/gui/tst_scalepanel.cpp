@@ -287,13 +287,16 @@ void TestScalePanel::deleteRemovesTheRowsOfTheShownCode()
     insertRow("7,2,2400,8,'n',2");
     insertRow("3,1,110,5,'m',1");
     insertRow("7,3,1200,6,'i',1");
-    lookUpCode("7");
-    // The code shown is what goes, whatever has been typed since.
+    lookUpCode("3");
+    // The code on screen is what goes, as the question names it, whatever
+    // was looked up before.
     code()->selectAll();
-    QTest::keyClicks(code(), "3");
+    QTest::keyClicks(code(), "7");
     host->deleteButton()->click();
     QCOMPARE(rows(), QStringList{"3,1,110,5,'m',1"});
     QVERIFY(host->messages.shown.isEmpty());
+    QCOMPARE(host->messages.asked.size(), 1);
+    QCOMPARE(host->messages.asked[0].text, "¿Eliminar la báscula 7?");
     QVERIFY(code()->text().isEmpty());
     QCOMPARE(shown(), QStringList(5, QString()));
     QVERIFY(!host->saveButton()->isEnabled());

@@ -265,8 +265,9 @@ void TestTerminalPanel::openingResetsAndListsProfiles()
     QCOMPARE(focused(), field("txtCodTPV"));
 
     // Opened twice, and over a loaded terminal: every profile once, all reset.
+    addRow({{"pconfTpv", "3"}, {"pconfidioma", "2"}});
     enter("txtCodTPV", "3");
-    list("cmbIdioma")->setCurrentIndex(2);
+    QCOMPARE(list("cmbIdioma")->currentIndex(), 2);
     child<QPushButton>("PushButton2")->click();
     QCOMPARE(entries(list("ComboPerfil")), kProfiles);
     QCOMPARE(list("ComboPerfil")->currentIndex(), 0);
@@ -314,8 +315,11 @@ void TestTerminalPanel::terminalCode()
     QFETCH(QString, message);
     QFETCH(QString, name);
     QFETCH(bool, remoteOrders);
-    // Something left from before, which a refused code must not touch.
-    field("txt_cash")->setText("C:\\KEEP");
+    // Something left from before, which a refused code must not touch:
+    // terminal 2 as stored.
+    addRow({{"pconfTpv", "2"}, {"Cashruta", "C:\\KEEP"}});
+    enter("txtCodTPV", "2");
+    QVERIFY(messages->shown.isEmpty());
     enter("txtCodTPV", typed);
     if (!message.isEmpty()) {
         QCOMPARE(messages->texts(), QStringList{message});
@@ -335,8 +339,8 @@ void TestTerminalPanel::terminalCode()
     QCOMPARE(list("ComboPerfil")->isEnabled(), remoteOrders);
     QCOMPARE(list("ComboPerfil")->currentIndex(), 0);
     QCOMPARE(focused(), field("txtCodImp"));
-    QVERIFY(!child("cmdEliminar")->isEnabled());
-    // No row: the other fields stay as they were.
+    // No row: Delete and the other fields stay as terminal 2 left them.
+    QVERIFY(child("cmdEliminar")->isEnabled());
     QCOMPARE(field("txt_cash")->text(), "C:\\KEEP");
 }
 
@@ -865,23 +869,29 @@ void TestTerminalPanel::lockedSystemDatabase()
     QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
     QCOMPARE(field("txt_cash")->text(), "c:\\cash");
 
-    // Loading meets the same lock: the panel keeps what it shows.
+    // Another code with the edits on screen: Cancel keeps them, under the
+    // code they belong to.
+    messages->answers << MessagePath::Answer::Cancel;
+    enter("txtCodTPV", "1");
+    QCOMPARE(field("txtCodTPV")->text(), "3");
+    QCOMPARE(field("txt_cash")->text(), "c:\\cash");
+
+    // Once the lock is gone the same save goes through.
+    systemDb->execute("ROLLBACK");
     messages->shown.clear();
+    child<QPushButton>("cmdGuardar")->click();
+    QVERIFY(messages->shown.isEmpty());
+    QCOMPARE(storedRow("3").value("cashruta").toString(), "C:\\CASH\\");
+
+    // Loading meets the same lock: the panel keeps what it shows.
+    systemDb->execute("BEGIN EXCLUSIVE");
     const QString notRead = "No se ha podido leer la configuración del TPV.";
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(notRead + ".*locked"));
     enter("txtCodTPV", "1");
     QCOMPARE(messages->shown.size(), 1);
     QVERIFY(messages->last().startsWith(notRead + "\nCompruebe"));
     QCOMPARE(field("txtCodTPV")->text(), "1");
-    QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Comedor");
-
-    // Once the lock is gone the same save goes through.
     systemDb->execute("ROLLBACK");
-    messages->shown.clear();
-    field("txtCodTPV")->setText("3");
-    child<QPushButton>("cmdGuardar")->click();
-    QVERIFY(messages->shown.isEmpty());
-    QCOMPARE(storedRow("3").value("cashruta").toString(), "C:\\CASH\\");
 }
 
 void TestTerminalPanel::keyboardAloneFromTopToBottom()

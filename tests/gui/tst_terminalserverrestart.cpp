@@ -73,22 +73,29 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     QCOMPARE(profiles->count(), 1);
     QVERIFY(child("frameConfig")->isVisible());
 
-    // Loading a terminal: said once, and what the user typed stays.
+    // Loading a terminal: said once, and the panel stays as the user left
+    // it once the edit was answered (kept by Cancel, let go by No).
     messages.shown.clear();
     child<QLineEdit>("txt_cash")->setText("C:\\KEEP");
+    messages.answers << MessagePath::Answer::Cancel;
+    enterCode("3");
+    QCOMPARE(child<QLineEdit>("txt_cash")->text(), "C:\\KEEP");
+    messages.answers << MessagePath::Answer::No;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(terminalNotChecked + ".+"));
     enterCode("3");
     QCOMPARE(messages.texts(), QStringList{terminalNotChecked + check});
     QCOMPARE(child<QLineEdit>("txtCodTPV")->text(), "3");
-    QCOMPARE(child<QLineEdit>("txt_cash")->text(), "C:\\KEEP");
+    QVERIFY(child<QLineEdit>("txt_cash")->text().isEmpty());
     QVERIFY(child<QLabel>("lbNomTPV")->text().isEmpty());
 
-    // Back again: the same actions work.
+    // Back again: the same actions work, and the profiles the panel could
+    // not read are there for the first terminal loaded.
     QVERIFY(server.start());
     messages.shown.clear();
     enterCode("3");
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Comedor");
+    QCOMPARE(profiles->count(), listed);
     child<QPushButton>("PushButton2")->click();
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(profiles->count(), listed);

@@ -196,6 +196,15 @@ void Connection::beginTransaction()
                                QStringLiteral("BEGIN"));
 }
 
+void Connection::beginWrite()
+{
+    if (m_engine != Engine::Jet) {
+        beginTransaction();
+        return;
+    }
+    execute(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
 void Connection::commit()
 {
     QSqlDatabase db = database();

@@ -39,6 +39,9 @@ public:
     QStringList columns(const QString &table);
 
     void beginTransaction();
+    // A transaction that holds the write lock from its start (SQLite's
+    // BEGIN IMMEDIATE); a plain one on engines without that distinction.
+    void beginWrite();
     void commit();
     void rollback();
 

@@ -5,14 +5,17 @@
 
 namespace FirstRow {
 
-void write(Connection &connection, const QString &table, const std::optional<Key> &key,
-           const QStringList &columns, const QVariantList &values)
+bool write(Connection &connection, const QString &table, const std::optional<Key> &key,
+           const QStringList &columns, const QVariantList &values,
+           const std::function<bool()> &stillAsSeen)
 {
     Q_ASSERT(columns.size() == values.size());
     const QString where = key ? QStringLiteral(" WHERE %1 = ?").arg(key->column) : QString();
     const QVariantList keyValues = key ? QVariantList{key->value} : QVariantList{};
 
-    Transaction transaction(connection);
+    Transaction transaction(connection, Transaction::Mode::Write);
+    if (stillAsSeen && !stillAsSeen())
+        return false;
     std::optional<QVariant> first;
     {
         const Recordset row = connection.query(
@@ -34,6 +37,7 @@ void write(Connection &connection, const QString &table, const std::optional<Key
             keyValues + values);
     }
     transaction.commit();
+    return true;
 }
 
 } // namespace FirstRow

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <optional>
 
 class Connection;
@@ -21,7 +22,10 @@ struct Key
 // matches key (the first row of all without a key), or adds a row with the
 // key and the values when none matches. Table and column names are the
 // program's own; every value is bound. Throws DbError, having changed nothing.
-void write(Connection &connection, const QString &table, const std::optional<Key> &key,
-           const QStringList &columns, const QVariantList &values);
+// stillAsSeen, when given, runs inside the transaction under the write lock;
+// when it says no, nothing is written and write returns false.
+bool write(Connection &connection, const QString &table, const std::optional<Key> &key,
+           const QStringList &columns, const QVariantList &values,
+           const std::function<bool()> &stillAsSeen = {});
 
 } // namespace FirstRow

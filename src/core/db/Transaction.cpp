@@ -2,9 +2,12 @@
 
 #include "db/Connection.h"
 
-Transaction::Transaction(Connection &connection) : m_connection(connection)
+Transaction::Transaction(Connection &connection, Mode mode) : m_connection(connection)
 {
-    m_connection.beginTransaction();
+    if (mode == Mode::Write)
+        m_connection.beginWrite();
+    else
+        m_connection.beginTransaction();
 }
 
 Transaction::~Transaction()

@@ -7,7 +7,12 @@ class Connection;
 class Transaction
 {
 public:
-    explicit Transaction(Connection &connection);
+    // Write takes the database's write lock at once, so that what is read
+    // inside the transaction is still what is there when it writes: no
+    // other program can commit in between.
+    enum class Mode { Read, Write };
+
+    explicit Transaction(Connection &connection, Mode mode = Mode::Read);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

@@ -11,4 +11,6 @@ struct PrinterRecord
     // Position in the type list; nothing when the stored text is none of the
     // three types.
     std::optional<int> type;
+
+    bool operator==(const PrinterRecord &) const = default;
 };

@@ -32,9 +32,12 @@ std::optional<PrinterRecord> PrinterStore::find(qint64 code)
                          PrinterType::position(row.value(QStringLiteral("prnTipo")).toString())};
 }
 
-PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &description, int type)
+PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &description, int type,
+                                            const LastSeen<PrinterRecord> &seen)
 {
-    Transaction transaction(m_connection);
+    Transaction transaction(m_connection, Transaction::Mode::Write);
+    if (!seen.matches(find(code)))
+        return SaveResult::Changed;
     const Recordset existing = m_connection.query(
         QStringLiteral("SELECT rowid AS id FROM printer WHERE prnCod = ? ORDER BY rowid LIMIT 1"),
         {code});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/LastSeen.h"
 #include "printers/PrinterListEntry.h"
 #include "printers/PrinterRecord.h"
 
@@ -25,6 +26,8 @@ public:
         Updated,
         // A new printer whose code does not fit 16 bits: nothing written.
         CodeOutOfRange,
+        // The code's first row is not what the caller last saw: nothing written.
+        Changed,
     };
 
     explicit PrinterStore(Connection &connection);
@@ -36,7 +39,8 @@ public:
     std::optional<PrinterRecord> find(qint64 code);
     // Updates the description and type of the first printer with that code, or
     // adds a new printer; the code of an existing row is never rewritten.
-    SaveResult save(qint64 code, const QString &description, int type);
+    SaveResult save(qint64 code, const QString &description, int type,
+                    const LastSeen<PrinterRecord> &seen = LastSeen<PrinterRecord>::anything());
     // Every printer with that code; none is no error.
     void remove(qint64 code);
     // Every printer that has a value in the filter's column, by code.

@@ -16,11 +16,11 @@ std::optional<SerialLine> ScaleStore::find(qint16 code)
     return m_codec.toLine(row);
 }
 
-void ScaleStore::save(qint16 code, const SerialLine &line)
+bool ScaleStore::save(qint16 code, const SerialLine &line, const LastSeen<SerialLine> &seen)
 {
-    FirstRow::write(m_main, QStringLiteral("bascula"),
-                    FirstRow::Key{QStringLiteral("BasCod"), int(code)}, m_codec.columns(),
-                    m_codec.toStored(line));
+    return FirstRow::write(m_main, QStringLiteral("bascula"),
+                           FirstRow::Key{QStringLiteral("BasCod"), int(code)}, m_codec.columns(),
+                           m_codec.toStored(line), [&] { return seen.matches(find(code)); });
 }
 
 void ScaleStore::remove(qint16 code)

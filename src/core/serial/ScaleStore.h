@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/LastSeen.h"
 #include "serial/SerialCodec.h"
 
 #include <optional>
@@ -17,8 +18,10 @@ public:
     // The line of the code's first row; nothing when the code has no row.
     std::optional<SerialLine> find(qint16 code);
     // Adds a row for a new code, or overwrites the five settings of its
-    // first row. line must be complete.
-    void save(qint16 code, const SerialLine &line);
+    // first row. line must be complete. False, with nothing written, when
+    // the code's first row is not what the caller last saw.
+    bool save(qint16 code, const SerialLine &line,
+              const LastSeen<SerialLine> &seen = LastSeen<SerialLine>::anything());
     // Removes every row of the code.
     void remove(qint16 code);
 

@@ -5,6 +5,7 @@
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/Session.h"
+#include "messages/SpanishList.h"
 #include "printers/PrinterType.h"
 #include "serial/SerialCodec.h"
 #include "settings/EngineType.h"
@@ -318,6 +319,6 @@ void SiteReport::checkPorts()
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         if (it.value().size() > 1)
             error(QStringLiteral("puertos"), QStringLiteral("COM %1").arg(it.key()),
-                  QStringLiteral("lo usan a la vez %1").arg(it.value().join(QStringLiteral(", "))));
+                  QStringLiteral("lo usan a la vez %1").arg(SpanishList::joined(it.value())));
     }
 }

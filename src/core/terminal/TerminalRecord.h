@@ -27,4 +27,6 @@ struct TerminalRecord
 
     static constexpr int kSerialPortDrawer = 2;
     bool drawerOnSerialPort() const { return drawerKind.value_or(0) >= kSerialPortDrawer; }
+
+    bool operator==(const TerminalRecord &) const = default;
 };

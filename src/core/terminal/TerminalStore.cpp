@@ -60,7 +60,7 @@ std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
     return record;
 }
 
-void TerminalStore::save(const TerminalRecord &record)
+bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRecord> &seen)
 {
     QStringList assignments{QStringLiteral("pconfCod = ?"),     QStringLiteral("pconfPuerto = ?"),
                             QStringLiteral("pconfCajon = ?"),   QStringLiteral("pconflogo = ?"),
@@ -89,7 +89,9 @@ void TerminalStore::save(const TerminalRecord &record)
     }
     values << record.terminal;
 
-    Transaction transaction(m_main);
+    Transaction transaction(m_main, Transaction::Mode::Write);
+    if (!seen.matches(find(record.terminal)))
+        return false;
     if (m_main
             .query(QStringLiteral("SELECT pconfTpv FROM pconfig WHERE pconfTpv = ?"),
                    {record.terminal})
@@ -100,9 +102,21 @@ void TerminalStore::save(const TerminalRecord &record)
                        QStringLiteral(" WHERE ") + kFirstRow,
                    values);
     transaction.commit();
+    return true;
 }
 
 void TerminalStore::remove(const QString &terminal)
 {
     m_main.execute(QStringLiteral("DELETE FROM pconfig WHERE pconfTpv = ?"), {terminal});
+}
+
+QStringList TerminalStore::terminalsWithPrinter(qint64 printerCode)
+{
+    Recordset rows = m_main.query(QStringLiteral("SELECT DISTINCT pconfTpv FROM pconfig "
+                                                 "WHERE pconfCod = ? ORDER BY pconfTpv"),
+                                  {printerCode});
+    QStringList terminals;
+    for (; !rows.atEnd(); rows.next())
+        terminals << rows.value(QStringLiteral("pconfTpv")).toString();
+    return terminals;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "db/LastSeen.h"
 #include "terminal/TerminalRecord.h"
+
+#include <QStringList>
 
 #include <optional>
 
@@ -15,10 +18,14 @@ public:
 
     std::optional<TerminalRecord> find(const QString &terminal);
     // Adds the terminal's row when there is none, then writes every column of
-    // the record on it, all in one transaction.
-    void save(const TerminalRecord &record);
+    // the record on it, all in one transaction. False, with nothing written,
+    // when the terminal's row is not what the caller last saw.
+    bool save(const TerminalRecord &record,
+              const LastSeen<TerminalRecord> &seen = LastSeen<TerminalRecord>::anything());
     // Every row of the terminal; none is no error.
     void remove(const QString &terminal);
+    // The terminals whose row names that printer, in code order.
+    QStringList terminalsWithPrinter(qint64 printerCode);
 
 private:
     Connection &m_main;

@@ -1,0 +1,88 @@
+#include "gui/FieldValues.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+FieldValues FieldValues::of(const QList<QWidget *> &controls)
+{
+    FieldValues values;
+    for (QWidget *control : controls) {
+        Entry entry{control, Kind::Other, {}, -1, control->isEnabled()};
+        if (const auto *text = qobject_cast<const QLineEdit *>(control)) {
+            entry.kind = Kind::Text;
+            entry.text = text->text();
+            // A code chosen from a list may be longer than what can be typed.
+            entry.index = text->maxLength();
+        } else if (const auto *list = qobject_cast<const QComboBox *>(control)) {
+            entry.kind = Kind::List;
+            entry.text = list->currentText();
+            entry.index = list->currentIndex();
+        } else if (const auto *box = qobject_cast<const QAbstractButton *>(control);
+                   box && box->isCheckable()) {
+            entry.kind = Kind::Check;
+            entry.index = box->isChecked() ? 1 : 0;
+        } else if (const auto *label = qobject_cast<const QLabel *>(control)) {
+            entry.kind = Kind::Label;
+            entry.text = label->text();
+        }
+        values.m_entries.push_back(std::move(entry));
+    }
+    return values;
+}
+
+bool FieldValues::sameEdits(const FieldValues &other) const
+{
+    if (m_entries.size() != other.m_entries.size())
+        return false;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &mine = m_entries[i];
+        const Entry &theirs = other.m_entries[i];
+        if (mine.control != theirs.control)
+            return false;
+        const bool edited = (mine.kind == Kind::Text && mine.text != theirs.text) ||
+                            (mine.kind == Kind::List && mine.text != theirs.text) ||
+                            (mine.kind == Kind::Check && mine.index != theirs.index);
+        if (edited)
+            return false;
+    }
+    return true;
+}
+
+void FieldValues::restore() const
+{
+    for (const Entry &entry : m_entries) {
+        if (!entry.control)
+            continue;
+        switch (entry.kind) {
+        case Kind::Text: {
+            auto *text = static_cast<QLineEdit *>(entry.control.data());
+            text->setMaxLength(entry.index);
+            text->setText(entry.text);
+            break;
+        }
+        case Kind::List: {
+            auto *list = static_cast<QComboBox *>(entry.control.data());
+            // The list may have been refilled since; the entry's text decides.
+            const bool samePlace = entry.index >= 0 && entry.index < list->count() &&
+                                   list->itemText(entry.index) == entry.text;
+            list->setCurrentIndex(samePlace ? entry.index
+                                            : (entry.index < 0 ? -1 : list->findText(entry.text)));
+            break;
+        }
+        case Kind::Check:
+            static_cast<QAbstractButton *>(entry.control.data())->setChecked(entry.index == 1);
+            break;
+        case Kind::Label:
+            static_cast<QLabel *>(entry.control.data())->setText(entry.text);
+            break;
+        case Kind::Other:
+            break;
+        }
+    }
+    for (const Entry &entry : m_entries) {
+        if (entry.control)
+            entry.control->setEnabled(entry.enabled);
+    }
+}

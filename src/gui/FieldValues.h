@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <vector>
+
+class QWidget;
+
+// What a set of controls shows, taken at one moment: the values a user can
+// edit (texts, list choices, ticks), what labels say and which controls are
+// enabled. Two takings tell whether anything was edited between them, and a
+// taking can be put back.
+class FieldValues
+{
+public:
+    FieldValues() = default;
+    static FieldValues of(const QList<QWidget *> &controls);
+
+    // The editable values are the same; labels and enabling do not count.
+    bool sameEdits(const FieldValues &other) const;
+    // Values first, so that the panel's own reactions to them run, then the
+    // enabling, so that what is put back is exactly what was taken.
+    void restore() const;
+
+private:
+    enum class Kind { Text, List, Check, Label, Other };
+    struct Entry
+    {
+        QPointer<QWidget> control;
+        Kind kind;
+        QString text;
+        // A list's choice, a tick (1 or 0), a text field's length limit.
+        int index = -1;
+        bool enabled = true;
+    };
+
+    std::vector<Entry> m_entries;
+};
