@@ -111,7 +111,7 @@ TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QWidget *p
     setKeyField(m_txtCodTPV);
     // Telecomanda is the catalogue's to say: shown, never edited here.
     m_option1->setFocusPolicy(Qt::NoFocus);
-    m_option1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_option1->installEventFilter(this);
     excludeFromEdits(m_option1);
 }
 
@@ -211,6 +211,18 @@ QWidget *TerminalPanel::fieldAfterKey() const
 
 bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_option1) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return WorkPanel::eventFilter(watched, event);
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress && watched == m_txtCodTPV) {
         // A new code starts from an empty panel, once the edits are settled.
         if (!settleEdits())

@@ -1,0 +1,413 @@
+#include "ConfiguredSystem.h"
+#include "Controls.h"
+#include "RecordingMessagePath.h"
+#include "SiteFixture.h"
+#include "WorkingWindow.h"
+#include "db/Session.h"
+#include "gui/MainWindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+// A stored setting is never replaced by fields that belong to another record
+// or that the user never saw: each road that did so once, in the window.
+namespace {
+
+const QString kUnsaved = "Hay cambios sin guardar. ¿Desea guardarlos?";
+
+const QStringList kPrinterColumns{"prnCod", "prnDes", "prnTipo"};
+const QStringList kTerminalColumns{"pconfTpv", "pconfCod", "pconfPuerto", "pconfidioma"};
+const QStringList kScaleColumns{"BasCod", "BasCom", "BasVel"};
+
+} // namespace
+
+class TestEditModel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void cancelPutsTheLoadedCodeBack_data();
+    void cancelPutsTheLoadedCodeBack();
+    void codeNeverLoadedIsAskedAboutBeforeReplacing_data();
+    void codeNeverLoadedIsAskedAboutBeforeReplacing();
+    void unregisteredTerminalIsNotStored();
+    void yesSavesANewCodeAsTyped();
+    void failedYesKeepsEverything();
+    void noStartsTheNextTerminalFromWhatIsStored();
+    void unchangedCodeAndTelecomandaAskNothing();
+    void rowChangedByAnotherWriter_data();
+    void rowChangedByAnotherWriter();
+    void printerDeleteNamesTheTerminalsUsingIt();
+
+private:
+    template <typename T = QWidget> T *child(const QString &name) const
+    {
+        return control<T>(window.get(), name);
+    }
+    QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
+    void open(const QString &navigation) { child<QPushButton>(navigation)->click(); }
+    // Types into a field as a user does, replacing what it held; no Enter.
+    void typeInto(const QString &name, const QString &text);
+    void enter(const QString &name, const QString &text)
+    {
+        typeInto(name, text);
+        QTest::keyClick(field(name), Qt::Key_Return);
+    }
+    void click(const QString &name) { QTest::mouseClick(child(name), Qt::LeftButton); }
+    QStringList rows(const QString &table, const QStringList &columns) const
+    {
+        return rowsOf(*window->session().main, table, columns);
+    }
+    // One panel's road to an edit on a loaded record: load, edit one field.
+    void loadAndEdit(const QString &panel);
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<RecordingMessagePath> messages;
+    std::unique_ptr<MainWindow> window;
+    // Another program writing the same system database.
+    std::unique_ptr<Connection> other;
+};
+
+void TestEditModel::init()
+{
+    if (!SiteFixture::standInAvailable())
+        return;
+    site = std::make_unique<SiteFixture>();
+    site->createSqlSite();
+    messages = std::make_unique<RecordingMessagePath>();
+    window = openWorkingWindow(site->options(), *messages);
+    QVERIFY(window);
+    other = site->openSystem();
+    other->execute("DELETE FROM printer");
+    other->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES "
+                   "(3, 'Star serie 3', '0'), (5, 'Star serie 5', '1')");
+    other->execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, "
+                   "pconfidioma) VALUES ('3', 5, 'LPT1', '0', '0'), ('1', 3, 'LPT2', '0', '1')");
+    other->execute("INSERT INTO bascula (BasCod, BasCom, BasVel, BasBd, BasPar, BasStop) "
+                   "VALUES (7, 2, 1200, 8, 'n', 1), (8, 1, 9600, 8, 'n', 1)");
+}
+
+void TestEditModel::cleanup()
+{
+    window.reset();
+    other.reset();
+    messages.reset();
+    site.reset();
+}
+
+void TestEditModel::typeInto(const QString &name, const QString &text)
+{
+    QLineEdit *edit = field(name);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+void TestEditModel::loadAndEdit(const QString &panel)
+{
+    if (panel == "printers") {
+        open("PushButton1");
+        enter("txtCod", "5");
+        QTest::keyClicks(field("txtDes"), " EDIT");
+    } else if (panel == "terminals") {
+        open("PushButton2");
+        enter("txtCodTPV", "3");
+        typeInto("txtNomPuerto", "COM2");
+    } else {
+        open("PushButton3");
+        enter("txtCodBas", "7");
+        child<QComboBox>("cmbVel")->setCurrentText("4800");
+    }
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(messages->asked.isEmpty());
+}
+
+void TestEditModel::cancelPutsTheLoadedCodeBack_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("codeField");
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("saved");
+    QTest::newRow("printers") << "printers" << "txtCod" << "3" << "5" << "printer"
+                              << kPrinterColumns
+                              << QStringList{"3,'Star serie 3','0'", "5,'Star serie 5 EDIT','1'"};
+    QTest::newRow("terminals") << "terminals" << "txtCodTPV" << "2" << "3" << "pconfig"
+                               << kTerminalColumns
+                               << QStringList{"'3',5,'COM2','0'", "'1',3,'LPT2','1'"};
+    QTest::newRow("scale") << "scale" << "txtCodBas" << "8" << "7" << "bascula" << kScaleColumns
+                           << QStringList{"7,2,4800", "8,1,9600"};
+}
+
+void TestEditModel::cancelPutsTheLoadedCodeBack()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(QString, codeField);
+    QFETCH(QString, other);
+    QFETCH(QString, loaded);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, saved);
+    loadAndEdit(panel);
+    messages->answers << MessagePath::Answer::Cancel;
+    enter(codeField, other);
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].text, kUnsaved);
+    // The edits stay, beside the code they belong to.
+    QCOMPARE(field(codeField)->text(), loaded);
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(rows(table, columns), saved);
+    QCOMPARE(messages->asked.size(), 1);
+}
+
+void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("stored");
+    const QString printer = "La impresora 5 («Star serie 5») ya existe. ¿Desea reemplazarla?";
+    const QString terminal = "El TPV 3 ya tiene configuración. ¿Desea reemplazarla?";
+    const QStringList printersBefore{"3,'Star serie 3','0'", "5,'Star serie 5','1'"};
+    const QStringList terminalsBefore{"'3',5,'LPT1','0'", "'1',3,'LPT2','1'"};
+    QTest::newRow("printer, no") << "printers" << int(MessagePath::Answer::No) << printer
+                                 << "printer" << kPrinterColumns << printersBefore;
+    QTest::newRow("printer, yes")
+        << "printers" << int(MessagePath::Answer::Yes) << printer << "printer" << kPrinterColumns
+        << QStringList{"3,'Star serie 3','0'", "5,'Otra','0'"};
+    QTest::newRow("terminal, no") << "terminals" << int(MessagePath::Answer::No) << terminal
+                                  << "pconfig" << kTerminalColumns << terminalsBefore;
+    QTest::newRow("terminal, yes")
+        << "terminals" << int(MessagePath::Answer::Yes) << terminal << "pconfig"
+        << kTerminalColumns << QStringList{"'3',3,'LPT9','2'", "'1',3,'LPT2','1'"};
+}
+
+void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, stored);
+    // The mouse's road: a code typed without Enter, the fields clicked into.
+    if (panel == "printers") {
+        open("PushButton1");
+        click("txtCod");
+        QTest::keyClicks(field("txtCod"), "5");
+        click("txtDes");
+        QTest::keyClicks(field("txtDes"), "Otra");
+    } else {
+        open("PushButton2");
+        click("txtCodTPV");
+        QTest::keyClicks(field("txtCodTPV"), "3");
+        click("txtCodImp");
+        QTest::keyClicks(field("txtCodImp"), "3");
+        click("txtNomPuerto");
+        QTest::keyClicks(field("txtNomPuerto"), "LPT9");
+        child<QComboBox>("cmbIdioma")->setCurrentIndex(2);
+    }
+    messages->answers << MessagePath::Answer(answer);
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].text, question);
+    QCOMPARE(rows(table, columns), stored);
+    // "No" keeps what was typed, to be saved under another code or let go.
+    if (MessagePath::Answer(answer) == MessagePath::Answer::No)
+        QVERIFY(!field(panel == "printers" ? "txtDes" : "txtNomPuerto")->text().isEmpty());
+}
+
+void TestEditModel::unregisteredTerminalIsNotStored()
+{
+    REQUIRE_STAND_IN();
+    open("PushButton2");
+    enter("txtCodTPV", "3");
+    typeInto("txtCodTPV", "4");
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(messages->texts(), QStringList{"El TPV no está registrado"});
+    QCOMPARE(rows("pconfig", kTerminalColumns),
+             (QStringList{"'3',5,'LPT1','0'", "'1',3,'LPT2','1'"}));
+}
+
+void TestEditModel::yesSavesANewCodeAsTyped()
+{
+    REQUIRE_STAND_IN();
+    open("PushButton1");
+    click("txtCod");
+    QTest::keyClicks(field("txtCod"), "40");
+    click("txtDes");
+    QTest::keyClicks(field("txtDes"), "Nueva");
+    messages->answers << MessagePath::Answer::Yes;
+    open("PushButton3");
+    QCOMPARE(messages->asked.size(), 1);
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(child("frameBascula")->isVisible());
+    QCOMPARE(rows("printer", kPrinterColumns),
+             (QStringList{"3,'Star serie 3','0'", "5,'Star serie 5','1'", "40,'Nueva','0'"}));
+}
+
+void TestEditModel::failedYesKeepsEverything()
+{
+    REQUIRE_STAND_IN();
+    // A terminal loaded, its printer code emptied: "Sí" cannot save it.
+    open("PushButton2");
+    enter("txtCodTPV", "3");
+    typeInto("txtNomPuerto", "COM2");
+    field("txtCodImp")->clear();
+    typeInto("txtCodTPV", "1");
+    messages->answers << MessagePath::Answer::Yes;
+    open("PushButton3");
+    QCOMPARE(messages->texts(), QStringList{"Faltan datos!!!"});
+    QVERIFY(child("frameConfig")->isVisible());
+    QCOMPARE(field("txtCodTPV")->text(), "3");
+    QCOMPARE(field("txtNomPuerto")->text(), "COM2");
+    QCOMPARE(window->focusWidget(), field("txtCodImp"));
+    QCOMPARE(rows("pconfig", kTerminalColumns),
+             (QStringList{"'3',5,'LPT1','0'", "'1',3,'LPT2','1'"}));
+}
+
+void TestEditModel::noStartsTheNextTerminalFromWhatIsStored()
+{
+    REQUIRE_STAND_IN();
+    open("PushButton2");
+    enter("txtCodTPV", "3");
+    typeInto("txtNomPuerto", "COM2");
+    messages->answers << MessagePath::Answer::No;
+    // Terminal 2 is registered and has no row: it starts from the panel.
+    enter("txtCodTPV", "2");
+    QCOMPARE(field("txtCodTPV")->text(), "2");
+    QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
+    QCOMPARE(messages->asked.size(), 1);
+    // Nothing left to ask about.
+    open("PushButton3");
+    QCOMPARE(messages->asked.size(), 1);
+}
+
+void TestEditModel::unchangedCodeAndTelecomandaAskNothing()
+{
+    REQUIRE_STAND_IN();
+    open("PushButton1");
+    enter("txtCod", "5");
+    QTest::keyClicks(field("txtDes"), " EDIT");
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        field("txtCod")->setFocus();
+        QTest::keyClick(field("txtCod"), key);
+        QCOMPARE(window->focusWidget(), field("txtDes"));
+    }
+    QVERIFY(messages->asked.isEmpty());
+    QCOMPARE(field("txtDes")->text(), "Star serie 5 EDIT");
+
+    messages->answers << MessagePath::Answer::No;
+    open("PushButton2");
+    enter("txtCodTPV", "3");
+    auto *telecomanda = child<QRadioButton>("Option1");
+    QVERIFY(telecomanda->isChecked());
+    QTest::mouseClick(telecomanda, Qt::LeftButton);
+    QVERIFY(telecomanda->isChecked());
+    QCOMPARE(telecomanda->focusPolicy(), Qt::NoFocus);
+    open("PushButton3");
+    QCOMPARE(messages->asked.size(), 1);
+}
+
+void TestEditModel::rowChangedByAnotherWriter_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("stored");
+    const QString ending = " ha cambiado en la base de datos desde que se cargó. ¿Desea "
+                           "reemplazarla?";
+    const struct
+    {
+        const char *panel;
+        const char *change;
+        QString question;
+        const char *table;
+        QStringList columns;
+        QStringList theirs;
+        QStringList mine;
+    } cases[] = {
+        {"printers", "UPDATE printer SET prnDes = 'Suya' WHERE prnCod = 5",
+         "La impresora 5" + ending, "printer", kPrinterColumns,
+         {"3,'Star serie 3','0'", "5,'Suya','1'"},
+         {"3,'Star serie 3','0'", "5,'Star serie 5 EDIT','1'"}},
+        {"terminals", "UPDATE pconfig SET pconfidioma = '3' WHERE pconfTpv = '3'",
+         "La configuración del TPV 3" + ending, "pconfig", kTerminalColumns,
+         {"'3',5,'LPT1','3'", "'1',3,'LPT2','1'"},
+         {"'3',5,'COM2','0'", "'1',3,'LPT2','1'"}},
+        {"scale", "UPDATE bascula SET BasCom = 4 WHERE BasCod = 7", "La báscula 7" + ending,
+         "bascula", kScaleColumns, {"7,4,1200", "8,1,9600"}, {"7,2,4800", "8,1,9600"}},
+    };
+    for (const auto &c : cases) {
+        QTest::addRow("%s, no", c.panel) << c.panel << c.change << c.question
+                                          << int(MessagePath::Answer::No) << c.table
+                                          << c.columns << c.theirs;
+        QTest::addRow("%s, yes", c.panel) << c.panel << c.change << c.question
+                                           << int(MessagePath::Answer::Yes) << c.table
+                                           << c.columns << c.mine;
+    }
+}
+
+void TestEditModel::rowChangedByAnotherWriter()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(QString, change);
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, stored);
+    loadAndEdit(panel);
+    other->execute(change);
+    messages->answers << MessagePath::Answer(answer);
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].text, question);
+    QCOMPARE(rows(table, columns), stored);
+    if (MessagePath::Answer(answer) == MessagePath::Answer::No) {
+        // Shown as it is now, with nothing left to ask about.
+        open("PushButton5");
+        QCOMPARE(messages->asked.size(), 1);
+    }
+}
+
+void TestEditModel::printerDeleteNamesTheTerminalsUsingIt()
+{
+    REQUIRE_STAND_IN();
+    other->execute("UPDATE pconfig SET pconfCod = 3");
+    open("PushButton1");
+    enter("txtCod", "3");
+    messages->answers << MessagePath::Answer::No;
+    child<QPushButton>("cmdEliminar")->click();
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].text, "La impresora 3 la usan los TPV 1 y 3. ¿Desea eliminarla?");
+    QCOMPARE(rows("printer", {"prnCod"}), (QStringList{"3", "5"}));
+    other->execute("DELETE FROM pconfig WHERE pconfTpv = '1'");
+    messages->answers << MessagePath::Answer::Yes;
+    child<QPushButton>("cmdEliminar")->click();
+    QCOMPARE(messages->asked[1].text, "La impresora 3 la usa el TPV 3. ¿Desea eliminarla?");
+    QCOMPARE(rows("printer", {"prnCod"}), QStringList{"5"});
+}
+
+QTEST_MAIN(TestEditModel)
+#include "tst_editmodel.moc"
