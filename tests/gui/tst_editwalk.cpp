@@ -650,7 +650,7 @@ void TestEditWalk::walk()
                              : QRandomGenerator::global()->generate();
     const int steps = qEnvironmentVariableIsSet("TPV_WALK_STEPS")
                           ? qEnvironmentVariableIntValue("TPV_WALK_STEPS")
-                          : 2000;
+                          : 3000;
     random.seed(seed);
 
     site = std::make_unique<SiteFixture>();

@@ -73,19 +73,16 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     QCOMPARE(profiles->count(), 1);
     QVERIFY(child("frameConfig")->isVisible());
 
-    // Loading a terminal: said once, and the panel stays as the user left
-    // it once the edit was answered (kept by Cancel, let go by No).
+    // Loading a terminal: said once, and what the user typed before the
+    // code stays.
     messages.shown.clear();
     child<QLineEdit>("txt_cash")->setText("C:\\KEEP");
-    messages.answers << MessagePath::Answer::Cancel;
-    enterCode("3");
-    QCOMPARE(child<QLineEdit>("txt_cash")->text(), "C:\\KEEP");
-    messages.answers << MessagePath::Answer::No;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(terminalNotChecked + ".+"));
     enterCode("3");
     QCOMPARE(messages.texts(), QStringList{terminalNotChecked + check});
+    QVERIFY(messages.asked.isEmpty());
     QCOMPARE(child<QLineEdit>("txtCodTPV")->text(), "3");
-    QVERIFY(child<QLineEdit>("txt_cash")->text().isEmpty());
+    QCOMPARE(child<QLineEdit>("txt_cash")->text(), "C:\\KEEP");
     QVERIFY(child<QLabel>("lbNomTPV")->text().isEmpty());
 
     // Back again: the same actions work, and the profiles the panel could
