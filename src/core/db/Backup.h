@@ -12,45 +12,50 @@ class Connection;
 // Copies of the system database next to it, taken before anything changes
 // its schema or replaces its settings, so an installer can always go back.
 // A copy is whole or absent: it is written under a temporary name created
-// afresh (never through a link), checked, and only then given its name
-// "<file>.<yyyyMMdd>-<HHmmsszzz>.bak". It is kept only once the change it
-// protects is committed.
+// afresh (never through a link) and owned by its process, checked, and only
+// then given its name "<file>.<sequence>.<yyyyMMdd>-<HHmmsszzz>.bak", with
+// why it was taken beside it. It is kept only once the change it protects is
+// committed. Copies are ranked by their sequence, the order they were made
+// in, never by the clock: a till whose clock went back still keeps the copy
+// it has just made.
 namespace Backup {
 
 constexpr int kKept = 5;
 
-// Copies the database behind system. The copy's path, or nothing with why
-// not in *problem. Leftovers of a copy that was cut short are removed first.
-std::optional<QString> make(Connection &system, QString *problem,
+// Copies the database behind system; reason says what the copy is taken
+// before ("importar site.json"). The copy's path, or nothing with why not in
+// *problem. Unowned leftovers of copies cut short are removed first.
+std::optional<QString> make(Connection &system, const QString &reason, QString *problem,
                             const QDateTime &now = QDateTime::currentDateTime());
 // The change the copy was made for failed: the copy goes, so failed attempts
 // never push good copies out.
 void discard(const QString &copy);
-// The change is committed: of the copies of database that open and check,
-// the newest kKept are kept. Broken ones are left alone and returned, one line
-// each, for the user to hear of.
-QStringList prune(const QString &database);
-// prune() for the database that copy, a copy make() returned, was made of.
-QStringList keep(const QString &copy);
+
+struct Pruned
+{
+    QStringList removed; // the copies let go, by file name
+    QStringList broken;  // one line for each copy that does not check
+};
+// The change copy protects is committed: of the copies of its database that
+// check, the newest kKept by sequence are kept, copy always among them.
+// Broken ones are left alone and told of.
+Pruned keep(const QString &copy);
 
 struct Info
 {
     QString path;
     QDateTime stamp;
+    QString reason;
     qint64 size = 0;
     QList<QPair<QString, qint64>> rows; // per settings table present, in SystemTables order
     std::optional<QString> problem;     // nothing: the copy is good
 };
-// The copies of database, oldest first.
+// The copies of database, in the order they were made.
 QList<Info> list(const QString &database);
 
-// Why file is not a system database of the suite's (not SQLite, damaged, no
-// con table); nothing when it is one.
+// Why file is not a system database of the suite's that could be put in
+// place (not SQLite, damaged, no con table, a known table with the wrong
+// columns, a trigger or a view); nothing when it is one.
 std::optional<QString> problemWith(const QString &file);
-
-// Replaces the content of the database behind system with file's, in one
-// step of SQLite's online backup. Throws DbError (Locked when another program
-// holds it).
-void restoreInto(Connection &system, const QString &file);
 
 } // namespace Backup

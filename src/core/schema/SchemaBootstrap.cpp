@@ -23,7 +23,7 @@ SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages,
     : m_connection(main), m_messages(messages), m_options(options), m_driveRoot(options.driveRoot),
       m_progress(std::move(importProgress)), m_backup([this]() -> std::optional<QString> {
           QString why;
-          m_copy = Backup::make(m_connection, &why);
+          m_copy = Backup::make(m_connection, QStringLiteral("cambio de esquema"), &why);
           if (!m_copy)
               return why;
           return std::nullopt;

@@ -6,7 +6,9 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
+#include "db/RestoreFile.h"
 #include "db/Session.h"
+#include "db/Transaction.h"
 #include "sitetools/Printable.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteReport.h"
@@ -68,11 +70,14 @@ QString localSystemPath(const PlatformOptions &options)
     return DriveRoot(options.driveRoot).resolveExisting(ConnectionStrings::systemDatabase()).value_or(QString());
 }
 
-// Makes the copy a change needs; says why not on err.
-std::optional<QString> backupBefore(Connection &system, const QString &change, QTextStream &err)
+// Makes the copy a change needs, saying what it is taken before ("importar
+// FILE"); says why not on err.
+std::optional<QString> backupBefore(Connection &system, const QString &change, const QString &file,
+                                    QTextStream &err)
 {
     QString why;
-    const std::optional<QString> copy = Backup::make(system, &why);
+    const std::optional<QString> copy =
+        Backup::make(system, QStringLiteral("%1 %2").arg(change, file), &why);
     if (!copy)
         sayError(err, QStringLiteral("no se ha podido hacer la copia de seguridad antes de %1: "
                                      "%2. No se ha cambiado nada.")
@@ -80,11 +85,14 @@ std::optional<QString> backupBefore(Connection &system, const QString &change, Q
     return copy;
 }
 
-// The change is in: older copies go, and a broken one is told of.
+// The change is in: older copies go, and what went and what is broken is told.
 void keepBackup(const QString &copy, QTextStream &out, QTextStream &err)
 {
     say(out, QStringLiteral("Copia de seguridad: %1").arg(QDir::toNativeSeparators(copy)));
-    for (const QString &line : Backup::keep(copy))
+    const Backup::Pruned pruned = Backup::keep(copy);
+    for (const QString &name : pruned.removed)
+        say(out, QStringLiteral("Copia antigua quitada: %1").arg(name));
+    for (const QString &line : pruned.broken)
         say(err, QStringLiteral("AVISO ") + line);
 }
 
@@ -150,6 +158,10 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         return kSiteError;
     std::optional<QString> copy;
     try {
+        // Held from the first read to the replace: the diff printed, the
+        // copy and what is replaced are one state, and nothing another
+        // program commits can fall between them.
+        Transaction lock(*system, Transaction::Mode::Write);
         QString problem;
         const std::optional<SiteSnapshot> incoming =
             SiteSnapshot::fromJson(*json, *system, &problem);
@@ -169,10 +181,11 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
             say(out, QStringLiteral("Se importarían %1. No se ha cambiado nada.").arg(counts));
             return kDone;
         }
-        copy = backupBefore(*system, QStringLiteral("importar"), err);
+        copy = backupBefore(*system, QStringLiteral("importar"), file, err);
         if (!copy)
             return kSiteError;
-        incoming->replaceInto(*system);
+        incoming->replaceWithin(*system);
+        lock.commit();
         say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
         keepBackup(*copy, out, err);
         return kDone;
@@ -202,13 +215,14 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
         QStringList rows;
         for (const auto &[table, count] : copy.rows)
             rows << QStringLiteral("%1 %2").arg(table).arg(count);
-        say(out, QStringLiteral("%1  %2  %3 bytes  %4  %5")
+        say(out, QStringLiteral("%1  %2  %3 bytes  %4  %5  antes de: %6")
                      .arg(QFileInfo(copy.path).fileName(),
                           copy.stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                           spanish.toString(copy.size),
                           copy.problem ? QStringLiteral("DAÑADA: ") + *copy.problem
                                        : QStringLiteral("bien"),
-                          rows.join(QStringLiteral(", "))));
+                          rows.join(QStringLiteral(", ")),
+                          copy.reason.isEmpty() ? QStringLiteral("(no consta)") : copy.reason));
     }
     say(out, QStringLiteral("Para volver a una: tpvconfig --restore FICHERO"));
     return kDone;
@@ -217,20 +231,23 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
 int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
                 QTextStream &err)
 {
-    if (const std::optional<QString> problem = Backup::problemWith(file)) {
+    QString problem;
+    const std::unique_ptr<RestoreFile> source =
+        RestoreFile::take(file, localSystemPath(options), &problem);
+    if (!source) {
         sayError(err, QStringLiteral("%1 no se puede restaurar: %2. No se ha cambiado nada.")
-                          .arg(file, *problem));
+                          .arg(file, problem));
         return kRefused;
     }
     const auto system = openSystem(options, err);
     if (!system)
         return kSiteError;
     const std::optional<QString> copy =
-        backupBefore(*system, QStringLiteral("restaurar"), err);
+        backupBefore(*system, QStringLiteral("restaurar"), file, err);
     if (!copy)
         return kSiteError;
     try {
-        Backup::restoreInto(*system, file);
+        source->restoreInto(*system);
     } catch (const DbError &error) {
         Backup::discard(*copy);
         return siteError(

@@ -247,7 +247,13 @@ QString SiteSnapshot::valueProblem(const QString &table, qsizetype row, const QS
 
 void SiteSnapshot::replaceInto(Connection &system) const
 {
-    Transaction transaction(system);
+    Transaction transaction(system, Transaction::Mode::Write);
+    replaceWithin(system);
+    transaction.commit();
+}
+
+void SiteSnapshot::replaceWithin(Connection &system) const
+{
     for (const Table &table : m_tables) {
         system.execute(QStringLiteral("DELETE FROM %1").arg(quoted(table.name)));
         QStringList columns;
@@ -260,5 +266,4 @@ void SiteSnapshot::replaceInto(Connection &system) const
         for (const QVariantList &row : table.rows)
             system.execute(insert, row);
     }
-    transaction.commit();
 }

@@ -44,6 +44,8 @@ public:
     // Replaces the rows of every table with the snapshot's, in one
     // transaction: a failure leaves the site as it was. Throws DbError.
     void replaceInto(Connection &system) const;
+    // The same inside the caller's transaction.
+    void replaceWithin(Connection &system) const;
 
     const QList<Table> &tables() const { return m_tables; }
 

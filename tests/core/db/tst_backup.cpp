@@ -1,9 +1,14 @@
 #include "SiteFixture.h"
 #include "db/Backup.h"
 #include "db/Connection.h"
+#include "db/RestoreFile.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 // The copies of the system database: whole or absent, never written through
 // a link, and only good ones counted when old ones are let go.
@@ -16,10 +21,16 @@ private Q_SLOTS:
     void cleanup();
 
     void copiesAreConsistentAndPrunedToFive();
+    void theCopyJustMadeIsKeptWhateverTheClock();
     void leftoversOfAKilledCopyAreRemoved();
+    void anotherInstancesCopyIsLeftAlone();
     void aLinkAtTheNameIsNeverFollowed();
     void brokenCopiesNeverPushGoodOnesOut();
+    void aWalSiteLeavesNothingBesideItsCopies();
     void copyThatCannotBeMadeIsSaid();
+    void hostileFilesAreNotRestored_data();
+    void hostileFilesAreNotRestored();
+    void restoreKeepsTheJournalModeAndTakesOtherPageSizes();
 
 private:
     QString folder() const { return QFileInfo(site->systemPath()).absolutePath(); }
@@ -27,16 +38,20 @@ private:
     {
         return QDir(folder()).entryList({"TLPNSYS.MDB.*"}, QDir::Files | QDir::System, QDir::Name);
     }
-    QString make(const QDateTime &when)
+    QString make(const QDateTime &when, const QString &reason = "importar a.json")
     {
         QString why;
-        const std::optional<QString> copy = Backup::make(*db, &why, when);
+        const std::optional<QString> copy = Backup::make(*db, reason, &why, when);
         if (!copy)
             qWarning("%s", qPrintable(why));
         return copy.value_or(QString());
     }
+    // A system database built by SQL, as another program could leave one.
+    QString fileWith(const QStringList &statements) const;
 
     const QDateTime start{QDate(2026, 12, 12), QTime(10, 0)};
+    // Files built for the cases, apart from the site's drive.
+    QTemporaryDir files;
     std::unique_ptr<SiteFixture> site;
     std::unique_ptr<Connection> db;
 };
@@ -55,6 +70,22 @@ void TestBackup::cleanup()
     site.reset();
 }
 
+QString TestBackup::fileWith(const QStringList &statements) const
+{
+    static int made = 0;
+    const QString path = files.filePath(QString("other%1.db").arg(++made));
+    sqlite3 *handle = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &handle);
+    for (const QString &statement : statements) {
+        char *error = nullptr;
+        if (sqlite3_exec(handle, statement.toUtf8().constData(), nullptr, nullptr, &error) !=
+            SQLITE_OK)
+            qWarning("%s: %s", qPrintable(statement), error);
+    }
+    sqlite3_close(handle);
+    return path;
+}
+
 void TestBackup::copiesAreConsistentAndPrunedToFive()
 {
     // A reader in the middle of its work does not stop the copy.
@@ -65,51 +96,92 @@ void TestBackup::copiesAreConsistentAndPrunedToFive()
     db->commit();
     // Two in the same instant do not overwrite each other.
     const QString last = make(start.addSecs(6));
-    QCOMPARE(QFileInfo(last).fileName(), QStringLiteral("TLPNSYS.MDB.20261212-100006001.bak"));
-    QCOMPARE(copies().size(), 8);
-    QVERIFY(Backup::prune(site->systemPath()).isEmpty());
+    QCOMPARE(QFileInfo(last).fileName(), QStringLiteral("TLPNSYS.MDB.000008.20261212-100006000.bak"));
+    QCOMPARE(copies().size(), 16); // each with why it was taken
+    const Backup::Pruned pruned = Backup::keep(last);
+    QVERIFY(pruned.broken.isEmpty());
+    QCOMPARE(pruned.removed, (QStringList{"TLPNSYS.MDB.000003.20261212-100002000.bak",
+                                          "TLPNSYS.MDB.000002.20261212-100001000.bak",
+                                          "TLPNSYS.MDB.000001.20261212-100000000.bak"}));
 
-    QCOMPARE(copies().size(), Backup::kKept);
-    QCOMPARE(copies().first(), QStringLiteral("TLPNSYS.MDB.20261212-100003000.bak"));
+    QCOMPARE(copies().size(), 2 * Backup::kKept);
+    QCOMPARE(copies().first(), QStringLiteral("TLPNSYS.MDB.000004.20261212-100003000.bak"));
     QVERIFY(!Backup::problemWith(last));
     const QList<Backup::Info> listed = Backup::list(site->systemPath());
     QCOMPARE(listed.size(), Backup::kKept);
-    QCOMPARE(listed.last().stamp, start.addSecs(6).addMSecs(1));
+    QCOMPARE(listed.last().stamp, start.addSecs(6));
+    QCOMPARE(listed.last().reason, "importar a.json");
     QCOMPARE(listed.last().rows, (QList<QPair<QString, qint64>>{{"con", 1}}));
+}
+
+void TestBackup::theCopyJustMadeIsKeptWhateverTheClock()
+{
+    // Copies named in the future, by a clock that was ahead or by hand, in
+    // the format of earlier versions and in today's.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(!make(start.addYears(1).addSecs(i)).isEmpty());
+    QVERIFY(QFile::copy(folder() + "/" + copies().first(),
+                        folder() + "/TLPNSYS.MDB.20991231-235959999.bak"));
+    // The clock has gone back: the copy made now is the newest all the same.
+    const QString now = make(start.addYears(-3), "restaurar b.bak");
+    const Backup::Pruned pruned = Backup::keep(now);
+    QVERIFY(QFileInfo::exists(now));
+    // What went are the oldest made: the one of the earlier version's
+    // format, then the first of today's.
+    QCOMPARE(pruned.removed, (QStringList{"TLPNSYS.MDB.000001.20271212-100000000.bak",
+                                          "TLPNSYS.MDB.20991231-235959999.bak"}));
+    QCOMPARE(Backup::list(site->systemPath()).last().path, now);
 }
 
 void TestBackup::leftoversOfAKilledCopyAreRemoved()
 {
-    // A kill during a copy: a partial temporary, and a journal beside an
-    // old-style copy that would roll it back to nothing where it lies.
-    QFile partial(folder() + "/TLPNSYS.MDB.20261212-095959000.bak.tmp");
+    // A kill during a copy: a partial temporary no one holds, its journal,
+    // a journal beside an old-style copy, files of a WAL check, a reason
+    // whose copy is gone.
+    QFile partial(folder() + "/TLPNSYS.MDB.000001.20261212-095959000.bak.4242.tmp");
     QVERIFY(partial.open(QIODevice::WriteOnly));
     partial.write("SQLite format 3", 15);
     partial.close();
-    for (const char *name : {"TLPNSYS.MDB.20261212-095959000.bak.tmp-journal",
-                             "TLPNSYS.MDB.20261212-095958000.bak-journal"}) {
+    for (const char *name : {"TLPNSYS.MDB.000001.20261212-095959000.bak.4242.tmp-journal",
+                             "TLPNSYS.MDB.20261212-095958000.bak-journal",
+                             "TLPNSYS.MDB.20261212-095958000.bak-wal",
+                             "TLPNSYS.MDB.20261212-095958000.bak-shm",
+                             "TLPNSYS.MDB.000009.20261212-095958000.bak.motivo"}) {
         QFile journal(folder() + "/" + name);
         QVERIFY(journal.open(QIODevice::WriteOnly));
     }
     const QString copy = make(start);
     QVERIFY(!copy.isEmpty());
-    QCOMPARE(copies(), QStringList{"TLPNSYS.MDB.20261212-100000000.bak"});
+    QCOMPARE(copies(), (QStringList{"TLPNSYS.MDB.000001.20261212-100000000.bak",
+                                    "TLPNSYS.MDB.000001.20261212-100000000.bak.motivo"}));
     QVERIFY(!Backup::problemWith(copy));
+}
+
+void TestBackup::anotherInstancesCopyIsLeftAlone()
+{
+    const QString theirs = folder() + "/TLPNSYS.MDB.000001.20261212-095959000.bak.999999.tmp";
+    QFile partial(theirs);
+    QVERIFY(partial.open(QIODevice::WriteOnly));
+    QVERIFY(::flock(partial.handle(), LOCK_EX) == 0);
+    QVERIFY(!make(start).isEmpty());
+    QVERIFY(QFileInfo::exists(theirs));
+    partial.close();
+    QVERIFY(!make(start).isEmpty());
+    QVERIFY(!QFileInfo::exists(theirs));
 }
 
 void TestBackup::aLinkAtTheNameIsNeverFollowed()
 {
     QTemporaryDir outside;
     const QString target = outside.filePath("stolen.db");
-    const QString name = folder() + "/TLPNSYS.MDB.20261212-100000000.bak";
+    const QString name = folder() + "/TLPNSYS.MDB.000001.20261212-100000000.bak";
     QVERIFY(QFile::link(target, name));
-    QVERIFY(QFile::link(target, name + ".tmp.unused"));
     const QString copy = make(start);
-    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("TLPNSYS.MDB.20261212-100000001.bak"));
+    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("TLPNSYS.MDB.000002.20261212-100000000.bak"));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QFileInfo(name).isSymLink());
     // Nor is a link ever counted or removed as a copy.
-    QVERIFY(Backup::prune(site->systemPath()).isEmpty());
+    QVERIFY(Backup::keep(copy).removed.isEmpty());
     QVERIFY(QFileInfo(name).isSymLink());
 }
 
@@ -117,9 +189,9 @@ void TestBackup::brokenCopiesNeverPushGoodOnesOut()
 {
     for (int i = 0; i < 5; ++i)
         QVERIFY(!make(start.addSecs(i)).isEmpty());
-    // Two newer files at copies' names that are no copies at all.
-    const QStringList broken{"TLPNSYS.MDB.20261212-110000000.bak",
-                             "TLPNSYS.MDB.20261212-110001000.bak"};
+    // Two later files at copies' names that are no copies at all.
+    const QStringList broken{"TLPNSYS.MDB.000006.20261212-110000000.bak",
+                             "TLPNSYS.MDB.000007.20261212-110001000.bak"};
     QFile empty(folder() + "/" + broken[0]);
     QVERIFY(empty.open(QIODevice::WriteOnly));
     empty.close();
@@ -128,15 +200,28 @@ void TestBackup::brokenCopiesNeverPushGoodOnesOut()
     cut.write("SQLite format 3\0 and then nothing", 33);
     cut.close();
 
-    const QStringList told = Backup::prune(site->systemPath());
-    QCOMPARE(told.size(), 2);
-    QVERIFY2(told[0].contains(broken[1]) && told[0].contains("no sirve"), qPrintable(told[0]));
+    const QString last = make(start.addSecs(9));
+    const Backup::Pruned pruned = Backup::keep(last);
+    QCOMPARE(pruned.broken.size(), 2);
+    QVERIFY2(pruned.broken[0].contains(broken[1]) && pruned.broken[0].contains("no sirve"),
+             qPrintable(pruned.broken[0]));
+    QCOMPARE(pruned.removed.size(), 1);
     // Five good ones kept, the broken ones left for the installer to see.
-    QCOMPARE(copies().size(), 7);
     int good = 0;
     for (const Backup::Info &info : Backup::list(site->systemPath()))
         good += info.problem ? 0 : 1;
     QCOMPARE(good, 5);
+}
+
+void TestBackup::aWalSiteLeavesNothingBesideItsCopies()
+{
+    db->execute("PRAGMA journal_mode=WAL");
+    for (int i = 0; i < 7; ++i)
+        Backup::keep(make(start.addSecs(i)));
+    Backup::list(site->systemPath());
+    const QStringList beside =
+        QDir(folder()).entryList({"TLPNSYS.MDB.*-wal", "TLPNSYS.MDB.*-shm"}, QDir::Files);
+    QVERIFY2(beside.isEmpty(), qPrintable(beside.join(' ')));
 }
 
 void TestBackup::copyThatCannotBeMadeIsSaid()
@@ -144,15 +229,90 @@ void TestBackup::copyThatCannotBeMadeIsSaid()
     // A name the file system cannot hold once the stamp is added: root
     // ignores a read-only folder, but not that.
     db.reset();
-    const QString name = QString(236, u'T') + ".MDB";
+    const QString name = QString(220, u'T') + ".MDB";
     QVERIFY(QFile::rename(site->systemPath(), folder() + "/" + name));
     db = Connection::open(
         "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\" + name,
         site->options());
     QString why;
-    QVERIFY(!Backup::make(*db, &why));
+    QVERIFY(!Backup::make(*db, "importar", &why));
     QVERIFY2(why.startsWith("no se puede crear"), qPrintable(why));
     QCOMPARE(QDir(folder()).entryList({"*.bak*"}).size(), 0);
+}
+
+void TestBackup::hostileFilesAreNotRestored_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("problem");
+    const QString con = "CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50), catalogo "
+                        "VARCHAR(50)); INSERT INTO con VALUES (8, 'S', 'C')";
+    const QString printer = "CREATE TABLE printer (prnCod INT, prnDes VARCHAR(255), prnTipo "
+                            "VARCHAR(1))";
+    QTest::newRow("trigger") << fileWith({con, printer,
+                                          "CREATE TABLE Cashconnect (Rutafichero VARCHAR(100))",
+                                          "CREATE TRIGGER t AFTER INSERT ON Cashconnect BEGIN "
+                                          "DELETE FROM printer; END"})
+                             << "tiene el disparador t";
+    QTest::newRow("view") << fileWith({con, "CREATE TABLE p (prnCod INT, prnDes VARCHAR(255), "
+                                            "prnTipo VARCHAR(1))",
+                                       "CREATE VIEW printer AS SELECT * FROM p"})
+                          << "tiene la vista printer";
+    QTest::newRow("con of another program") << fileWith({"CREATE TABLE con (x INTEGER)"})
+                                            << "a la tabla con le falta la columna ConTipo";
+    QTest::newRow("empty con")
+        << fileWith({"CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50))"})
+        << "la tabla con no tiene filas";
+    QTest::newRow("a code of another kind")
+        << fileWith({con, "CREATE TABLE printer (prnCod BLOB, prnDes VARCHAR(255), prnTipo "
+                          "VARCHAR(1))"})
+        << "la columna printer.prnCod es de tipo BLOB";
+    QTest::newRow("missing") << fileWith({}) + "-none" << "no existe";
+    QTest::newRow("the site's own") << "SITE" << "es la misma base de datos del sistema";
+    const QString fifo = files.filePath("tubo");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("fifo") << fifo << "es una tubería";
+    const QString link = files.filePath("enlace");
+    QVERIFY(QFile::link(fileWith({con}), link));
+    QTest::newRow("link") << link << "es un enlace simbólico";
+    const QString huge = files.filePath("enorme.db");
+    QFile sparse(huge);
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(300LL * 1024 * 1024));
+    QTest::newRow("too large") << huge << "ocupa 314572800 bytes";
+    const QString wal = fileWith({"PRAGMA journal_mode=WAL", con});
+    QFile pending(wal + "-wal");
+    QVERIFY(pending.open(QIODevice::WriteOnly) && pending.write("x", 1) == 1);
+    QTest::newRow("WAL with -wal") << wal << "-wal";
+}
+
+void TestBackup::hostileFilesAreNotRestored()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, problem);
+    if (file == "SITE")
+        file = site->systemPath();
+    db->execute("CREATE TABLE IF NOT EXISTS printer (prnCod INT, prnDes VARCHAR(255), prnTipo "
+                "VARCHAR(1))");
+    db->execute("INSERT INTO printer VALUES (3, 'Mía', '0')");
+    QString why;
+    QVERIFY(!RestoreFile::take(file, site->systemPath(), &why));
+    QVERIFY2(why.contains(problem), qPrintable(why));
+    QCOMPARE(db->query("SELECT count(*) AS n FROM printer").value("n").toInt(), 1);
+}
+
+void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
+{
+    const QString con = "CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50), catalogo "
+                        "VARCHAR(50)); INSERT INTO con VALUES (1, 'OTRO', 'CAT')";
+    for (const QString &setup : {QString("PRAGMA journal_mode=WAL"), QString("PRAGMA page_size=1024")}) {
+        const QString file = fileWith({setup, con});
+        QString why;
+        const auto source = RestoreFile::take(file, site->systemPath(), &why);
+        QVERIFY2(source, qPrintable(why));
+        source->restoreInto(*db);
+        QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
+        QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "delete");
+        db->execute("UPDATE con SET ConServer = 'YO'");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -28,6 +28,7 @@ private Q_SLOTS:
     void backupsAreListedAndRestored();
     void restoreRefusesWhatIsNoSystemDatabase_data();
     void restoreRefusesWhatIsNoSystemDatabase();
+    void aWriterDuringAnImportIsNeverLost();
 
 private:
     struct Result
@@ -92,7 +93,7 @@ void TestSiteCommands::copiesATillsSettingsToAnother()
     QVERIFY(backupsOf(fresh).isEmpty());
 
     result = run(fresh, {"--import", settings});
-    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
     QCOMPARE(db->query("SELECT prnDes FROM printer WHERE prnCod = 12").value("prnDes").toString(),
              QStringLiteral("Epson"));
     QCOMPARE(backupsOf(fresh).size(), 1);
@@ -362,6 +363,8 @@ void TestSiteCommands::backupsAreListedAndRestored()
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.out.contains(" bien  con 1, printer 1, pconfig 0, bascula 0, proximidad "),
              qPrintable(result.out));
+    QVERIFY2(result.out.contains("antes de: importar " + files.filePath("ajustes.json")),
+             qPrintable(result.out));
     const QString copy =
         QFileInfo(site.systemPath()).absolutePath() + "/" + backupsOf(site).constFirst();
 
@@ -419,6 +422,34 @@ void TestSiteCommands::restoreRefusesWhatIsNoSystemDatabase()
     QVERIFY2(result.err.contains(problem), qPrintable(result.err));
     QCOMPARE(bytesOf(site.systemPath()), before);
     QVERIFY(backupsOf(site).isEmpty());
+}
+
+void TestSiteCommands::aWriterDuringAnImportIsNeverLost()
+{
+    QTemporaryDir files;
+    const QString settings = write(files, goodExport());
+    SiteFixture site;
+    auto db = bootstrapped(site);
+    // Another program is writing when the import starts, and commits while
+    // the import waits: its row must be in the diff and in the copy.
+    db->execute("BEGIN IMMEDIATE");
+    db->execute("INSERT INTO printer VALUES (77, 'Del otro', '1')");
+    QProcess import;
+    import.start(QStringLiteral(TPVCONFIG_BINARY), {"--root", site.root(), "--import", settings});
+    QVERIFY(import.waitForStarted());
+    QTest::qWait(300);
+    db->execute("COMMIT");
+    QVERIFY(import.waitForFinished(60000));
+    const QString out = QString::fromUtf8(import.readAllStandardOutput());
+    QVERIFY2(import.exitCode() == 0, qPrintable(import.readAllStandardError()));
+    QVERIFY2(out.contains("printer: se quita prnCod=77"), qPrintable(out));
+    const QString copy =
+        QFileInfo(site.systemPath()).absolutePath() + "/" + backupsOf(site).constFirst();
+    auto saved = Connection::open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\" +
+                                      QFileInfo(copy).fileName(),
+                                  site.options());
+    QCOMPARE(saved->query("SELECT prnDes FROM printer WHERE prnCod = 77").value("prnDes").toString(),
+             "Del otro");
 }
 
 QTEST_GUILESS_MAIN(TestSiteCommands)

@@ -1,0 +1,183 @@
+#include "db/RestoreFile.h"
+
+#include "db/Backup.h"
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "db/SqliteFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A system database is a few megabytes; a file many times larger is not one
+// to put in its place (every later copy would carry it).
+constexpr qint64 kMaxBytes = 256 * 1024 * 1024;
+// SQLite's header: the file format's read and write versions, 2 for WAL.
+constexpr qint64 kVersionsAt = 18;
+
+QString openProblem(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("no existe");
+    case ELOOP:
+        return QStringLiteral("es un enlace simbólico; indique el fichero mismo");
+    case EACCES:
+        return QStringLiteral("no se puede leer (sin permiso)");
+    default:
+        return QStringLiteral("no se puede abrir (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
+
+std::optional<QString> kindProblem(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return std::nullopt;
+    if (S_ISFIFO(mode))
+        return QStringLiteral("es una tubería, no un fichero");
+    if (S_ISDIR(mode))
+        return QStringLiteral("es una carpeta");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("es un dispositivo, no un fichero");
+    return QStringLiteral("no es un fichero normal");
+}
+
+bool sameFile(const struct stat &file, const QString &other)
+{
+    struct stat status {};
+    return !other.isEmpty() && ::stat(QFile::encodeName(other).constData(), &status) == 0 &&
+           status.st_dev == file.st_dev && status.st_ino == file.st_ino;
+}
+
+// Copies what fd holds into target; false on a read or write error.
+bool copyAll(int fd, QFile &target)
+{
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), size_t(chunk.size()));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return target.flush();
+        if (target.write(chunk.constData(), got) != got)
+            return false;
+        if (target.size() > kMaxBytes)
+            return false;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<RestoreFile> RestoreFile::take(const QString &file, const QString &siteDatabase,
+                                               QString *problem)
+{
+    const int fd = ::open(QFile::encodeName(file).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *problem = openProblem(errno);
+        return nullptr;
+    }
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        *problem = openProblem(errno);
+        return nullptr;
+    }
+    if (const auto kind = kindProblem(status.st_mode)) {
+        *problem = *kind;
+        return nullptr;
+    }
+    if (sameFile(status, siteDatabase)) {
+        *problem = QStringLiteral("es la misma base de datos del sistema que se quiere sustituir");
+        return nullptr;
+    }
+    if (status.st_size > kMaxBytes) {
+        *problem = QStringLiteral("ocupa %1 bytes, más de los %2 que puede tener una base de "
+                                  "datos del sistema")
+                       .arg(status.st_size)
+                       .arg(kMaxBytes);
+        return nullptr;
+    }
+    struct stat wal {};
+    if (::stat(QFile::encodeName(file + QStringLiteral("-wal")).constData(), &wal) == 0 &&
+        wal.st_size > 0) {
+        *problem = QStringLiteral("tiene cambios que aún están en %1-wal y no en el fichero; "
+                                  "ábralo antes con sqlite3 para pasarlos")
+                       .arg(QFileInfo(file).fileName());
+        return nullptr;
+    }
+
+    QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("tpvconfig-restaurar-XXXXXX")));
+    copy.setAutoRemove(false);
+    if (!copy.open()) {
+        *problem = QStringLiteral("no se puede hacer una copia privada (%1)").arg(copy.errorString());
+        return nullptr;
+    }
+    std::unique_ptr<RestoreFile> taken(new RestoreFile(copy.fileName()));
+    if (!copyAll(fd, copy)) {
+        *problem = QStringLiteral("no se ha podido leer entero");
+        return nullptr;
+    }
+    // A WAL file put in place would make the site a WAL database for good;
+    // its pages are whole in the file once no -wal is beside it.
+    if (copy.size() > kVersionsAt + 2 && copy.seek(kVersionsAt)) {
+        const QByteArray versions = copy.read(2);
+        if (versions == QByteArray("\x02\x02", 2) && copy.seek(kVersionsAt))
+            copy.write(QByteArray("\x01\x01", 2));
+    }
+    copy.close();
+    if (const auto why = Backup::problemWith(taken->m_private)) {
+        *problem = *why;
+        return nullptr;
+    }
+    return taken;
+}
+
+RestoreFile::~RestoreFile()
+{
+    QFile::remove(m_private);
+}
+
+void RestoreFile::restoreInto(Connection &system) const
+{
+    sqlite3 *target = system.sqliteHandle();
+    if (!target)
+        throw DbError(DbCondition::Other, QStringLiteral("not an SQLite connection"));
+    QString mode;
+    if (const auto failed = SqliteFile::single(target, "PRAGMA journal_mode", &mode))
+        throw DbError(DbCondition::Other, *failed);
+    const bool wal = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (wal && sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
+                   SQLITE_OK)
+        throw DbError(DbCondition::Locked, QString::fromUtf8(sqlite3_errmsg(target)));
+    SqliteFile source;
+    if (source.open(m_private, SQLITE_OPEN_READONLY) != SQLITE_OK)
+        throw DbError(DbCondition::Unreachable, source.error());
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source.get(), "main");
+    if (!backup)
+        throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(target)));
+    // Every page in one step: the database is the old one or the new one.
+    const int result = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (wal)
+        sqlite3_exec(target, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    const int failed = result != SQLITE_DONE ? result : finished;
+    if (failed == SQLITE_OK || failed == SQLITE_DONE)
+        return;
+    const int primary = failed & 0xff;
+    throw DbError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbCondition::Locked
+                                                                     : DbCondition::Other,
+                  QString::fromUtf8(sqlite3_errstr(failed)));
+}
