@@ -136,7 +136,7 @@ void TestEditModel::cancelPutsTheLoadedCodeBack_data()
 {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("codeField");
-    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("otherCode");
     QTest::addColumn<QString>("loaded");
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
@@ -156,14 +156,14 @@ void TestEditModel::cancelPutsTheLoadedCodeBack()
     REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, codeField);
-    QFETCH(QString, other);
+    QFETCH(QString, otherCode);
     QFETCH(QString, loaded);
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
     QFETCH(QStringList, saved);
     loadAndEdit(panel);
     messages->answers << MessagePath::Answer::Cancel;
-    enter(codeField, other);
+    enter(codeField, otherCode);
     QCOMPARE(messages->asked.size(), 1);
     QCOMPARE(messages->asked[0].text, kUnsaved);
     // The edits stay, beside the code they belong to.

@@ -27,3 +27,12 @@ QVariant Recordset::value(const QString &column) const
                       m_query.lastQuery());
     return m_query.value(index);
 }
+
+QStringList Recordset::columns() const
+{
+    QStringList names;
+    const QSqlRecord record = m_query.record();
+    for (int i = 0; i < record.count(); ++i)
+        names << record.fieldName(i);
+    return names;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 // The rows of one query, read forward. Column names match without regard
@@ -17,6 +18,8 @@ public:
     // without a value reads as a null QVariant.
     QVariant value(const QString &column) const;
     bool hasColumn(const QString &column) const;
+    // The columns in the query's order, as the database names them.
+    QStringList columns() const;
 
 private:
     QSqlQuery m_query;

@@ -9,6 +9,8 @@
 #include "db/RestoreFile.h"
 #include "db/Session.h"
 #include "db/Transaction.h"
+#include "messages/StreamMessagePath.h"
+#include "schema/SchemaBootstrap.h"
 #include "sitetools/Printable.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteReport.h"
@@ -52,6 +54,16 @@ std::unique_ptr<Connection> openSystem(const PlatformOptions &options, QTextStre
                           .arg(ConnectionStrings::systemDatabase(), error.engineText()));
         return nullptr;
     }
+}
+
+// A site whose settings tables are not all made yet gets them as a start of
+// the window would make them, with the same copy first; what it says goes
+// to standard error. False when that could not be done, already said.
+bool tablesMade(Connection &system, const PlatformOptions &options, QTextStream &err)
+{
+    err.flush();
+    StreamMessagePath messages(stderr);
+    return SchemaBootstrap(system, messages, options, {}).run() == Outcome::Continue;
 }
 
 int siteError(QTextStream &err, const QString &doing, const DbError &error)
@@ -104,7 +116,7 @@ int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 {
     Session session(options);
     session.main = openSystem(options, err);
-    if (!session.main)
+    if (!session.main || !tablesMade(*session.main, options, err))
         return kSiteError;
     try {
         const SiteReport found = SiteReport::check(session, DriveRoot(options.driveRoot));
@@ -154,7 +166,7 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         return kRefused;
     }
     const auto system = openSystem(options, err);
-    if (!system)
+    if (!system || (!dryRun && !tablesMade(*system, options, err)))
         return kSiteError;
     std::optional<QString> copy;
     try {

@@ -1,5 +1,7 @@
 #include "sitetools/SiteReport.h"
 
+#include "sitetools/ValueRules.h"
+
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
@@ -12,6 +14,7 @@
 #include "terminal/CodedList.h"
 #include "terminal/RegisteredTerminalStore.h"
 #include "terminal/SendingProfileStore.h"
+#include "terminal/TerminalRecord.h"
 
 #include <QFileInfo>
 #include <QMap>
@@ -25,11 +28,6 @@ Recordset rowsOf(Connection &system, const QString &table)
 {
     // Stored order: the suite reads only the first row of a key.
     return system.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-}
-
-QString shown(const QVariant &value)
-{
-    return value.isNull() ? QStringLiteral("vacío") : u'«' + value.toString() + u'»';
 }
 
 bool yes(const QVariant &value)
@@ -139,6 +137,17 @@ QStringList SiteReport::lines() const
     return lines;
 }
 
+void SiteReport::checkValues(const Recordset &row, const QString &table, const QString &name)
+{
+    const ValueRules::RowValue value = [&row](const QString &column) {
+        return row.hasColumn(column) ? row.value(column) : QVariant();
+    };
+    for (const QString &column : row.columns()) {
+        if (const auto why = ValueRules::problem(table, column, row.value(column), value))
+            error(table, name, *why);
+    }
+}
+
 void SiteReport::claimPort(const QVariant &port, const QString &device)
 {
     m_portClaims.append({port.toInt(), device});
@@ -152,10 +161,7 @@ void SiteReport::checkPrinters(Connection &system)
         const QString code = row.value(QStringLiteral("prnCod")).toString();
         if (!codes.isFirst(code))
             continue;
-        const QVariant type = row.value(QStringLiteral("prnTipo"));
-        if (!PrinterType::position(type.toString()))
-            error(table, QStringLiteral("impresora %1").arg(code),
-                  QStringLiteral("tipo %1 fuera de la lista (0, 1 o 2)").arg(shown(type)));
+        checkValues(row, table, QStringLiteral("impresora %1").arg(code));
     }
     for (const auto &[code, count] : codes.repeated())
         warning(table, QStringLiteral("impresora %1").arg(code),
@@ -204,25 +210,12 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
                   QStringLiteral("la impresora %1 no existe en printer").arg(printer.toString()));
         }
 
-        const QVariant kind = value("pconfCajon");
-        const std::optional<int> kindPosition = CodedList::drawerKinds().positionOf(kind);
-        if (!kindPosition)
-            error(kPconfig, name,
-                  QStringLiteral("tipo de cajón %1 fuera de la lista (0, 1 o 2)").arg(shown(kind)));
-        if (kindPosition.value_or(0) == 2) {
-            const QVariant port = value("pconfCajPuerto");
-            if (const auto position = CodedList::drawerPorts().positionOf(port))
+        checkValues(row, kPconfig, name);
+        if (CodedList::drawerKinds().positionOf(value("pconfCajon")).value_or(0) ==
+            TerminalRecord::kSerialPortDrawer) {
+            if (const auto position = CodedList::drawerPorts().positionOf(value("pconfCajPuerto")))
                 claimPort(*position + 1, QStringLiteral("el cajón del terminal %1").arg(code));
-            else
-                error(kPconfig, name,
-                      QStringLiteral("puerto del cajón %1 fuera de la lista (1 a 9)")
-                          .arg(shown(port)));
         }
-        const QVariant language = value("pconfidioma");
-        if (!CodedList::ticketLanguages().positionOf(language))
-            error(kPconfig, name,
-                  QStringLiteral("idioma del ticket %1 fuera de la lista (0 a 3)")
-                      .arg(shown(language)));
 
         const QString cashPath = value("Cashruta").toString();
         if (yes(value("Cashconnect")) && cashPath.isEmpty())
@@ -254,16 +247,10 @@ void SiteReport::checkScales(Connection &system)
         const QString code = row.value(QStringLiteral("BasCod")).toString();
         if (!scales.isFirst(code))
             continue;
-        const QString name = QStringLiteral("báscula %1").arg(code);
-        for (const SerialSetting setting : kSerialSettings) {
-            const QVariant stored = row.value(codec.column(setting));
-            if (codec.entryFor(setting, stored) < 0)
-                error(table, name,
-                      QStringLiteral("%1 %2 fuera de la lista")
-                          .arg(codec.column(setting), shown(stored)));
-            else if (setting == SerialSetting::Port)
-                claimPort(stored, QStringLiteral("la báscula %1").arg(code));
-        }
+        checkValues(row, table, QStringLiteral("báscula %1").arg(code));
+        const QVariant port = row.value(codec.column(SerialSetting::Port));
+        if (codec.entryFor(SerialSetting::Port, port) >= 0)
+            claimPort(port, QStringLiteral("la báscula %1").arg(code));
     }
     for (const auto &[code, count] : scales.repeated())
         warning(table, QStringLiteral("báscula %1").arg(code),
@@ -278,15 +265,10 @@ void SiteReport::checkProximity(Connection &system)
     for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
         if (rows++ > 0)
             continue;
-        for (const SerialSetting setting : kSerialSettings) {
-            const QVariant stored = row.value(codec.column(setting));
-            if (codec.entryFor(setting, stored) < 0)
-                error(table, {},
-                      QStringLiteral("%1 %2 fuera de la lista")
-                          .arg(codec.column(setting), shown(stored)));
-            else if (setting == SerialSetting::Port)
-                claimPort(stored, QStringLiteral("el lector de proximidad"));
-        }
+        checkValues(row, table, {});
+        const QVariant port = row.value(codec.column(SerialSetting::Port));
+        if (codec.entryFor(SerialSetting::Port, port) >= 0)
+            claimPort(port, QStringLiteral("el lector de proximidad"));
     }
     if (rows > 1)
         warning(table, {}, QStringLiteral("%1 filas; solo se usa la primera").arg(rows));

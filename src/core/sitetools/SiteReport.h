@@ -6,6 +6,7 @@
 
 class Connection;
 class DriveRoot;
+class Recordset;
 class Session;
 
 // What --report finds wrong in a site's settings: the faults the panels
@@ -37,6 +38,8 @@ private:
     void error(const QString &table, const QString &row, const QString &text);
     void warning(const QString &table, const QString &row, const QString &text);
     void claimPort(const QVariant &port, const QString &device);
+    // Every coded value of the row against what the panels can store.
+    void checkValues(const Recordset &row, const QString &table, const QString &name);
     void checkPrinters(Connection &system);
     void checkTerminals(Session &session, const DriveRoot &root);
     void checkScales(Connection &system);

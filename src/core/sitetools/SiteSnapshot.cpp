@@ -6,6 +6,7 @@
 #include "db/Transaction.h"
 #include "sitetools/ColumnKind.h"
 #include "sitetools/StrictJson.h"
+#include "sitetools/ValueRules.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -34,6 +35,35 @@ QMap<QString, ColumnKind> kindsOf(Connection &db, const QString &table)
         kinds.insert(rows.value(QStringLiteral("name")).toString().toLower(),
                      ColumnKind::fromDeclared(rows.value(QStringLiteral("type")).toString()));
     return kinds;
+}
+
+// A value the panels could not store is refused, unless the site already
+// holds it so in that column: a site may keep what it has.
+std::optional<QString> refusedByRules(Connection &target, const SiteSnapshot::Table &table,
+                                      const QVariantList &row)
+{
+    const ValueRules::RowValue value = [&](const QString &column) {
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
+            if (table.columns.at(c).compare(column, Qt::CaseInsensitive) == 0)
+                return row.at(c);
+        }
+        return QVariant();
+    };
+    for (qsizetype c = 0; c < table.columns.size(); ++c) {
+        const QString &column = table.columns.at(c);
+        const auto why = ValueRules::problem(table.name, column, row.at(c), value);
+        if (!why)
+            continue;
+        const bool kept = !target
+                               .query(QStringLiteral("SELECT 1 FROM %1 WHERE %2 IS ? LIMIT 1")
+                                          .arg(quoted(table.name), quoted(column)),
+                                      {row.at(c)})
+                               .atEnd();
+        if (!kept)
+            return QStringLiteral("columna %1: %2; los paneles no pueden guardarlo así")
+                .arg(column, *why);
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -210,6 +240,8 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
                     return refuse(valueProblem(name, r, table.columns.at(c), *why));
                 row << columnKinds.at(c).toStored(values.at(c));
             }
+            if (const auto why = refusedByRules(target, table, row))
+                return refuse(QStringLiteral("tabla %1, fila %2, %3").arg(name).arg(r + 1).arg(*why));
             table.rows << row;
         }
         snapshot.m_tables << table;

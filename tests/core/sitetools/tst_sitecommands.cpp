@@ -29,6 +29,9 @@ private Q_SLOTS:
     void restoreRefusesWhatIsNoSystemDatabase_data();
     void restoreRefusesWhatIsNoSystemDatabase();
     void aWriterDuringAnImportIsNeverLost();
+    void importAndReportShareTheValueRules_data();
+    void importAndReportShareTheValueRules();
+    void aSiteWithoutTablesGetsThemFirst();
 
 private:
     struct Result
@@ -450,6 +453,73 @@ void TestSiteCommands::aWriterDuringAnImportIsNeverLost()
                                   site.options());
     QCOMPARE(saved->query("SELECT prnDes FROM printer WHERE prnCod = 77").value("prnDes").toString(),
              "Del otro");
+}
+
+void TestSiteCommands::importAndReportShareTheValueRules_data()
+{
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("drawer kind") << "INSERT INTO pconfig (pconfTpv, pconfCod, pconfCajon, "
+                                    "pconfidioma) VALUES ('1', 12, '7', '0')"
+                                 << "tabla pconfig, fila 1, columna pconfCajon"
+                                 << "tipo de cajón «7» fuera de la lista (0, 1 o 2)";
+    QTest::newRow("language") << "INSERT INTO pconfig (pconfTpv, pconfCod, pconfCajon, "
+                                 "pconfidioma) VALUES ('1', 12, '0', '9')"
+                              << "tabla pconfig, fila 1, columna pconfidioma"
+                              << "idioma del ticket «9» fuera de la lista (0 a 3)";
+    QTest::newRow("scale port") << "INSERT INTO bascula VALUES (7, 12, 9600, 8, 'n', 1)"
+                                << "tabla bascula, fila 1, columna BasCom"
+                                << "BasCom «12» fuera de la lista";
+    QTest::newRow("printer type") << "UPDATE printer SET prnTipo = 'x'"
+                                  << "tabla printer, fila 1, columna prnTipo"
+                                  << "tipo «x» fuera de la lista (0, 1 o 2)";
+}
+
+void TestSiteCommands::importAndReportShareTheValueRules()
+{
+    QFETCH(QString, insert);
+    QFETCH(QString, where);
+    QFETCH(QString, problem);
+    QTemporaryDir files;
+    const QString exported = files.filePath("caja.json");
+    SiteFixture source;
+    {
+        auto db = bootstrapped(source);
+        db->execute("DELETE FROM printer");
+        db->execute("INSERT INTO printer VALUES (12, 'Epson', '0')");
+        db->execute(insert);
+    }
+    const Result report = run(source, {"--report"});
+    QVERIFY2(report.out.contains(problem), qPrintable(report.out));
+    QCOMPARE(run(source, {"--export", exported}).exitCode, 0);
+    // Another site refuses it, naming the table, the row and the column.
+    SiteFixture other;
+    bootstrapped(other);
+    const Result refused = run(other, {"--import", exported});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(where + ": " + problem), qPrintable(refused.err));
+    // The site that holds it so may keep it.
+    QCOMPARE(run(source, {"--import", exported}).exitCode, 0);
+}
+
+void TestSiteCommands::aSiteWithoutTablesGetsThemFirst()
+{
+    QTemporaryDir files;
+    const QString settings = write(files, goodExport());
+    for (const char *command : {"--report", "--import"}) {
+        SiteFixture site;
+        site.createSystemDatabase();
+        site.addConRow("8", "CAJA1", "BARSCAT");
+        const Result result = run(site, command == QLatin1String("--import")
+                                            ? QStringList{command, settings}
+                                            : QStringList{command});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
+        QVERIFY2(!result.err.contains("no such table"), qPrintable(result.err));
+        // Made as a start of the window makes them.
+        auto db = site.openSystem();
+        QVERIFY(!db->columns("pconfig").isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSiteCommands)
