@@ -18,3 +18,5 @@ echo
 "$top/bench/core/startup/bench_startup.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/core/sitetools/bench_report.sh" "$build/src/tpvconfig" "$@"
+echo
+"$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "$@"

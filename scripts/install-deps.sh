@@ -29,6 +29,7 @@ PACKAGES=(
     xvfb
     fonts-liberation2   # the window's one font, metric-compatible with the layout's
     socat               # pseudo-terminals standing in for a scale and a reader
+    time                # the benchmarks' peak memory
     xauth
     librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
     clang               # fuzz targets: libFuzzer and the sanitizers

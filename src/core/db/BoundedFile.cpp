@@ -62,8 +62,8 @@ std::optional<QByteArray> read(const QString &path, qint64 maxBytes, QString *pr
     if (status.st_size > maxBytes)
         return tooLarge();
     // The size may change while it is read: never more than the limit.
-    QByteArray content;
-    content.resize(qsizetype(status.st_size) + 1);
+    // Allocated at its size: resize() would round it up to a power of two.
+    QByteArray content(qsizetype(status.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     while (true) {
         if (filled == content.size()) {

@@ -158,13 +158,6 @@ int exportTo(const PlatformOptions &options, const QString &file, QTextStream &o
 int importFrom(const PlatformOptions &options, const QString &file, bool dryRun, QTextStream &out,
                QTextStream &err)
 {
-    QString unreadable;
-    const std::optional<QByteArray> json =
-        BoundedFile::read(file, kMaxSiteFileBytes, &unreadable);
-    if (!json) {
-        sayError(err, QStringLiteral("no se puede leer %1: %2").arg(file, unreadable));
-        return kRefused;
-    }
     const auto system = openSystem(options, err);
     if (!system || (!dryRun && !tablesMade(*system, options, err)))
         return kSiteError;
@@ -174,17 +167,27 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         // copy and what is replaced are one state, and nothing another
         // program commits can fall between them.
         Transaction lock(*system, Transaction::Mode::Write);
-        QString problem;
-        const std::optional<SiteSnapshot> incoming =
-            SiteSnapshot::fromJson(*json, *system, &problem);
-        if (!incoming) {
-            sayError(err, QStringLiteral("%1 no se puede importar: %2. No se ha cambiado nada.")
-                              .arg(file, problem));
-            return kRefused;
+        std::optional<SiteSnapshot> incoming;
+        {
+            // The file's bytes go as soon as they are read into rows.
+            QString unreadable;
+            std::optional<QByteArray> json =
+                BoundedFile::read(file, kMaxSiteFileBytes, &unreadable);
+            if (!json) {
+                sayError(err, QStringLiteral("no se puede leer %1: %2").arg(file, unreadable));
+                return kRefused;
+            }
+            QString problem;
+            incoming = SiteSnapshot::fromJson(std::move(*json), *system, &problem);
+            if (!incoming) {
+                sayError(err,
+                         QStringLiteral("%1 no se puede importar: %2. No se ha cambiado nada.")
+                             .arg(file, problem));
+                return kRefused;
+            }
         }
-        const SiteDiff diff(SiteSnapshot::read(*system), *incoming);
-        for (const QString &line : diff.lines())
-            say(out, line);
+        const SiteDiff diff(SiteSnapshot::read(*system), *incoming,
+                            [&out](const QString &line) { say(out, line); });
         const QString counts = QStringLiteral("%1 filas añadidas, %2 cambiadas y %3 quitadas")
                                    .arg(diff.added())
                                    .arg(diff.changed())

@@ -2,26 +2,28 @@
 
 #include "sitetools/SiteSnapshot.h"
 
-#include <QStringList>
+#include <functional>
 
-// What an import would do to a site, row by row, for --dry-run. Rows are
-// matched by the column the suite looks them up by (printer code, terminal,
-// scale code); the single-row tables by their position.
+// What an import does to a site, row by row. Rows are matched by the column
+// the suite looks them up by (printer code, terminal, scale code); the
+// single-row tables by their position. Lines go out as they are found, so
+// that a long file never has all of them in memory at once.
 class SiteDiff
 {
 public:
-    SiteDiff(const SiteSnapshot &current, const SiteSnapshot &incoming);
+    using Line = std::function<void(const QString &)>;
 
-    // One line per row added, changed or removed, then nothing else.
-    const QStringList &lines() const { return m_lines; }
+    // One call of line per row added, changed or removed.
+    SiteDiff(const SiteSnapshot &current, const SiteSnapshot &incoming, const Line &line);
+
     int added() const { return m_added; }
     int changed() const { return m_changed; }
     int removed() const { return m_removed; }
 
 private:
-    void compare(const SiteSnapshot::Table &current, const SiteSnapshot::Table &incoming);
+    void compare(const SiteSnapshot::Table &current, const SiteSnapshot::Table &incoming,
+                 const Line &line);
 
-    QStringList m_lines;
     int m_added = 0;
     int m_changed = 0;
     int m_removed = 0;

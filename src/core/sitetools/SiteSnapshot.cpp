@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/PreparedStatement.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
 #include "sitetools/ColumnKind.h"
@@ -137,7 +138,7 @@ std::optional<QString> keysProblem(const QJsonObject &object, const QStringList 
 
 } // namespace
 
-std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Connection &target,
+std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &target,
                                                    QString *problem)
 {
     const auto refuse = [problem](const QString &why) -> std::optional<SiteSnapshot> {
@@ -145,12 +146,18 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
         return std::nullopt;
     };
     QString parseProblem;
-    const std::optional<QJsonValue> document = StrictJson::parse(json, &parseProblem);
+    std::optional<QJsonValue> document = StrictJson::parse(
+        json, &parseProblem,
+        json.isDetached() ? StrictJson::Afterwards::LetGo : StrictJson::Afterwards::Kept);
+    json = QByteArray();
     if (!document)
         return refuse(QStringLiteral("el fichero no es JSON válido (%1)").arg(parseProblem));
     if (!document->isObject())
         return refuse(QStringLiteral("no es un fichero de ajustes de tpvconfig"));
-    const QJsonObject root = document->toObject();
+    // Each part of the document is taken out of it before it is read, so
+    // that what has been made into rows is let go as the rows grow.
+    QJsonObject root = document->toObject();
+    document.reset();
     if (root.value(QStringLiteral("formato")).toString() != kFormat)
         return refuse(QStringLiteral("no es un fichero de ajustes de tpvconfig"));
     if (const auto why = keysProblem(root,
@@ -169,12 +176,13 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
     if (!root.value(QStringLiteral("tablas")).isArray())
         return refuse(QStringLiteral("«tablas» debe ser una lista"));
 
-    const QJsonArray tables = root.value(QStringLiteral("tablas")).toArray();
+    QJsonArray tables = root.take(QStringLiteral("tablas")).toArray();
     SiteSnapshot snapshot;
     for (qsizetype t = 0; t < tables.size(); ++t) {
         if (!tables.at(t).isObject())
             return refuse(QStringLiteral("la entrada %1 de «tablas» no es una tabla").arg(t + 1));
-        const QJsonObject object = tables.at(t).toObject();
+        QJsonObject object = tables.at(t).toObject();
+        tables.replace(t, QJsonValue());
         const QString name = object.value(QStringLiteral("nombre")).toString();
         const qsizetype expectedAt = snapshot.m_tables.size();
         if (expectedAt >= tableNames().size() || name != tableNames().at(expectedAt))
@@ -220,7 +228,7 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
             }
         }
 
-        const QJsonArray rows = object.value(QStringLiteral("filas")).toArray();
+        QJsonArray rows = object.take(QStringLiteral("filas")).toArray();
         for (qsizetype r = 0; r < rows.size(); ++r) {
             if (!rows.at(r).isArray())
                 return refuse(
@@ -228,6 +236,7 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
                         .arg(r + 1)
                         .arg(name));
             const QJsonArray values = rows.at(r).toArray();
+            rows.replace(r, QJsonValue());
             if (values.size() != table.columns.size())
                 return refuse(QStringLiteral("la fila %1 de la tabla %2 tiene %3 valores y no %4")
                                   .arg(r + 1)
@@ -235,6 +244,7 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(const QByteArray &json, Conne
                                   .arg(values.size())
                                   .arg(table.columns.size()));
             QVariantList row;
+            row.reserve(values.size());
             for (qsizetype c = 0; c < values.size(); ++c) {
                 if (const auto why = columnKinds.at(c).problem(values.at(c)))
                     return refuse(valueProblem(name, r, table.columns.at(c), *why));
@@ -291,11 +301,13 @@ void SiteSnapshot::replaceWithin(Connection &system) const
         QStringList columns;
         for (const QString &column : table.columns)
             columns << quoted(column);
-        const QString insert =
+        // One statement a table, prepared once: a long printer list costs
+        // the engine's own work per row, not a new query's.
+        PreparedStatement insert = system.prepare(
             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(quoted(table.name), columns.join(u','),
-                     QStringList(columns.size(), QStringLiteral("?")).join(u','));
+                     QStringList(columns.size(), QStringLiteral("?")).join(u',')));
         for (const QVariantList &row : table.rows)
-            system.execute(insert, row);
+            insert.run(row);
     }
 }

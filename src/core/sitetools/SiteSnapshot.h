@@ -33,7 +33,9 @@ public:
     // Reads a file and checks all of it against the database it is meant
     // for: format, version, tables, columns, types, lengths and ranges. On
     // the first problem returns nothing and says what it is in *problem.
-    static std::optional<SiteSnapshot> fromJson(const QByteArray &json, Connection &target,
+    // The bytes are let go once parsed, before the rows are made: a long
+    // file is never in memory twice over.
+    static std::optional<SiteSnapshot> fromJson(QByteArray json, Connection &target,
                                                 QString *problem);
 
     // The values a file of this snapshot would carry that fromJson would

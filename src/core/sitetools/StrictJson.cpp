@@ -3,13 +3,18 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cmath>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
 class Reader
 {
 public:
-    explicit Reader(const QByteArray &json) : m_json(json) {}
+    Reader(const QByteArray &json, StrictJson::Afterwards afterwards)
+        : m_json(json), m_letGo(afterwards == StrictJson::Afterwards::LetGo)
+    {
+    }
 
     std::optional<QJsonValue> document(QString *problem)
     {
@@ -288,6 +293,7 @@ private:
             if (!item)
                 return std::nullopt;
             items.append(*item);
+            letGoOfWhatWasRead();
             skipBlanks();
             if (peek() == ',') {
                 ++m_at;
@@ -344,7 +350,26 @@ private:
         }
     }
 
+    // Whole pages behind the value just read are never read again: they go
+    // back to the system (they would read as zeros), a megabyte at a time.
+    void letGoOfWhatWasRead()
+    {
+        constexpr qsizetype kStep = 1 << 20;
+        if (!m_letGo || m_at - m_letGoneUpTo < kStep)
+            return;
+        const qsizetype page = ::sysconf(_SC_PAGESIZE);
+        const auto base = reinterpret_cast<quintptr>(m_json.constData());
+        // Never the page that holds the allocation's own header.
+        const quintptr from = (base + quintptr(m_letGoneUpTo) + page - 1) / page * page;
+        const quintptr upTo = (base + quintptr(m_at) - page) / page * page;
+        if (upTo > from)
+            ::madvise(reinterpret_cast<void *>(from), upTo - from, MADV_DONTNEED);
+        m_letGoneUpTo = m_at;
+    }
+
     const QByteArray &m_json;
+    const bool m_letGo;
+    qsizetype m_letGoneUpTo = 0;
     qsizetype m_at = 0;
     QString m_problem;
     qsizetype m_failedAt = 0;
@@ -354,9 +379,9 @@ private:
 
 namespace StrictJson {
 
-std::optional<QJsonValue> parse(const QByteArray &json, QString *problem)
+std::optional<QJsonValue> parse(const QByteArray &json, QString *problem, Afterwards afterwards)
 {
-    return Reader(json).document(problem);
+    return Reader(json, afterwards).document(problem);
 }
 
 } // namespace StrictJson

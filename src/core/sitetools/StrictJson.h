@@ -15,7 +15,15 @@ namespace StrictJson {
 // Nesting deeper than this is refused; a site file needs four levels.
 constexpr int kMaxDepth = 64;
 
+// Whether the bytes are read again once parsed.
+enum class Afterwards { Kept, LetGo };
+
 // The document's value; on the first problem nothing, with why in *problem.
-std::optional<QJsonValue> parse(const QByteArray &json, QString *problem);
+// LetGo hands the pages of json already read back to the system as parsing
+// goes on, so that a long file and its parsed values are not both in memory
+// whole; json must then be the only reference to its bytes and be dropped
+// unread afterwards.
+std::optional<QJsonValue> parse(const QByteArray &json, QString *problem,
+                                Afterwards afterwards = Afterwards::Kept);
 
 } // namespace StrictJson

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void badFilesAreRefusedWholesale();
     void failureOnTheLastRowLeavesTheOldRows();
     void dryRunSaysWhatWouldChange();
+    void aLongFileReadsTheSameWhenItsBytesAreLetGo();
 };
 
 void TestSiteSnapshot::roundTripIsByteForByte()
@@ -182,11 +183,13 @@ void TestSiteSnapshot::dryRunSaysWhatWouldChange()
     QString problem;
     const auto incoming = SiteSnapshot::fromJson(workingSiteExport(), *to, &problem);
     QVERIFY(incoming);
-    const SiteDiff diff(SiteSnapshot::read(*to), *incoming);
-    QVERIFY(diff.lines().contains(QStringLiteral(
+    QStringList lines;
+    const SiteDiff diff(SiteSnapshot::read(*to), *incoming,
+                        [&lines](const QString &line) { lines << line; });
+    QVERIFY(lines.contains(QStringLiteral(
         "printer: se cambia prnCod=5 (prnCod=5, prnDes=Epson TM-T20 «€», prnTipo=0)")));
-    QVERIFY(diff.lines().contains(QStringLiteral("printer: se quita prnCod=9")));
-    QVERIFY(diff.lines().contains(
+    QVERIFY(lines.contains(QStringLiteral("printer: se quita prnCod=9")));
+    QVERIFY(lines.contains(
         QStringLiteral("printer: se añade prnCod=70000 (prnCod=70000, prnDes=Ñandú, prnTipo=2)")));
     // Printer 5 and the cash-link folder change; a scale code, a terminal
     // and printer 70000 are new; con is the same on both sites.
@@ -194,6 +197,22 @@ void TestSiteSnapshot::dryRunSaysWhatWouldChange()
     QCOMPARE(diff.added(), 3);
     QCOMPARE(diff.removed(), 1);
     QCOMPARE(SiteSnapshot::read(*to).toJson(), before);
+}
+
+void TestSiteSnapshot::aLongFileReadsTheSameWhenItsBytesAreLetGo()
+{
+    SiteFixture source;
+    auto db = bootstrapped(source);
+    db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+                "INSERT INTO printer SELECT i, 'Impresora número ' || i, i % 3 FROM n");
+    const QByteArray exported = SiteSnapshot::read(*db).toJson();
+    QVERIFY(exported.size() > 4 * 1024 * 1024);
+    QString problem;
+    // A copy of its own, as the import reads it, whose pages go as they are read.
+    QByteArray owned(exported.constData(), exported.size());
+    const auto letGo = SiteSnapshot::fromJson(std::move(owned), *db, &problem);
+    QVERIFY2(letGo, qPrintable(problem));
+    QCOMPARE(letGo->toJson(), exported);
 }
 
 QTEST_GUILESS_MAIN(TestSiteSnapshot)
