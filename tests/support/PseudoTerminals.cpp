@@ -68,3 +68,29 @@ void PseudoTerminals::sendAfter(int milliseconds, const QByteArray &bytes)
             ::write(m_peer, bytes.constData(), size_t(bytes.size()));
     });
 }
+
+void PseudoTerminals::sendNow(const QByteArray &bytes)
+{
+    if (m_peer >= 0)
+        ::write(m_peer, bytes.constData(), size_t(bytes.size()));
+}
+
+void PseudoTerminals::flood()
+{
+    m_flood = new QTimer(this);
+    connect(m_flood, &QTimer::timeout, this, [this] {
+        static const QByteArray noise(4096, '\xA5');
+        if (m_peer >= 0)
+            ::write(m_peer, noise.constData(), size_t(noise.size()));
+    });
+    m_flood->start(1);
+}
+
+void PseudoTerminals::closeAfter(int milliseconds)
+{
+    QTimer::singleShot(milliseconds, this, [this] {
+        if (m_flood)
+            m_flood->stop();
+        m_socat.terminate();
+    });
+}

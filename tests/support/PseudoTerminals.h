@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 class QSocketNotifier;
+class QTimer;
 
 // Two pseudo-terminals joined by socat: the program opens device() as its
 // serial port; the test plays the scale or the reader on peer().
@@ -24,6 +25,12 @@ public:
     // the program has opened the line; silent does neither.
     void answerEnquiry(const QByteArray &reply);
     void sendAfter(int milliseconds, const QByteArray &bytes);
+    // Bytes left in the line before the program opens it.
+    void sendNow(const QByteArray &bytes);
+    // A device that never stops: bytes as fast as the line takes them.
+    void flood();
+    // The line goes away, as an unplugged adapter does: socat ends.
+    void closeAfter(int milliseconds);
     // What the peer has heard.
     const QByteArray &heard() const { return m_heard; }
 
@@ -37,4 +44,5 @@ private:
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_reply;
     QByteArray m_heard;
+    QTimer *m_flood = nullptr;
 };

@@ -93,9 +93,13 @@ bool mostlyNoise(const QByteArray &bytes)
 
 QString LineTestResult::shown(const QByteArray &bytes)
 {
+    constexpr qsizetype kBytesPerLine = 16;
     QString text;
-    for (const char byte : bytes) {
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char byte = bytes.at(i);
         const auto value = static_cast<unsigned char>(byte);
+        if (i > 0 && i % kBytesPerLine == 0)
+            text += u'\n';
         switch (value) {
         case 0x02:
             text += QStringLiteral("<STX>");
@@ -145,6 +149,7 @@ QString LineTestResult::text() const
         return QStringLiteral("Prueba de %1 cancelada.").arg(port);
     case Outcome::Nothing:
     case Outcome::Received:
+    case Outcome::Disconnected:
         break;
     }
     QString text = QStringLiteral("Puerto %1 abierto: %2.").arg(port, applied);
@@ -153,13 +158,25 @@ QString LineTestResult::text() const
     if (enquirySent)
         text += QStringLiteral("\nSe ha enviado la petición de peso ENQ (0x05), a la que "
                                "responden muchas básculas.");
-    if (outcome == Outcome::Nothing)
+    if (outcome == Outcome::Disconnected)
+        text += QStringLiteral("\nEl dispositivo se ha desconectado durante la prueba; compruebe "
+                               "el cable y el adaptador.");
+    if (receivedTotal == 0) {
+        if (outcome == Outcome::Disconnected)
+            return text;
         return text + QStringLiteral("\nNo se ha recibido nada en %1 s por %2.\nCompruebe que el "
                                      "aparato está encendido y conectado a ese puerto, y el cable "
                                      "(suelto, o cruzado cuando hace falta directo o al revés).")
                           .arg(seconds)
                           .arg(port);
-    text += QStringLiteral("\nRecibidos %1 bytes:\n%2").arg(received.size()).arg(shown(received));
+    }
+    const QByteArray first = received.left(kShownBytes);
+    text += (receivedTotal == 1 ? QStringLiteral("\nRecibido 1 byte:\n%2")
+                                : QStringLiteral("\nRecibidos %1 bytes:\n%2"))
+                .arg(receivedTotal)
+                .arg(shown(first));
+    if (receivedTotal > first.size())
+        text += QStringLiteral(" … y %1 bytes más").arg(receivedTotal - first.size());
     if (lineErrors > 0 || mostlyNoise(received))
         text += QStringLiteral("\nLo recibido llega con errores%1: probablemente la velocidad, la "
                                "paridad o los bits de datos no son los del aparato.")
@@ -174,6 +191,8 @@ int LineTestResult::exitCode() const
     switch (outcome) {
     case Outcome::Received:
         return 0;
+    case Outcome::Disconnected:
+        return receivedTotal > 0 ? 0 : 1;
     case Outcome::Nothing:
     case Outcome::Cancelled:
         return 1;
@@ -192,7 +211,7 @@ LineTest::LineTest(Device device, const SerialLine &line, const PlatformOptions 
     m_result.seconds = listenSeconds(device);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        finish(m_result.received.isEmpty() ? LineTestResult::Outcome::Nothing
+        finish(m_result.receivedTotal == 0 ? LineTestResult::Outcome::Nothing
                                            : LineTestResult::Outcome::Received);
     });
     // The installer need not wait out the time once the device has spoken.
@@ -236,9 +255,22 @@ void LineTest::start()
     m_result.requested = requestedSettings(m_line);
     m_result.applied = appliedSettings(int(m_port->handle()));
     m_errorsAtStart = errorCount();
+    // What was waiting in the port from before is not the device's answer.
+    m_port->clear(QSerialPort::Input);
+    // Never more in the port's own buffer than a few reads' worth.
+    m_port->setReadBufferSize(LineTestResult::kKeptBytes);
     connect(m_port.get(), &QSerialPort::readyRead, this, [this] {
-        m_result.received += m_port->readAll();
-        m_quiet.start();
+        take();
+        if (m_result.receivedTotal >= LineTestResult::kKeptBytes)
+            finish(LineTestResult::Outcome::Received);
+        else
+            m_quiet.start();
+    });
+    connect(m_port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        // A device unplugged, or the other end of a line closed: reads
+        // would fail at once from now on.
+        if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+            finish(LineTestResult::Outcome::Disconnected);
     });
     if (m_kind == Device::Scale) {
         m_port->write(&kEnquiry, 1);
@@ -260,12 +292,27 @@ void LineTest::finish(LineTestResult::Outcome outcome)
     m_deadline.stop();
     m_quiet.stop();
     if (m_port && m_port->isOpen()) {
-        m_result.received += m_port->readAll();
+        if (outcome != LineTestResult::Outcome::Disconnected)
+            take();
         m_result.lineErrors = errorCount() - m_errorsAtStart;
         m_port->close();
     }
     m_result.outcome = outcome;
     Q_EMIT finished(m_result);
+}
+
+void LineTest::take()
+{
+    char chunk[1024];
+    for (;;) {
+        const qint64 got = m_port->read(chunk, sizeof chunk);
+        if (got <= 0)
+            return;
+        m_result.receivedTotal += got;
+        const qsizetype room = LineTestResult::kKeptBytes - m_result.received.size();
+        if (room > 0)
+            m_result.received.append(chunk, qMin<qsizetype>(room, got));
+    }
 }
 
 LineTestResult LineTest::run()

@@ -15,7 +15,13 @@ class QSerialPort;
 // What a try of a serial line found.
 struct LineTestResult
 {
-    enum class Outcome { Received, Nothing, CannotOpen, Cancelled };
+    enum class Outcome { Received, Nothing, CannotOpen, Cancelled, Disconnected };
+
+    // What is kept of what arrives, and what of it a message shows: a
+    // device that never stops sending must not fill the memory, the
+    // terminal or the screen.
+    static constexpr qsizetype kKeptBytes = 4096;
+    static constexpr qsizetype kShownBytes = 256;
 
     Outcome outcome = Outcome::Nothing;
     int com = 0;
@@ -25,7 +31,9 @@ struct LineTestResult
     QString requested;
     QString applied;
     bool enquirySent = false;
+    // The first kKeptBytes of what arrived, and how much arrived in all.
     QByteArray received;
+    qint64 receivedTotal = 0;
     // The port counted parity or framing errors (a real UART does; a
     // pseudo-terminal has no such counters).
     int lineErrors = 0;
@@ -40,7 +48,8 @@ struct LineTestResult
     // For the command line: 0 data, 1 nothing, 2 not opened.
     int exitCode() const;
 
-    // The bytes as text, control bytes by name: <STX>, <ETX>, <CR>, <LF>, <0x1B>.
+    // The bytes as text, control bytes by name: <STX>, <ETX>, <CR>, <LF>,
+    // <0x1B>, broken into lines so that no line runs off a screen.
     static QString shown(const QByteArray &bytes);
 };
 
@@ -65,8 +74,8 @@ public:
     const QString &device() const { return m_result.device; }
 
     // Starts; finished() comes once what arrived has been followed by a
-    // short silence, once the time is up with nothing, at once when the port
-    // cannot be opened, or after cancel().
+    // short silence, once kKeptBytes have arrived, once the time is up, at
+    // once when the port cannot be opened or goes away, or after cancel().
     void start();
     void cancel();
     // start() and wait, for the command line.
@@ -77,6 +86,8 @@ Q_SIGNALS:
 
 private:
     void finish(LineTestResult::Outcome outcome);
+    // Takes what the port holds, keeping only the first bytes.
+    void take();
     int errorCount() const;
 
     Device m_kind;

@@ -6,6 +6,7 @@
 #include "serial/SerialCodec.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -123,6 +124,16 @@ void TestLineTest::probes_data()
         << QStringList{"No se ha podido abrir COM 3 (MISSING)", "--com 3=RUTA"};
     QTest::newRow("no stored settings") << "--probe-proximity" << "none" << 2
                                         << QStringList{"no tiene guardados los cinco ajustes"};
+    // Bounded whatever the device does: a flood ends at the first bytes kept,
+    // shown in lines, with how many more there were.
+    QTest::newRow("a device that never stops")
+        << "--probe-scale" << "flood" << 0
+        << QStringList{"<0xA5><0xA5>", "bytes más", "con errores"};
+    QTest::newRow("a device that goes away")
+        << "--probe-scale" << "gone" << 1
+        << QStringList{"El dispositivo se ha desconectado"};
+    QTest::newRow("bytes left from before are not the answer")
+        << "--probe-scale" << "stale" << 1 << QStringList{"No se ha recibido nada"};
 }
 
 void TestLineTest::probes()
@@ -143,19 +154,36 @@ void TestLineTest::probes()
         line.answerEnquiry("\x02  1.234kg\x03");
     else if (peer == "reader")
         line.sendAfter(1500, "0012345678\r\n");
+    else if (peer == "flood")
+        line.flood();
+    else if (peer == "gone")
+        line.closeAfter(1000);
+    else if (peer == "stale")
+        line.sendNow("\x02  9.999kg\x03");
     const QString device = peer == "missing" ? site.root() + "/ttyNONE" : line.device();
     QStringList arguments{"--root", site.root(), "--com", "3=" + device, mode};
     if (mode == "--probe-scale")
         arguments << "7";
+    QElapsedTimer took;
+    took.start();
     const Result result = run(arguments);
-    QCOMPARE(result.exitCode, exitCode);
+    QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
+    // Never more than the first bytes, however many came.
+    QVERIFY(result.out.size() < 16 * LineTestResult::kShownBytes);
+    for (const QString &printed : result.out.split('\n'))
+        QVERIFY2(printed.size() <= 200, qPrintable(printed));
+    if (peer == "gone")
+        QVERIFY2(took.elapsed() < 2900, "a line that went away is said at once");
     const QString all = result.out + result.err;
     for (QString expected : said) {
         expected.replace("MISSING", device).replace("DEVICE", device);
         QVERIFY2(all.contains(expected), qPrintable(all));
     }
     // The scale heard its weight request, and nothing is ever written to a reader.
-    QCOMPARE(line.heard(), QByteArray(peer == "scale" || peer == "silent" ? "\x05" : ""));
+    if (peer != "flood" && peer != "gone")
+        QCOMPARE(line.heard(), QByteArray(peer == "reader" || peer == "none" || peer == "missing"
+                                              ? ""
+                                              : "\x05"));
 }
 
 void TestLineTest::deviceWithoutPermission()
