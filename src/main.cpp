@@ -19,7 +19,6 @@ namespace {
 // Without a window the message lines on stderr are the log.
 int checkStartup(const PlatformOptions &options)
 {
-    QLoggingCategory::setFilterRules(QStringLiteral("tpv.messages.info=false"));
     StreamMessagePath messages(stderr);
     Session session(options);
     StartupResult result;
@@ -55,10 +54,15 @@ int runSiteCommand(const CommandLine &commandLine)
 
 int main(int argc, char *argv[])
 {
+    // What the program does is said in its messages; the categories' own
+    // lines are for QT_LOGGING_RULES=tpv.*=true, which wins over this.
+    QLoggingCategory::setFilterRules(QStringLiteral("tpv.*.info=false\ntpv.*.debug=false"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine commandLine = CommandLine::parse(arguments);
+    for (const QString &warning : commandLine.settingsWarnings)
+        std::fprintf(stderr, "tpvconfig: AVISO %s\n", warning.toLocal8Bit().constData());
     if (!commandLine.exitText.isEmpty()) {
         std::fputs(commandLine.exitText.toLocal8Bit().constData(),
                    commandLine.exitCode ? stderr : stdout);

@@ -203,7 +203,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     const QList<OptionDefinition> definitions = optionDefinitions();
     CommandLine result;
     result.options.driveRoot = defaultDriveRoot();
-    SettingsFile::applyTo(result.options);
+    result.settingsWarnings = SettingsFile::applyTo(result.options);
     bool help = false;
     bool version = false;
     bool discoverGiven = false;

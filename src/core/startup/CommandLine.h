@@ -32,6 +32,8 @@ struct CommandLine
     // Set when the arguments are wrong or --help/--version was asked; the
     // program prints it and ends.
     QString exitText;
+    // What is wrong in the settings files, for standard error.
+    QStringList settingsWarnings;
     int exitCode = 0;
 
     static CommandLine parse(const QStringList &arguments);

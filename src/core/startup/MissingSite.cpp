@@ -4,10 +4,43 @@
 #include "db/DriveRoot.h"
 #include "db/PlatformOptions.h"
 #include "messages/MessagePath.h"
+#include "sitetools/Printable.h"
 #include "startup/SettingsFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+// Why the drive root cannot be used, when it is there and is no folder.
+std::optional<QString> notAFolder(const QString &root, const QString &shown)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(root).constData(), &status) != 0) {
+        if (errno == ELOOP)
+            return QStringLiteral("La carpeta %1, que hace de unidad C:, es un enlace en bucle.")
+                .arg(shown);
+        if (errno == EACCES)
+            return QStringLiteral("No se puede entrar en la carpeta %1, que hace de unidad C: "
+                                  "(sin permiso).")
+                .arg(shown);
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode))
+        return std::nullopt;
+    const QString what = S_ISFIFO(status.st_mode)                              ? QStringLiteral("una tubería")
+                         : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? QStringLiteral("un dispositivo")
+                         : S_ISREG(status.st_mode)                              ? QStringLiteral("un fichero")
+                                                                                : QStringLiteral("otra cosa");
+    return QStringLiteral("%1, que debería hacer de unidad C:, no es una carpeta: es %2.")
+        .arg(shown, what);
+}
+
+} // namespace
 
 namespace MissingSite {
 
@@ -16,10 +49,12 @@ Outcome check(MessagePath &messages, const PlatformOptions &options)
     const QString windowsPath = ConnectionStrings::systemDatabase();
     const QString root = QDir::toNativeSeparators(options.driveRoot);
     QString where;
-    if (!QFileInfo(options.driveRoot).isDir()) {
+    if (const auto wrong = notAFolder(options.driveRoot, Printable::escaped(root))) {
+        where = *wrong;
+    } else if (!QFileInfo(options.driveRoot).isDir()) {
         where = QStringLiteral("No existe la carpeta %1, que hace de unidad C: y donde se busca "
                                "la base de datos del sistema %2.")
-                    .arg(root, windowsPath);
+                    .arg(Printable::escaped(root), windowsPath);
     } else if (!DriveRoot(options.driveRoot).resolveExisting(windowsPath)) {
         QString relative = windowsPath.mid(3);
         relative.replace(QLatin1Char('\\'), QLatin1Char('/'));

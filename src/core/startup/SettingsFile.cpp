@@ -1,15 +1,19 @@
 #include "startup/SettingsFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QLoggingCategory>
-#include <QSettings>
+#include "sitetools/Printable.h"
 
-Q_LOGGING_CATEGORY(lcSettingsFile, "tpv.settingsfile", QtInfoMsg)
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
 const QString kRelative = QStringLiteral("/tpvconfig/tpvconfig.conf");
+// A real settings file is a few hundred bytes; anything near these is not
+// one, and is not read into memory.
+constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr qsizetype kMaxValueLength = 4096;
 
 QString userFolder()
 {
@@ -26,29 +30,125 @@ QStringList systemFolders()
     return folders;
 }
 
-void readFile(const QString &path, PlatformOptions &options)
+// Reads one INI file: "key=value" lines, "[section]" heads, and comments
+// starting with '#' or ';' in any section. What is wrong goes in warnings,
+// in Spanish, with the file and the line.
+class Reader
 {
-    QSettings file(path, QSettings::IniFormat);
-    if (const QString root = file.value(QStringLiteral("root")).toString(); !root.isEmpty())
-        options.driveRoot = root;
-    if (const QString driver = file.value(QStringLiteral("odbc-driver")).toString();
-        !driver.isEmpty())
-        options.odbcDriver = driver;
-    if (const QStringList targets = file.value(QStringLiteral("discover")).toStringList();
-        !targets.isEmpty())
-        options.discoverTargets = targets;
-    file.beginGroup(QStringLiteral("com"));
-    for (const QString &key : file.childKeys()) {
+public:
+    Reader(const QString &path, PlatformOptions &options, QStringList &warnings)
+        : m_path(path), m_options(options), m_warnings(warnings)
+    {
+    }
+
+    void read()
+    {
+        QFile file(m_path);
+        if (file.size() > kMaxFileBytes) {
+            warn(0, QStringLiteral("ocupa %1 bytes, más de los %2 que puede tener; no se ha leído")
+                        .arg(file.size())
+                        .arg(kMaxFileBytes));
+            return;
+        }
+        if (!file.open(QIODevice::ReadOnly)) {
+            warn(0, QStringLiteral("no se puede leer (%1)").arg(file.errorString()));
+            return;
+        }
+        const QList<QByteArray> lines = file.read(kMaxFileBytes + 1).split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            line(int(i + 1), lines.at(i));
+    }
+
+private:
+    void warn(int line, const QString &what)
+    {
+        m_warnings << (line > 0 ? QStringLiteral("%1, línea %2: %3").arg(m_path).arg(line).arg(what)
+                                : QStringLiteral("%1: %2").arg(m_path, what));
+    }
+
+    void line(int number, const QByteArray &raw)
+    {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString text = QString(utf8.decode(raw)).trimmed();
+        if (utf8.hasError()) {
+            warn(number, QStringLiteral("no se puede leer como UTF-8; se deja de lado"));
+            return;
+        }
+        if (text.isEmpty() || text.startsWith(u'#') || text.startsWith(u';'))
+            return;
+        if (text.startsWith(u'[') && text.endsWith(u']')) {
+            m_section = text.mid(1, text.size() - 2).trimmed().toLower();
+            return;
+        }
+        const qsizetype equals = text.indexOf(u'=');
+        if (equals <= 0) {
+            warn(number, QStringLiteral("«%1» no es «clave=valor»; se deja de lado")
+                             .arg(Printable::escaped(text)));
+            return;
+        }
+        const QString key = text.left(equals).trimmed();
+        const QString value = text.mid(equals + 1).trimmed();
+        if (value.size() > kMaxValueLength) {
+            warn(number, QStringLiteral("el valor de %1 tiene más de %2 caracteres; se deja de lado")
+                             .arg(Printable::escaped(key))
+                             .arg(kMaxValueLength));
+            return;
+        }
+        if (value.contains(QChar(0))) {
+            warn(number, QStringLiteral("el valor de %1 («%2») tiene un carácter nulo; se deja de "
+                                        "lado")
+                             .arg(Printable::escaped(key), Printable::escaped(value)));
+            return;
+        }
+        if (m_section.isEmpty())
+            general(number, key, value);
+        else if (m_section == QLatin1String("com"))
+            com(number, key, value);
+        else
+            warn(number, QStringLiteral("la sección [%1] no es de este programa; se deja de lado")
+                             .arg(Printable::escaped(m_section)));
+    }
+
+    void general(int number, const QString &key, const QString &value)
+    {
+        if (value.isEmpty())
+            return;
+        if (key == QLatin1String("root"))
+            m_options.driveRoot = value;
+        else if (key == QLatin1String("odbc-driver"))
+            m_options.odbcDriver = value;
+        else if (key == QLatin1String("discover"))
+            discover(value);
+        else
+            warn(number, QStringLiteral("clave desconocida «%1»; se deja de lado")
+                             .arg(Printable::escaped(key)));
+    }
+
+    void discover(const QString &value)
+    {
+        QStringList targets;
+        for (const QString &target : value.split(u',', Qt::SkipEmptyParts))
+            targets << target.trimmed();
+        m_options.discoverTargets = targets;
+    }
+
+    void com(int number, const QString &key, const QString &value)
+    {
         bool numeric = false;
         const int port = key.toInt(&numeric);
-        const QString device = file.value(key).toString();
-        if (numeric && port > 0 && !device.isEmpty())
-            options.comDevices.insert(port, device);
-        else
-            qCWarning(lcSettingsFile).noquote()
-                << path << ": [com]" << key << "is not \"N=/dev/...\"; left out";
+        if (numeric && port > 0 && !value.isEmpty()) {
+            m_options.comDevices.insert(port, value);
+            return;
+        }
+        warn(number, QStringLiteral("en [com], «%1=%2» no es «N=/dev/...»; se deja de lado")
+                         .arg(Printable::escaped(key), Printable::escaped(value)));
     }
-}
+
+    const QString m_path;
+    PlatformOptions &m_options;
+    QStringList &m_warnings;
+    QString m_section;
+};
 
 } // namespace
 
@@ -69,17 +169,14 @@ QString userPath()
 
 QStringList applyTo(PlatformOptions &options)
 {
-    QStringList read;
+    QStringList warnings;
     const QStringList paths = searchPaths();
     // The system's first and the user's last, so the user's keys win.
     for (auto it = paths.crbegin(); it != paths.crend(); ++it) {
-        if (!QFileInfo(*it).isFile())
-            continue;
-        readFile(*it, options);
-        qCInfo(lcSettingsFile).noquote() << "settings read from" << *it;
-        read << *it;
+        if (QFileInfo(*it).isFile())
+            Reader(*it, options, warnings).read();
     }
-    return read;
+    return warnings;
 }
 
 } // namespace SettingsFile

@@ -16,8 +16,8 @@ namespace SettingsFile {
 QStringList searchPaths();
 // Where a user puts their own settings: the file named in messages.
 QString userPath();
-// Applies what the files that exist say to options. Returns the files read,
-// or a reason per file that could not be read.
+// Applies what the files that exist say to options. Returns what is wrong
+// in them, in Spanish, one line each: nothing when all is well.
 QStringList applyTo(PlatformOptions &options);
 
 } // namespace SettingsFile

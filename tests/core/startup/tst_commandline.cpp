@@ -56,26 +56,44 @@ void TestCommandLine::settingsFile_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QStringList>("discover");
     QTest::addColumn<QString>("com3");
+    QTest::addColumn<QString>("warning");
     const QString home = CommandLine::defaultDriveRoot();
     QTest::newRow("none") << QByteArray() << QByteArray() << QStringList() << home << ""
-                          << QStringList{"127.0.0.1"} << "";
+                          << QStringList{"127.0.0.1"} << "" << "";
     QTest::newRow("system only")
         << QByteArray("root=/srv/C\nodbc-driver=FreeTDS\ndiscover=10.0.0.5, 10.0.0.6:1500\n"
                       "[com]\n3=/dev/ttyUSB0\n")
         << QByteArray() << QStringList() << "/srv/C"
-        << "FreeTDS" << QStringList{"10.0.0.5", "10.0.0.6:1500"} << "/dev/ttyUSB0";
+        << "FreeTDS" << QStringList{"10.0.0.5", "10.0.0.6:1500"} << "/dev/ttyUSB0" << "";
     QTest::newRow("the user's keys win")
         << QByteArray("root=/srv/C\nodbc-driver=FreeTDS\n")
         << QByteArray("root=/home/caja/C\n[com]\n3=/dev/serial/by-id/usb-scale\n")
         << QStringList() << "/home/caja/C"
-        << "FreeTDS" << QStringList{"127.0.0.1"} << "/dev/serial/by-id/usb-scale";
+        << "FreeTDS" << QStringList{"127.0.0.1"} << "/dev/serial/by-id/usb-scale" << "";
     QTest::newRow("the command line wins")
         << QByteArray("root=/srv/C\ndiscover=10.0.0.5\n") << QByteArray("root=/home/caja/C\n")
         << QStringList{"--root", "/mnt/C", "--discover", "::1"} << "/mnt/C"
-        << "" << QStringList{"::1"} << "";
+        << "" << QStringList{"::1"} << "" << "";
     QTest::newRow("commented example") << QByteArray("# root=/srv/C\n;discover=10.0.0.5\n")
                                        << QByteArray() << QStringList() << home << ""
-                                       << QStringList{"127.0.0.1"} << "";
+                                       << QStringList{"127.0.0.1"} << "" << "";
+    // What the example file says to do: the section's own comments stay comments.
+    QTest::newRow("comments in [com]")
+        << QByteArray("[com]\n#3=/dev/ttyUSB0\n# 4=/dev/serial/by-id/x\n3=/dev/ttyUSB1\n")
+        << QByteArray() << QStringList() << home << "" << QStringList{"127.0.0.1"}
+        << "/dev/ttyUSB1" << "";
+    QTest::newRow("huge file") << QByteArray(100 * 1024, '#') << QByteArray() << QStringList()
+                               << home << "" << QStringList{"127.0.0.1"} << ""
+                               << "ocupa 102400 bytes";
+    QTest::newRow("NUL in a value") << QByteArray("root=/srv/\0C\n", 13) << QByteArray()
+                                    << QStringList() << home << "" << QStringList{"127.0.0.1"}
+                                    << "" << "root («/srv/\\x00C») tiene un carácter nulo";
+    QTest::newRow("not UTF-8") << QByteArray("root=/srv/Caj\xe1\n") << QByteArray()
+                               << QStringList() << home << "" << QStringList{"127.0.0.1"} << ""
+                               << "línea 1: no se puede leer como UTF-8";
+    QTest::newRow("unknown key") << QByteArray("rot=/srv/C\n") << QByteArray() << QStringList()
+                                 << home << "" << QStringList{"127.0.0.1"} << ""
+                                 << "clave desconocida «rot»";
 }
 
 void TestCommandLine::settingsFile()
@@ -87,6 +105,7 @@ void TestCommandLine::settingsFile()
     QFETCH(QString, driver);
     QFETCH(QStringList, discover);
     QFETCH(QString, com3);
+    QFETCH(QString, warning);
     const auto write = [this](const QString &folder, const QByteArray &content) {
         const QString path = m_config.filePath(folder + "/tpvconfig/tpvconfig.conf");
         QFile::remove(path);
@@ -107,6 +126,13 @@ void TestCommandLine::settingsFile()
     QCOMPARE(result.options.odbcDriver, driver);
     QCOMPARE(result.options.discoverTargets, discover);
     QCOMPARE(result.options.comDevices.value(3), com3);
+    // Said only when something is wrong, in Spanish, escaped.
+    if (warning.isEmpty())
+        QVERIFY2(result.settingsWarnings.isEmpty(), qPrintable(result.settingsWarnings.join('\n')));
+    else
+        QVERIFY2(result.settingsWarnings.size() == 1 &&
+                     result.settingsWarnings[0].contains(warning),
+                 qPrintable(result.settingsWarnings.join('\n')));
 }
 
 void TestCommandLine::options_data()

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTcpSocket>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -262,6 +263,18 @@ void TestStartup::fatalConditions_data()
            "del sistema C:\\talpiron\\tpv\\TLPNSYS.MDB.\nIndique la carpeta que hace de unidad "
            "C: con la línea «root=CARPETA» en SETTINGS o con la opción --root CARPETA. La "
            "Aplicación no podrá continuar.";
+    QTest::newRow("a FIFO as root")
+        << "fifo as root"
+        << "Falta la base de datos del sistema"
+        << "ROOT, que debería hacer de unidad C:, no es una carpeta: es una tubería.\nIndique la "
+           "carpeta que hace de unidad C: con la línea «root=CARPETA» en SETTINGS o con la "
+           "opción --root CARPETA. La Aplicación no podrá continuar.";
+    QTest::newRow("a root that links to itself")
+        << "looping root"
+        << "Falta la base de datos del sistema"
+        << "La carpeta ROOT, que hace de unidad C:, es un enlace en bucle.\nIndique la carpeta "
+           "que hace de unidad C: con la línea «root=CARPETA» en SETTINGS o con la opción --root "
+           "CARPETA. La Aplicación no podrá continuar.";
     QTest::newRow("lookup database empty") << "empty lookup"
                                            << "Error de conexión" << kNoConnection;
     QTest::newRow("system database empty") << "empty system"
@@ -296,8 +309,15 @@ void TestStartup::fatalConditions()
     if (broken == QLatin1String("empty system"))
         QVERIFY(QFile::resize(site.systemPath(), 0));
 
-    if (broken == QLatin1String("root"))
+    const bool rootGone = broken.endsWith(QLatin1String("root"));
+    if (rootGone)
         QVERIFY(QDir(site.root()).removeRecursively());
+    if (broken == QLatin1String("fifo as root"))
+        QVERIFY(::mkfifo(QFile::encodeName(site.root()).constData(), 0600) == 0);
+    if (broken == QLatin1String("looping root")) {
+        QVERIFY(QFile::link(site.root() + "-2", site.root()));
+        QVERIFY(QFile::link(site.root(), site.root() + "-2"));
+    }
     text.replace("ROOT", site.root()).replace("SETTINGS", SettingsFile::userPath());
 
     const auto run = startOn(site);
@@ -308,9 +328,13 @@ void TestStartup::fatalConditions()
     QCOMPARE(run->messages.shown[0].icon, MessagePath::Icon::Information);
     // The program never creates the suite's files, nor writes into one that
     // is not a database.
-    QCOMPARE(QFile::exists(site.systemPath()),
-             broken != QLatin1String("system") && broken != QLatin1String("root"));
-    QCOMPARE(QFileInfo::exists(site.root()), broken != QLatin1String("root"));
+    QCOMPARE(QFile::exists(site.systemPath()), broken != QLatin1String("system") && !rootGone);
+    if (broken == QLatin1String("root"))
+        QVERIFY(!QFileInfo::exists(site.root()));
+    if (broken == QLatin1String("looping root"))
+        QFile::remove(site.root() + "-2"), QFile::remove(site.root());
+    if (broken == QLatin1String("fifo as root"))
+        QFile::remove(site.root());
     if (broken.startsWith(QLatin1String("empty")))
         QCOMPARE(QFileInfo(broken == "empty lookup" ? lookupPath : site.systemPath()).size(), 0);
 }
