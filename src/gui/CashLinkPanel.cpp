@@ -3,6 +3,8 @@
 #include "cashlink/CashLinkStore.h"
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
+#include "gui/SaveWarnings.h"
+#include "cashlink/CashPath.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
@@ -85,5 +87,6 @@ bool CashLinkPanel::save()
     }
     markClean();
     messages().show(MessagePath::Icon::Information, kTitle, QStringLiteral("datos grabados"));
+    SaveWarnings::cashFolder(messages(), m_session, CashPath::upperCase(m_txtCash1->text()));
     return true;
 }

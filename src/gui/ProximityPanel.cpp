@@ -3,6 +3,7 @@
 #include "db/Session.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "gui/SaveWarnings.h"
 #include "serial/ProximityStore.h"
 #include "messages/MessagePath.h"
 
@@ -68,6 +69,7 @@ bool ProximityPanel::save()
             [&] { ProximityStore(*m_session.main).save(line); }))
         return false;
     limpiarProximidad();
+    SaveWarnings::sharedPort(messages(), m_session, QStringLiteral("el lector de proximidad"));
     return true;
 }
 

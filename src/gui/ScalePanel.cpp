@@ -2,6 +2,7 @@
 
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
+#include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "serial/ScaleCode.h"
@@ -178,6 +179,7 @@ bool ScalePanel::save()
         !written)
         return false;
     startOver();
+    SaveWarnings::sharedPort(messages(), m_session, QStringLiteral("la báscula %1").arg(*code));
     return true;
 }
 

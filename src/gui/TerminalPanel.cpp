@@ -4,6 +4,7 @@
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/PrinterHelpWindow.h"
+#include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "printers/PrinterStore.h"
@@ -652,6 +653,10 @@ bool TerminalPanel::save()
         return false;
     limpiarConfig();
     m_txtCodTPV->setFocus();
+    if (record->drawerOnSerialPort())
+        SaveWarnings::sharedPort(messages(), m_session,
+                                 QStringLiteral("el cajón del terminal %1").arg(code));
+    SaveWarnings::cashFolder(messages(), m_session, record->cashPath);
     return true;
 }
 

@@ -89,7 +89,11 @@ void TestCashLinkPanel::storesUpperCaseAndSaysSo()
     QCOMPARE(host->focused(), grabar());
     grabar()->click();
     QCOMPARE(rows(), QStringList{"'D:\\ENLACE\\CAJA'"});
-    QCOMPARE(host->messages.shown.size(), 1);
+    // Stored, and the folder no one has made on this machine is said.
+    QCOMPARE(host->messages.shown.size(), 2);
+    QCOMPARE(host->messages.shown[1].title, QStringLiteral("Atención"));
+    QVERIFY(host->messages.shown[1].text.startsWith(
+        QStringLiteral("La carpeta del enlace Cash D:\\ENLACE\\CAJA no existe")));
     QCOMPARE(host->messages.shown[0].text, QStringLiteral("datos grabados"));
     QCOMPARE(host->messages.shown[0].title, kTitle);
     QCOMPARE(host->messages.shown[0].icon, MessagePath::Icon::Information);

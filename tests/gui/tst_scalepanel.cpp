@@ -46,6 +46,7 @@ private Q_SLOTS:
     void escapeInTheCodeFieldClosesTheWindow();
     void failedReadIsToldAndLogged();
     void failedWriteIsToldAndChangesNothing();
+    void aPortTheReaderUsesIsSaidAtSave();
 
 private:
     QLineEdit *code() const { return control<QLineEdit>(host->window(), "txtCodBas"); }
@@ -351,6 +352,26 @@ void TestScalePanel::failedWriteIsToldAndChangesNothing()
     QVERIFY(host->messages.last().startsWith("No se han podido borrar los datos de la báscula"));
     host->db().execute("PRAGMA query_only = 0");
     QCOMPARE(rows(), QStringList{"7,2,2400,8,'n',2"});
+}
+
+void TestScalePanel::aPortTheReaderUsesIsSaidAtSave()
+{
+    // A first start leaves the reader on COM 2.
+    lookUpCode("12");
+    QVERIFY(pickAll(host->window(), kLists, {"COM 2", "9600", "8", "Ninguno", "1"}));
+    host->saveButton()->click();
+    QCOMPARE(rows(), QStringList{"12,2,9600,8,'n',1"});
+    QCOMPARE(host->messages.shown.size(), 2);
+    QCOMPARE(host->messages.shown[1].title, "Atención");
+    QCOMPARE(host->messages.shown[1].text,
+             "El COM 2 lo usan a la vez la báscula 12 y el lector de proximidad.\nSe ha guardado; "
+             "cambie el puerto de uno de ellos si no es lo que quería.");
+    // On a port of its own, nothing is said.
+    host->messages.shown.clear();
+    lookUpCode("12");
+    QVERIFY(pickAll(host->window(), kLists, {"COM 5", "9600", "8", "Ninguno", "1"}));
+    host->saveButton()->click();
+    QVERIFY(host->messages.shown.isEmpty());
 }
 
 QTEST_MAIN(TestScalePanel)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -590,7 +591,12 @@ void TestTerminalPanel::enterChainConfiguresATerminal()
     QTest::keyClick(focused(), Qt::Key_Down);
     QTest::keyClick(focused(), Qt::Key_Return);
 
-    QVERIFY(messages->shown.isEmpty());
+    // Saved; the drawer's port is the reader's too, and that is said.
+    QCOMPARE(messages->texts(),
+             QStringList{"El COM 2 lo usan a la vez el cajón del terminal 3 y el lector de "
+                         "proximidad.\nSe ha guardado; cambie el puerto de uno de ellos si no es "
+                         "lo que quería."});
+    QCOMPARE(messages->shown[0].title, "Atención");
     const QVariantMap row = storedRow("3");
     QCOMPARE(row.value("pconfcod").toInt(), 1);
     QCOMPARE(row.value("pconfpuerto").toString(), "LPT1");
@@ -700,14 +706,16 @@ void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule_data()
     QTest::addColumn<bool>("existing");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stored");
+    // Whether the folder is missing from this machine: saved, and said.
+    QTest::addColumn<bool>("missing");
     QTest::newRow("new, folder") << false << "c:\\cash"
-                                 << "C:\\CASH\\";
+                                 << "C:\\CASH\\" << false;
     QTest::newRow("new, empty folder") << false << ""
-                                       << "\\";
+                                       << "\\" << false;
     QTest::newRow("existing, folder with backslash") << true << "d:\\Enlace\\"
-                                                     << "D:\\ENLACE\\";
+                                                     << "D:\\ENLACE\\" << true;
     QTest::newRow("existing, longest folder")
-        << true << QString(99, 'x') << QString(99, 'X') + '\\';
+        << true << QString(99, 'x') << QString(99, 'X') + '\\' << true;
 }
 
 void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule()
@@ -716,6 +724,8 @@ void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule()
     QFETCH(bool, existing);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
+    QFETCH(bool, missing);
+    QDir(site->root()).mkdir("CASH");
     if (existing)
         addRow({{"pconfTpv", "3"},
                 {"pconfCod", 2},
@@ -732,7 +742,15 @@ void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule()
     list("ComboPerfil")->setCurrentIndex(list("ComboPerfil")->findText("1234 Eventos"));
     field("txt_cash")->setText(typed);
     child<QPushButton>("cmdGuardar")->click();
-    QVERIFY(messages->shown.isEmpty());
+    if (missing) {
+        QCOMPARE(messages->shown.size(), 1);
+        QCOMPARE(messages->shown[0].title, "Atención");
+        QCOMPARE(messages->shown[0].text, "La carpeta del enlace Cash " + stored +
+                                              " no existe en este equipo.\nSe ha guardado; créela "
+                                              "o corrija la ruta.");
+    } else {
+        QVERIFY(messages->shown.isEmpty());
+    }
     QCOMPARE(rowCount(), 1);
     const QVariantMap row = storedRow("3");
     QCOMPARE(row.value("pconfcod").toInt(), 1);
@@ -856,6 +874,7 @@ void TestTerminalPanel::helpWindowChoice()
 void TestTerminalPanel::lockedSystemDatabase()
 {
     REQUIRE_STAND_IN();
+    QDir(site->root()).mkdir("CASH");
     fillNewTerminal();
     field("txt_cash")->setText("c:\\cash");
     systemDb->execute("BEGIN EXCLUSIVE");

@@ -1,5 +1,7 @@
 #include "sitetools/SiteReport.h"
 
+#include "cashlink/CashPath.h"
+#include "sitetools/SharedPorts.h"
 #include "sitetools/ValueRules.h"
 
 #include "db/Connection.h"
@@ -7,16 +9,12 @@
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/Session.h"
-#include "messages/SpanishList.h"
-#include "printers/PrinterType.h"
-#include "serial/SerialCodec.h"
 #include "settings/EngineType.h"
 #include "terminal/CodedList.h"
 #include "terminal/RegisteredTerminalStore.h"
 #include "terminal/SendingProfileStore.h"
 #include "terminal/TerminalRecord.h"
 
-#include <QFileInfo>
 #include <QMap>
 #include <QSet>
 
@@ -87,7 +85,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     report.checkScales(system);
     report.checkProximity(system);
     report.checkCashLink(system, root);
-    report.checkPorts();
+    report.checkPorts(system);
     return report;
 }
 
@@ -148,11 +146,6 @@ void SiteReport::checkValues(const Recordset &row, const QString &table, const Q
     }
 }
 
-void SiteReport::claimPort(const QVariant &port, const QString &device)
-{
-    m_portClaims.append({port.toInt(), device});
-}
-
 void SiteReport::checkPrinters(Connection &system)
 {
     const QString table = QStringLiteral("printer");
@@ -211,11 +204,6 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         }
 
         checkValues(row, kPconfig, name);
-        if (CodedList::drawerKinds().positionOf(value("pconfCajon")).value_or(0) ==
-            TerminalRecord::kSerialPortDrawer) {
-            if (const auto position = CodedList::drawerPorts().positionOf(value("pconfCajPuerto")))
-                claimPort(*position + 1, QStringLiteral("el cajón del terminal %1").arg(code));
-        }
 
         const QString cashPath = value("Cashruta").toString();
         if (yes(value("Cashconnect")) && cashPath.isEmpty())
@@ -241,16 +229,12 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
 void SiteReport::checkScales(Connection &system)
 {
     const QString table = QStringLiteral("bascula");
-    const SerialCodec codec(SerialTable::Scale);
     Duplicates scales;
     for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
         const QString code = row.value(QStringLiteral("BasCod")).toString();
         if (!scales.isFirst(code))
             continue;
         checkValues(row, table, QStringLiteral("báscula %1").arg(code));
-        const QVariant port = row.value(codec.column(SerialSetting::Port));
-        if (codec.entryFor(SerialSetting::Port, port) >= 0)
-            claimPort(port, QStringLiteral("la báscula %1").arg(code));
     }
     for (const auto &[code, count] : scales.repeated())
         warning(table, QStringLiteral("báscula %1").arg(code),
@@ -260,15 +244,11 @@ void SiteReport::checkScales(Connection &system)
 void SiteReport::checkProximity(Connection &system)
 {
     const QString table = QStringLiteral("proximidad");
-    const SerialCodec codec(SerialTable::Proximity);
     int rows = 0;
     for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
         if (rows++ > 0)
             continue;
         checkValues(row, table, {});
-        const QVariant port = row.value(codec.column(SerialSetting::Port));
-        if (codec.entryFor(SerialSetting::Port, port) >= 0)
-            claimPort(port, QStringLiteral("el lector de proximidad"));
     }
     if (rows > 1)
         warning(table, {}, QStringLiteral("%1 filas; solo se usa la primera").arg(rows));
@@ -288,19 +268,13 @@ void SiteReport::checkCashLink(Connection &system, const DriveRoot &root)
 void SiteReport::checkFolder(const QString &table, const QString &row, const QString &path,
                              const DriveRoot &root)
 {
-    const std::optional<QString> local = root.resolveExisting(path);
-    if (!local || !QFileInfo(*local).isDir())
-        warning(table, row, QStringLiteral("la carpeta del enlace Cash %1 no existe").arg(path));
+    if (const auto missing = CashPath::missingFolder(path, root))
+        warning(table, row, *missing);
 }
 
-void SiteReport::checkPorts()
+void SiteReport::checkPorts(Connection &system)
 {
-    QMap<int, QStringList> devices;
-    for (const auto &[port, device] : std::as_const(m_portClaims))
-        devices[port] << device;
-    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        if (it.value().size() > 1)
-            error(QStringLiteral("puertos"), QStringLiteral("COM %1").arg(it.key()),
-                  QStringLiteral("lo usan a la vez %1").arg(SpanishList::joined(it.value())));
-    }
+    const QMap<int, QString> shared = SharedPorts::conflicts(system);
+    for (auto it = shared.cbegin(); it != shared.cend(); ++it)
+        error(QStringLiteral("puertos"), QStringLiteral("COM %1").arg(it.key()), it.value());
 }

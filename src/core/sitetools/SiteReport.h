@@ -37,7 +37,6 @@ public:
 private:
     void error(const QString &table, const QString &row, const QString &text);
     void warning(const QString &table, const QString &row, const QString &text);
-    void claimPort(const QVariant &port, const QString &device);
     // Every coded value of the row against what the panels can store.
     void checkValues(const Recordset &row, const QString &table, const QString &name);
     void checkPrinters(Connection &system);
@@ -47,9 +46,8 @@ private:
     void checkCashLink(Connection &system, const DriveRoot &root);
     void checkFolder(const QString &table, const QString &row, const QString &path,
                      const DriveRoot &root);
-    void checkPorts();
+    void checkPorts(Connection &system);
 
     QList<Finding> m_findings;
     QStringList m_skipped;
-    QList<QPair<int, QString>> m_portClaims;
 };

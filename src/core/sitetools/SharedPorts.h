@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+
+class Connection;
+
+// Who uses each COM port, as the suite reads the settings: the drawer of
+// each terminal on a serial port, the first row of each scale and the
+// reader's first row. A port used twice is an error of --report and a
+// warning when a panel saves it: the same rule, here.
+namespace SharedPorts {
+
+// The devices on each port, by COM number, in that order. Throws DbError.
+QMap<int, QStringList> claims(Connection &system);
+
+// "lo usan a la vez la báscula 7 y el lector de proximidad", by COM number,
+// for the ports used by more than one device. Throws DbError.
+QMap<int, QString> conflicts(Connection &system);
+
+// The conflict that names device ("la báscula 7"), as the user is told it
+// ("El COM 2 lo usan a la vez ..."); empty when it has its port to itself.
+QString conflictOf(Connection &system, const QString &device);
+
+} // namespace SharedPorts
