@@ -5,24 +5,31 @@
 #
 # Usage: scripts/install-deps.sh [--check] [--packaging]
 #   --check       only report missing packages; exit 1 if any are missing.
-#   --packaging   also the tools that check the Debian package (scripts/package.sh).
+#   --packaging   only what builds the package, and the tools that check it
+#                 (scripts/package.sh).
 set -euo pipefail
 
-# The one list of needed packages.
-PACKAGES=(
+# What building the program and its package needs.
+BUILD_PACKAGES=(
     build-essential
     cmake
     ninja-build
     qt6-base-dev
     qt6-serialport-dev  # the scale and proximity reader line test
-    qt6-qpa-plugins     # the xcb platform: focus tests on Xvfb without a window manager
     libqt6sql6-odbc
     libqt6sql6-sqlite
-    qt6-translations-l10n
     libsqlite3-dev
+    unixodbc-dev
+    librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
+)
+
+# What running, testing and trying it needs besides.
+PACKAGES=(
+    "${BUILD_PACKAGES[@]}"
+    qt6-qpa-plugins     # the xcb platform: focus tests on Xvfb without a window manager
+    qt6-translations-l10n
     sqlite3
     unixodbc
-    unixodbc-dev
     odbc-postgresql
     tdsodbc
     postgresql          # server binaries: stand-in for SQL Server in tests
@@ -31,12 +38,11 @@ PACKAGES=(
     socat               # pseudo-terminals standing in for a scale and a reader
     time                # the benchmarks' peak memory
     xauth
-    librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
     clang               # fuzz targets: libFuzzer and the sanitizers
     libclang-rt-dev
 )
 
-# Only scripts/package.sh needs these.
+# Only scripts/package.sh needs these, with the build's own.
 PACKAGING_TOOLS=(
     lintian
 )
@@ -45,7 +51,7 @@ check_only=0
 for arg in "$@"; do
     case "$arg" in
         --check) check_only=1 ;;
-        --packaging) PACKAGES+=("${PACKAGING_TOOLS[@]}") ;;
+        --packaging) PACKAGES=("${BUILD_PACKAGES[@]}" "${PACKAGING_TOOLS[@]}") ;;
         -h|--help) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "install-deps.sh: unknown argument: $arg" >&2; exit 2 ;;
     esac

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package of tpvconfig from the build tree (configured and
-# built first, incrementally), checks it with dpkg-deb and lintian, and prints
+# Builds the Debian package of tpvconfig in a tree of its own that holds only
+# what the package carries (no tests, fuzzers or benchmarks), checks it with
+# dpkg-deb and lintian, and prints
 # its path as the last line on stdout; everything else goes to stderr, so
 #   deb=$(scripts/package.sh)
 # works.
@@ -8,11 +9,12 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
-build="$top/build"
+build="$top/build-package"
 
 {
     "$here/install-deps.sh" --packaging
-    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBUILD_TESTING=OFF -DTPV_BENCH=OFF
     cmake --build "$build" --parallel 2
 
     # A stale package of another version must not be taken for this one.

@@ -117,6 +117,13 @@ bool PrinterHelpWindow::eventFilter(QObject *watched, QEvent *event)
             choose(m_gayu->currentIndex());
             return true;
         }
+        // A table's Home and End move along the row; in a list of printers
+        // they go to the first and the last one.
+        if ((key == Qt::Key_Home || key == Qt::Key_End) && m_gayu->model()->rowCount() > 0) {
+            const int row = key == Qt::Key_Home ? 0 : m_gayu->model()->rowCount() - 1;
+            m_gayu->setCurrentIndex(m_gayu->model()->index(row, m_gayu->currentIndex().column()));
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -187,14 +187,17 @@ void TerminalPanel::connectFields()
     m_txtNomPuerto->installEventFilter(this);
     connect(m_txtNomPuerto, &QLineEdit::textChanged, this, &TerminalPanel::applyPortNameRule);
 
-    KeyboardPolicy::onEnterOrTab(m_cmbCajon, [this] { enterInDrawerKind(); });
+    // Enter follows the chain; Tab goes on through the panel, the options
+    // among it, like in any list.
+    KeyboardPolicy::onEnter(m_cmbCajon, [this] { enterInDrawerKind(); });
     connect(m_cmbCajon, &QComboBox::activated, this, [this](int index) {
         m_cmbCajPuerto->setEnabled(index >= TerminalRecord::kSerialPortDrawer);
     });
-    KeyboardPolicy::onEnterOrTab(m_cmbCajPuerto, [this] {
+    KeyboardPolicy::onEnter(m_cmbCajPuerto, [this] {
         if (!chooseLanguageFirst())
             save();
     });
+    KeyboardPolicy::onEnter(m_txtCash, [this] { focusSave(); });
     // Save sends the focus here when no language is chosen; once one is,
     // Enter goes on to Save. Tab goes on through the panel like in any list.
     KeyboardPolicy::onEnter(m_cmbIdioma, [this] { focusSave(); });

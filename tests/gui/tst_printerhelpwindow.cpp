@@ -18,7 +18,15 @@ Q_DECLARE_METATYPE(Mode)
 
 namespace {
 
-enum class Action { EnterOnSecondRow, DoubleClickThirdRow, Escape, Salir, EnterOnSalir };
+enum class Action {
+    EnterOnSecondRow,
+    DoubleClickThirdRow,
+    Escape,
+    Salir,
+    EnterOnSalir,
+    EndThenEnter,
+    HomeThenEnter
+};
 
 // The grid's rows as "code|description|type".
 QStringList shownRows(const QTableView *grid)
@@ -160,6 +168,8 @@ void TestPrinterHelpWindow::choosesOrLeaves_data()
         QTest::addRow("%s: Escape", name) << mode << Action::Escape << "";
         QTest::addRow("%s: Salir", name) << mode << Action::Salir << "";
         QTest::addRow("%s: Enter on Salir", name) << mode << Action::EnterOnSalir << "";
+        QTest::addRow("%s: End", name) << mode << Action::EndThenEnter << "12";
+        QTest::addRow("%s: Home", name) << mode << Action::HomeThenEnter << "1";
     }
 }
 
@@ -191,6 +201,16 @@ void TestPrinterHelpWindow::choosesOrLeaves()
         case Action::EnterOnSalir:
             QTest::keyClick(grid, Qt::Key_Tab);
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            break;
+        case Action::EndThenEnter:
+            QTest::keyClick(grid, Qt::Key_End);
+            QTest::keyClick(grid, Qt::Key_Return);
+            break;
+        case Action::HomeThenEnter:
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Home);
+            QTest::keyClick(grid, Qt::Key_Return);
             break;
         }
     });

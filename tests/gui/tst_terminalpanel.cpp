@@ -70,6 +70,7 @@ private Q_SLOTS:
     void helpWindowChoice();
     void lockedSystemDatabase();
     void keyboardAloneFromTopToBottom();
+    void tabReachesTheOptionsAndEnterInThePathSaves();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -975,6 +976,20 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
     QCOMPARE(messages->asked.size(), 2);
     QCOMPARE(messages->asked[0].text, "¿Eliminar la configuración del TPV 1?");
     QVERIFY(messages->shown.isEmpty());
+}
+
+void TestTerminalPanel::tabReachesTheOptionsAndEnterInThePathSaves()
+{
+    REQUIRE_STAND_IN();
+    fillNewTerminal();
+    list("cmbCajon")->setFocus();
+    QTest::keyClick(list("cmbCajon"), Qt::Key_Tab);
+    QCOMPARE(focused(), child("logo"));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QVERIFY(child<QCheckBox>("logo")->isChecked());
+    field("txt_cash")->setFocus();
+    QTest::keyClick(field("txt_cash"), Qt::Key_Return);
+    QCOMPARE(focused(), child("cmdGuardar"));
 }
 
 QTEST_MAIN(TestTerminalPanel)
