@@ -78,6 +78,14 @@ CodeResult parseCode(QByteArrayView text)
 // Why a non-empty line cannot be used, or nothing when it becomes a row.
 std::optional<QString> takeLine(QByteArrayView line, std::vector<PrinterRow> &rows)
 {
+    // A NUL or an escape inside a description would be stored as bytes the
+    // rest of the suite reads short or shows raw; a tab is a pasted blank.
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\t') || byte == 0x7f)
+            return QStringLiteral("tiene el carácter de control \\x%1")
+                .arg(uint(byte), 2, 16, QLatin1Char('0'));
+    }
     qsizetype pipe = -1;
     qsizetype star = -1;
     for (qsizetype i = 0; i < line.size() && (pipe < 0 || star < 0); ++i) {

@@ -99,6 +99,11 @@ void TestPrinterListParser::parsesOneLine_data()
     rejected("type is everything after first *", "4|A*1*2\r\n", kLongType);
     rejected("empty type", "4|Ticket*\r\n", kNoType);
     rejected("256-character description", "1|" + QByteArray(256, 'd') + "*1\r\n", kLongDescription);
+    rejected("NUL in the description", QByteArray("1|ab\0cd*0\r\n", 11),
+             QStringLiteral("tiene el carácter de control \\x00"));
+    rejected("escape in the description", "1|ab\x1b[2Jcd*0\r\n",
+             QStringLiteral("tiene el carácter de control \\x1b"));
+    row("a tab is a blank", "1|ab\tcd*0\r\n", 1, QStringLiteral("ab\tcd"), QStringLiteral("0"));
 }
 
 void TestPrinterListParser::parsesOneLine()
