@@ -544,21 +544,24 @@ bool TerminalPanel::refuseMissing()
 {
     const bool serialDrawer = m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer;
     QWidget *missing = nullptr;
+    QString field;
     if (m_txtCodTPV->text().isEmpty())
-        missing = m_txtCodTPV;
+        missing = m_txtCodTPV, field = QStringLiteral("el código del TPV");
     else if (m_txtCodImp->text().isEmpty())
-        missing = m_txtCodImp;
+        missing = m_txtCodImp, field = QStringLiteral("el código de impresora");
     else if (m_txtNomPuerto->text().isEmpty())
-        missing = m_txtNomPuerto;
+        missing = m_txtNomPuerto, field = QStringLiteral("el nombre del puerto");
     else if (m_cmbCajon->currentIndex() < 0)
-        missing = m_cmbCajon;
+        missing = m_cmbCajon, field = QStringLiteral("el cajón");
     else if (serialDrawer && m_cmbCajPuerto->currentIndex() < 0)
-        missing = m_cmbCajPuerto;
+        missing = m_cmbCajPuerto, field = QStringLiteral("el puerto del cajón");
     else if (m_cmbIdioma->currentIndex() < 0)
-        missing = m_cmbIdioma;
+        missing = m_cmbIdioma, field = QStringLiteral("el idioma del ticket");
     if (!missing)
         return false;
-    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kMissingData);
+    // The suite's words, and which field it is, on a line of their own.
+    messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+                    kMissingData + QStringLiteral("\nFalta %1.").arg(field));
     missing->setFocus();
     return true;
 }

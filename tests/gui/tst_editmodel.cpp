@@ -273,7 +273,7 @@ void TestEditModel::failedYesKeepsEverything()
     typeInto("txtCodTPV", "1");
     messages->answers << MessagePath::Answer::Yes;
     open("PushButton3");
-    QCOMPARE(messages->texts(), QStringList{"Faltan datos!!!"});
+    QCOMPARE(messages->texts(), QStringList{"Faltan datos!!!\nFalta el código de impresora."});
     QVERIFY(child("frameConfig")->isVisible());
     QCOMPARE(field("txtCodTPV")->text(), "3");
     QCOMPARE(field("txtNomPuerto")->text(), "COM2");

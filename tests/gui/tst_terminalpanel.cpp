@@ -631,7 +631,7 @@ void TestTerminalPanel::enterStopsWhereTheChainSaysSo()
     QCOMPARE(rowCount(), 0);
     QCOMPARE(messages->shown.size(), 1);
     child<QPushButton>("cmdGuardar")->click();
-    QCOMPARE(messages->texts().last(), kMissing);
+    QVERIFY(messages->texts().last().startsWith(kMissing + "\nFalta "));
     QCOMPARE(focused(), list("cmbIdioma"));
     // Tab in the language list goes on in the panel; only Enter jumps to Save.
     QTest::keyClick(list("cmbIdioma"), Qt::Key_Tab);
@@ -651,13 +651,16 @@ void TestTerminalPanel::saveRefusesWhatCannotBeStored_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("focus");
     QTest::newRow("printer code empty") << "txtCodImp"
-                                        << "" << kMissing << "txtCodImp";
+                                        << "" << kMissing + "\nFalta el código de impresora."
+                                        << "txtCodImp";
     QTest::newRow("no language") << "cmbIdioma"
-                                 << "-1" << kMissing << "cmbIdioma";
+                                 << "-1" << kMissing + "\nFalta el idioma del ticket."
+                                 << "cmbIdioma";
     QTest::newRow("no drawer kind") << "cmbCajon"
-                                    << "-1" << kMissing << "cmbCajon";
+                                    << "-1" << kMissing + "\nFalta el cajón." << "cmbCajon";
     QTest::newRow("serial drawer without port") << "cmbCajPuerto"
-                                                << "-1" << kMissing << "cmbCajPuerto";
+                                                << "-1" << kMissing + "\nFalta el puerto del cajón."
+                                                << "cmbCajPuerto";
     QTest::newRow("printer typed without Enter, not in the table")
         << "txtCodImp"
         << "99" << kInvalidPrinter << "txtCodImp";

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/SqliteFile.h"
+#include "messages/OsError.h"
 #include "schema/RestorableSchema.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
@@ -136,7 +136,7 @@ void syncFolder(const QString &folder)
 
 QString osError(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return OsError::text(error);
 }
 
 // Copies the database into the empty file at target and checks the copy
@@ -328,12 +328,14 @@ QList<Info> list(const QString &database)
 
 std::optional<QString> problemWith(const QString &file)
 {
-    QFile header(file);
-    if (!header.open(QIODevice::ReadOnly))
-        return QStringLiteral("no se puede leer (%1)").arg(header.errorString());
-    if (header.read(16) != QByteArray("SQLite format 3", 16))
+    const int fd = ::open(encoded(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("no se puede leer (%1)").arg(OsError::text(errno));
+    char header[16];
+    const ssize_t got = ::read(fd, header, sizeof header);
+    ::close(fd);
+    if (got != ssize_t(sizeof header) || QByteArray(header, 16) != QByteArray("SQLite format 3", 16))
         return QStringLiteral("no es una base de datos SQLite");
-    header.close();
     SqliteFile db;
     if (db.openUnchanging(file) != SQLITE_OK)
         return QStringLiteral("no se puede abrir (%1)").arg(db.error());

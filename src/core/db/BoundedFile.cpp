@@ -1,9 +1,10 @@
 #include "db/BoundedFile.h"
 
+#include "messages/OsError.h"
+
 #include <QFile>
 #include <QScopeGuard>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,17 +13,9 @@ namespace {
 
 QString reasonOf(int error)
 {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("no existe");
-    case EACCES:
-    case EPERM:
+    if (error == EACCES || error == EPERM)
         return QStringLiteral("no hay permiso para leerlo");
-    case EISDIR:
-        return QStringLiteral("es una carpeta, no un fichero");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    return OsError::text(error);
 }
 
 QString megabytes(qint64 bytes)

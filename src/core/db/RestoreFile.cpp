@@ -4,6 +4,7 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/SqliteFile.h"
+#include "messages/OsError.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ QString openProblem(int error)
     case EACCES:
         return QStringLiteral("no se puede leer (sin permiso)");
     default:
-        return QStringLiteral("no se puede abrir (%1)").arg(QString::fromLocal8Bit(std::strerror(error)));
+        return QStringLiteral("no se puede abrir (%1)").arg(OsError::text(error));
     }
 }
 

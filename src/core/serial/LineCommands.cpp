@@ -31,7 +31,13 @@ int probe(const PlatformOptions &options, LineTest::Device device, const QString
                    .arg(what, error.engineText());
         return kNotTried;
     }
-    if (!line || line->firstMissing()) {
+    if (!line) {
+        err << QStringLiteral("tpvconfig: %1 no tiene ajustes guardados; guárdelos antes en su "
+                              "panel\n")
+                   .arg(what);
+        return kNotTried;
+    }
+    if (line->firstMissing()) {
         err << QStringLiteral("tpvconfig: %1 no tiene guardados los cinco ajustes de su puerto "
                               "serie\n")
                    .arg(what);

@@ -242,7 +242,19 @@ void LineTest::start()
                             : QSerialPort::OneStop);
     m_port->setFlowControl(QSerialPort::NoFlowControl);
     if (!m_port->open(QIODevice::ReadWrite)) {
-        m_result.openError = m_port->errorString();
+        switch (m_port->error()) {
+        case QSerialPort::DeviceNotFoundError:
+            m_result.openError = QStringLiteral("no existe");
+            break;
+        case QSerialPort::PermissionError:
+            m_result.openError = QStringLiteral("sin permiso");
+            break;
+        case QSerialPort::OpenError:
+            m_result.openError = QStringLiteral("ya está abierto");
+            break;
+        default:
+            m_result.openError = QStringLiteral("el sistema no lo deja abrir");
+        }
         m_result.permissionDenied = m_port->error() == QSerialPort::PermissionError;
         m_result.missing = m_port->error() == QSerialPort::DeviceNotFoundError ||
                            !QFileInfo::exists(m_result.device);

@@ -39,6 +39,7 @@ QList<Present> present(const PlatformOptions &options)
 QStringList describePresent(const PlatformOptions &options)
 {
     QStringList lines;
+    QStringList listed;
     for (const Present &device : present(options)) {
         QString line = device.device;
         if (!device.description.isEmpty())
@@ -46,6 +47,18 @@ QStringList describePresent(const PlatformOptions &options)
         line += device.com ? QStringLiteral(" = COM %1").arg(*device.com)
                            : QStringLiteral(" = sin COM (--com N=%1)").arg(device.device);
         lines << line;
+        listed << QFileInfo(device.device).canonicalFilePath();
+    }
+    // A port given its device by hand is shown even when the system does
+    // not list it as a serial port (a pseudo-terminal, a device not there).
+    for (auto it = options.comDevices.cbegin(); it != options.comDevices.cend(); ++it) {
+        const QFileInfo mapped(it.value());
+        if (mapped.exists() && listed.contains(mapped.canonicalFilePath()))
+            continue;
+        lines << QStringLiteral("%1 = COM %2%3")
+                     .arg(it.value())
+                     .arg(it.key())
+                     .arg(mapped.exists() ? QString() : QStringLiteral(" (no existe)"));
     }
     return lines;
 }

@@ -9,6 +9,7 @@
 #include "db/RestoreFile.h"
 #include "db/Session.h"
 #include "db/Transaction.h"
+#include "messages/OsError.h"
 #include "messages/StreamMessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "sitetools/Printable.h"
@@ -21,6 +22,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -108,6 +110,18 @@ void keepBackup(const QString &copy, QTextStream &out, QTextStream &err)
         say(err, QStringLiteral("AVISO ") + line);
 }
 
+// "1 fila añadida, 2 cambiadas y 0 quitadas".
+QString countsOf(const SiteDiff &diff)
+{
+    const auto count = [](int n, const char *one, const char *many) {
+        return n == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(n);
+    };
+    return QStringLiteral("%1, %2 y %3")
+        .arg(count(diff.added(), "1 fila añadida", "%1 filas añadidas"),
+             count(diff.changed(), "1 cambiada", "%1 cambiadas"),
+             count(diff.removed(), "1 quitada", "%1 quitadas"));
+}
+
 } // namespace
 
 namespace SiteCommands {
@@ -146,9 +160,15 @@ int exportTo(const PlatformOptions &options, const QString &file, QTextStream &o
     }
     // Written whole or not at all: a half file would import as a bad one.
     QSaveFile target(file);
+    errno = 0;
     if (!target.open(QIODevice::WriteOnly) || target.write(json) != json.size() ||
         !target.commit()) {
-        sayError(err, QStringLiteral("no se puede escribir %1: %2").arg(file, target.errorString()));
+        // The system's own reason, in Spanish; Qt's text is English, or
+        // "Unknown error" for a full disk.
+        const int error = errno;
+        sayError(err, QStringLiteral("no se puede escribir %1: %2")
+                          .arg(file, error ? OsError::text(error)
+                                           : QStringLiteral("no se ha podido guardar entero")));
         return kSiteError;
     }
     say(out, QStringLiteral("Ajustes del sitio guardados en %1").arg(file));
@@ -188,10 +208,7 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         }
         const SiteDiff diff(SiteSnapshot::read(*system), *incoming,
                             [&out](const QString &line) { say(out, line); });
-        const QString counts = QStringLiteral("%1 filas añadidas, %2 cambiadas y %3 quitadas")
-                                   .arg(diff.added())
-                                   .arg(diff.changed())
-                                   .arg(diff.removed());
+        const QString counts = countsOf(diff);
         if (dryRun) {
             say(out, QStringLiteral("Se importarían %1. No se ha cambiado nada.").arg(counts));
             return kDone;

@@ -71,13 +71,20 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
         const QString catalogue = sql && con.hasColumn(QStringLiteral("catalogo"))
                                       ? con.value(QStringLiteral("catalogo")).toString()
                                       : QString();
+        // Kept in the session too: a read that finds the connection dropped
+        // opens it again from there.
+        session.cadenaSql = ConnectionStrings::rutasql(server, catalogue);
         try {
-            session.server =
-                Connection::open(ConnectionStrings::rutasql(server, catalogue), session.options());
+            session.server = Connection::open(session.cadenaSql, session.options());
         } catch (const DbError &error) {
-            report.m_skipped << QStringLiteral("no se puede conectar con el catálogo «%1» del "
-                                               "servidor «%2» (%3)")
-                                    .arg(catalogue, server, error.engineText());
+            report.skip(error.condition() == DbCondition::LoginRefused
+                            ? QStringLiteral("el servidor «%2» rechaza el inicio de sesión en el "
+                                             "catálogo «%1»")
+                                  .arg(catalogue, server)
+                            : QStringLiteral("no se puede conectar con el catálogo «%1» del "
+                                             "servidor «%2»")
+                                  .arg(catalogue, server),
+                        error);
         }
     }
     report.checkPrinters(system);
@@ -87,6 +94,12 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     report.checkCashLink(system, root);
     report.checkPorts(system);
     return report;
+}
+
+void SiteReport::skip(const QString &why, const DbError &error)
+{
+    // The driver's words run over several lines, with tabs; one line here.
+    m_skipped.append({why, error.engineText().simplified()});
 }
 
 void SiteReport::error(const QString &table, const QString &row, const QString &text)
@@ -118,10 +131,13 @@ QStringList SiteReport::lines() const
                           finding.row.isEmpty() ? QString() : QStringLiteral(", ") + finding.row,
                           finding.text);
     }
-    for (const QString &why : m_skipped)
+    for (const Skipped &skipped : m_skipped) {
         lines << QStringLiteral("OMITIDO icierre y PerfilEnvio: %1; no se han comprobado los "
                                 "terminales registrados ni los perfiles de envío")
-                     .arg(why);
+                     .arg(skipped.why);
+        if (!skipped.driverText.isEmpty())
+            lines << QStringLiteral("  texto del controlador: %1").arg(skipped.driverText);
+    }
     const qsizetype warnings = m_findings.size() - errors;
     QString summary =
         QStringLiteral("Resumen: %1 %2 y %3 %4")
@@ -168,7 +184,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
     QSet<QString> registered;
     bool catalogue = session.server != nullptr && m_skipped.isEmpty();
     const auto catalogueFailed = [&](const DbError &failure) {
-        m_skipped << QStringLiteral("el catálogo no responde (%1)").arg(failure.engineText());
+        skip(QStringLiteral("el catálogo no responde"), failure);
         catalogue = false;
     };
     if (catalogue) {

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class Connection;
+class DbError;
 class DriveRoot;
 class Recordset;
 class Session;
@@ -29,7 +30,6 @@ public:
     static SiteReport check(Session &session, const DriveRoot &root);
 
     const QList<Finding> &findings() const { return m_findings; }
-    const QStringList &skipped() const { return m_skipped; }
     bool hasErrors() const;
     // One line per finding and skipped check, then the summary.
     QStringList lines() const;
@@ -49,5 +49,12 @@ private:
     void checkPorts(Connection &system);
 
     QList<Finding> m_findings;
-    QStringList m_skipped;
+    // Why the catalogue's checks were skipped, and the driver's own words.
+    struct Skipped
+    {
+        QString why;
+        QString driverText;
+    };
+    void skip(const QString &why, const DbError &error);
+    QList<Skipped> m_skipped;
 };

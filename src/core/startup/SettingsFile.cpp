@@ -1,11 +1,13 @@
 #include "startup/SettingsFile.h"
 
+#include "messages/OsError.h"
 #include "sitetools/Printable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <cerrno>
 
 namespace {
 
@@ -51,7 +53,7 @@ public:
             return;
         }
         if (!file.open(QIODevice::ReadOnly)) {
-            warn(0, QStringLiteral("no se puede leer (%1)").arg(file.errorString()));
+            warn(0, QStringLiteral("no se puede leer (%1)").arg(OsError::text(errno)));
             return;
         }
         const QList<QByteArray> lines = file.read(kMaxFileBytes + 1).split('\n');

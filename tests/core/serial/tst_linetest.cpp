@@ -123,7 +123,7 @@ void TestLineTest::probes_data()
         << "--probe-scale" << "missing" << 2
         << QStringList{"No se ha podido abrir COM 3 (MISSING)", "--com 3=RUTA"};
     QTest::newRow("no stored settings") << "--probe-proximity" << "none" << 2
-                                        << QStringList{"no tiene guardados los cinco ajustes"};
+                                        << QStringList{"el lector de proximidad no tiene ajustes guardados"};
     // Bounded whatever the device does: a flood ends at the first bytes kept,
     // shown in lines, with how many more there were.
     QTest::newRow("a device that never stops")
@@ -215,11 +215,15 @@ void TestLineTest::portsListsWhatExists()
 {
     PseudoTerminals line;
     QVERIFY(line.isReady());
-    const Result result = run({"--com", "4=" + line.device(), "--ports"});
+    const Result result =
+        run({"--com", "4=" + line.device(), "--com", "5=/dev/ttyNONE", "--ports"});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY(!result.out.isEmpty());
-    for (const QString &text : result.out.split('\n', Qt::SkipEmptyParts))
-        QVERIFY2(text.startsWith("/dev/") && text.contains(" = "), qPrintable(text));
+    const QStringList lines = result.out.split('\n', Qt::SkipEmptyParts);
+    for (const QString &text : lines)
+        QVERIFY2(text.contains(" = "), qPrintable(text));
+    // Every port mapped by hand is there, with its device, present or not.
+    QVERIFY2(lines.contains(line.device() + " = COM 4"), qPrintable(result.out));
+    QVERIFY2(lines.contains("/dev/ttyNONE = COM 5 (no existe)"), qPrintable(result.out));
 }
 
 QTEST_GUILESS_MAIN(TestLineTest)

@@ -89,7 +89,7 @@ void TestSiteCommands::copiesATillsSettingsToAnother()
     QVERIFY2(
         result.out.contains("printer: se añade prnCod=12 (prnCod=12, prnDes=Epson, prnTipo=0)"),
         qPrintable(result.out));
-    QVERIFY(result.out.contains("Se importarían 1 filas añadidas, 0 cambiadas y 0 quitadas. No se "
+    QVERIFY(result.out.contains("Se importarían 1 fila añadida, 0 cambiadas y 0 quitadas. No se "
                                 "ha cambiado nada."));
     QCOMPARE(db->query("SELECT count(*) AS n FROM printer WHERE prnCod = 12").value("n").toInt(),
              0);

@@ -122,13 +122,17 @@ void TestSiteReport::unreachableCatalogueSkipsOnlyItsChecks()
     db.execute("INSERT INTO pconfig (" + kPconfigColumns +
                ") VALUES ('4', 99, '0', NULL, '0', 99, 0, '')");
     const QStringList lines = check(*offline).lines();
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0],
              QStringLiteral("ERROR pconfig, terminal 4: la impresora 99 no existe en printer"));
     QVERIFY2(lines[1].startsWith("OMITIDO icierre y PerfilEnvio: no se puede conectar con el "
                                  "catálogo «TPVTEST»"),
              qPrintable(lines[1]));
-    QCOMPARE(lines[2], QStringLiteral("Resumen: 1 error y 0 avisos; comprobaciones del catálogo "
+    // The driver's own words on a line of their own, without its line breaks.
+    QVERIFY2(lines[2].startsWith("  texto del controlador: ") && !lines[2].contains('\n') &&
+                 !lines[2].contains('\t'),
+             qPrintable(lines[2]));
+    QCOMPARE(lines[3], QStringLiteral("Resumen: 1 error y 0 avisos; comprobaciones del catálogo "
                                       "omitidas."));
 }
 
