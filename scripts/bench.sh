@@ -20,3 +20,5 @@ echo
 "$top/bench/core/sitetools/bench_report.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "$@"
+echo
+"$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"

@@ -37,6 +37,7 @@ PACKAGES=(
     fonts-liberation2   # the window's one font, metric-compatible with the layout's
     socat               # pseudo-terminals standing in for a scale and a reader
     time                # the benchmarks' peak memory
+    groff-base          # the manual page laid out as man shows it
     xauth
     clang               # fuzz targets: libFuzzer and the sanitizers
     libclang-rt-dev

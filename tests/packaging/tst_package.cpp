@@ -27,6 +27,7 @@ private Q_SLOTS:
     void commandLineWithoutADisplay_data();
     void commandLineWithoutADisplay();
     void manualNamesEveryOption();
+    void manualKeepsPathsWholeAt80Columns();
     void checkPassesOnATemporarySite();
 
 private:
@@ -244,6 +245,22 @@ void TestPackage::manualNamesEveryOption()
     QVERIFY(options.contains("--check"));
     for (const QString &name : options)
         QVERIFY2(manual.contains(name), qPrintable(name));
+}
+
+void TestPackage::manualKeepsPathsWholeAt80Columns()
+{
+    const QString page = unpacked("usr/share/man/man1/tpvconfig.1.gz");
+    const QByteArray source = tool("gzip", {"-dc", page});
+    QTemporaryDir dir;
+    QFile troff(dir.filePath("tpvconfig.1"));
+    QVERIFY(troff.open(QIODevice::WriteOnly) && troff.write(source) == source.size());
+    troff.close();
+    // As man lays it out on an 80-column terminal.
+    const QString shown =
+        QString::fromUtf8(tool("groff", {"-man", "-Tutf8", "-rLL=78n", "-P-cbou", troff.fileName()}))
+            .remove(QRegularExpression("\x1b\\[[0-9;]*m"));
+    QVERIFY2(shown.contains("C:\\talpiron\\tpv\\TLPNSYS.MDB"), qPrintable(shown));
+    QVERIFY2(!shown.contains(QString::fromUtf8("\u2010\n")), "a word broken with a hyphen");
 }
 
 void TestPackage::checkPassesOnATemporarySite()

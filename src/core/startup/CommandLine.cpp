@@ -68,9 +68,10 @@ QList<OptionDefinition> optionDefinitions()
         {Option::Check,
          {QStringLiteral("--check")},
          {},
-         QStringLiteral("Comprueba el arranque sin abrir la ventana: escribe en la salida de "
+         QStringLiteral("Hace el arranque sin abrir la ventana: escribe en la salida de "
                         "errores cada mensaje que mostraría y termina con 0 si la ventana se "
-                        "abriría, 1 si no.")},
+                        "abriría, 1 si no. Como el arranque, crea las tablas que falten e "
+                        "importa p.inf en una tabla de impresoras nueva.")},
         {Option::Report,
          {QStringLiteral("--report")},
          {},

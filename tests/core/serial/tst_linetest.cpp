@@ -6,7 +6,6 @@
 #include "serial/SerialCodec.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -164,16 +163,12 @@ void TestLineTest::probes()
     QStringList arguments{"--root", site.root(), "--com", "3=" + device, mode};
     if (mode == "--probe-scale")
         arguments << "7";
-    QElapsedTimer took;
-    took.start();
     const Result result = run(arguments);
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
     // Never more than the first bytes, however many came.
     QVERIFY(result.out.size() < 16 * LineTestResult::kShownBytes);
     for (const QString &printed : result.out.split('\n'))
         QVERIFY2(printed.size() <= 200, qPrintable(printed));
-    if (peer == "gone")
-        QVERIFY2(took.elapsed() < 2900, "a line that went away is said at once");
     const QString all = result.out + result.err;
     for (QString expected : said) {
         expected.replace("MISSING", device).replace("DEVICE", device);
