@@ -77,7 +77,9 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     connect(m_cmdListarServSQL, &QPushButton::clicked, this,
             [this] { m_cmbServidorsSQL->setEnabled(true); });
     connect(m_cmbServidorsSQL, &QComboBox::activated, this, &ConnectionPanel::chooseServer);
-    KeyboardPolicy::onEnterOrTab(m_txtServSQL, [this] { m_txtCatalogo->setFocus(); });
+    // Enter goes on to the catalogue; Tab goes through "?" and the server
+    // list too, which a keyboard-only till could not reach otherwise.
+    KeyboardPolicy::onEnter(m_txtServSQL, [this] { m_txtCatalogo->setFocus(); });
     KeyboardPolicy::onEnterOrTab(m_txtCatalogo, [this] {
         if (m_cmdprobarCon->isEnabled())
             m_cmdprobarCon->setFocus();
@@ -92,6 +94,7 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     connect(m_cmdprobarCon, &QPushButton::clicked, this, &ConnectionPanel::testConnection);
     m_txtCatalogo->installEventFilter(this);
     m_cmdprobarCon->installEventFilter(this);
+    m_messages.setBeforeShowing([this] { m_lbConeccion->hide(); });
 }
 
 void ConnectionPanel::cargarCmbConn()
@@ -142,6 +145,7 @@ void ConnectionPanel::focusFirstField()
 void ConnectionPanel::attachConfirmButton(QPushButton *button)
 {
     m_confirmButton = button;
+    button->installEventFilter(this);
     // From the test button on to the confirm, not round to "Salir".
     setTabOrder(m_cmdprobarCon, button);
     connect(button, &QPushButton::pressed, this, &ConnectionPanel::announceConnecting);
@@ -179,6 +183,13 @@ bool ConnectionPanel::eventFilter(QObject *watched, QEvent *event)
             m_txtServSQL->setFocus(Qt::MouseFocusReason);
             return true;
         }
+        // The suite upper-cases the two names on a mouse press only; what
+        // the keyboard confirms is kept as typed.
+        if ((watched == m_cmdprobarCon || watched == m_confirmButton) &&
+            static_cast<QWidget *>(watched)->isEnabled()) {
+            m_txtServSQL->setText(m_txtServSQL->text().toUpper());
+            m_txtCatalogo->setText(m_txtCatalogo->text().toUpper());
+        }
     } else if (event->type() == QEvent::FocusOut && watched == m_cmdprobarCon) {
         m_lbConeccion->hide();
     }
@@ -187,8 +198,6 @@ bool ConnectionPanel::eventFilter(QObject *watched, QEvent *event)
 
 void ConnectionPanel::announceConnecting()
 {
-    m_txtServSQL->setText(m_txtServSQL->text().toUpper());
-    m_txtCatalogo->setText(m_txtCatalogo->text().toUpper());
     m_lbConeccion->setText(QStringLiteral("Conectando..."));
     m_lbConeccion->show();
     // The test that follows blocks the window; let the label be seen first.

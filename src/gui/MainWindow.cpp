@@ -16,6 +16,7 @@
 #include "startup/StartupSequence.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -91,9 +92,41 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     // Focus must never fall to "Salir" on its own: one more Enter would end
     // the program.
     connect(m_access, &AccessPanel::accepted, m_connection, &ConnectionPanel::focusFirstField);
+
+    // While locked, an Alt letter must neither press a button behind the
+    // panel ("Salir" among them) nor be typed into the password or a field.
+    for (QPushButton *button : m_navigation)
+        button->installEventFilter(this);
+    m_exit->installEventFilter(this);
+    QApplication::instance()->installEventFilter(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // Before the panels go: the filter asks them whether they are shown.
+    QApplication::instance()->removeEventFilter(this);
+}
+
+bool MainWindow::locked() const
+{
+    return !m_access->isHidden() || !m_connection->isHidden();
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!locked())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::Shortcut &&
+        (watched == m_exit || m_navigation.contains(watched)))
+        return true;
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (key->modifiers() & Qt::AltModifier && widget && widget->window() == this)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QPushButton *MainWindow::addButton(const QString &name, const QString &caption, int left, int top)
 {

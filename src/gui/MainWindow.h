@@ -38,6 +38,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
@@ -51,6 +52,8 @@ private:
     void guardar();
     void eliminar();
     WorkPanel *shownPanel() const;
+    // The access or the connection panel holds the window: nothing else may act.
+    bool locked() const;
     // area's controls in the focus chain's order.
     QList<QWidget *> tabStopsIn(QWidget *area) const;
     QPushButton *navigationOf(const WorkPanel *panel) const;

@@ -324,8 +324,13 @@ void TestConnectionPanel::fieldFocusRules()
     server()->setFocus();
     QTest::keyClick(server(), Qt::Key_Return);
     QCOMPARE(window->focusWidget(), catalogue());
+    // Tab goes through "?" and the server list on to the catalogue.
     server()->setFocus();
     QTest::keyClick(server(), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), child("cmdListarServSQL"));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+    QCOMPARE(window->focusWidget(), child("cmbServidorsSQL"));
+    QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
     QCOMPARE(window->focusWidget(), catalogue());
     // The catalogue cannot be reached by mouse while the server is empty.
     server()->clear();
@@ -351,6 +356,11 @@ void TestConnectionPanel::pressOnDisabledTestButtonDoesNothing()
     QTest::mouseRelease(test, Qt::LeftButton);
     QVERIFY(child("lbConeccion")->isHidden());
     QCOMPARE(server()->text(), QStringLiteral("srv"));
+    // Enabled, a mouse press upper-cases the two names, as the suite does.
+    catalogue()->setText("cat");
+    QTest::mousePress(test, Qt::LeftButton);
+    QCOMPARE(server()->text(), QStringLiteral("SRV"));
+    QCOMPARE(catalogue()->text(), QStringLiteral("CAT"));
 }
 
 void TestConnectionPanel::testButtonByKeyboard_data()
@@ -382,10 +392,11 @@ void TestConnectionPanel::testButtonByKeyboard()
         QCOMPARE(window->focusWidget(), test);
     }
     QTest::keyClick(test, Qt::Key(key));
-    // As a click: the names upper-cased, the result shown; disabled, nothing.
+    // As a click, the result shown, but the names as typed: only the mouse
+    // upper-cases them. Disabled, nothing.
     QCOMPARE(child("lbConeccion")->isVisible(), enabled);
     QCOMPARE(status(), enabled ? QStringLiteral("Conectado") : QStringLiteral("conectando..."));
-    QCOMPARE(server()->text(), enabled ? serverBefore.toUpper() : serverBefore);
+    QCOMPARE(server()->text(), serverBefore);
     QVERIFY(messages->shown.isEmpty());
 }
 

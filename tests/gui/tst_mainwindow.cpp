@@ -45,6 +45,7 @@ private Q_SLOTS:
     void eachPanelRefillsOnlyItsOwnLists();
     void keyboardAlonePassesAccessAndConnection();
     void enterPressesTheFocusedButtonOfADialog();
+    void altLettersDoNothingWhileLocked();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -362,6 +363,32 @@ void TestMainWindow::enterPressesTheFocusedButtonOfADialog()
         QTest::keyClick(box.button(QMessageBox::No), Qt::Key_Enter, Qt::KeypadModifier);
     });
     QCOMPARE(box.exec(), int(QMessageBox::No));
+}
+
+void TestMainWindow::altLettersDoNothingWhileLocked()
+{
+    REQUIRE_STAND_IN();
+    // Behind the access panel, then with the connection panel alone.
+    for (const char *field : {"txacceso", "txtServSQL"}) {
+        auto *typed = child<QLineEdit>(field);
+        typed->setFocus();
+        const QString before = typed->text();
+        for (const Qt::Key letter : {Qt::Key_T, Qt::Key_I, Qt::Key_B, Qt::Key_P, Qt::Key_C,
+                                     Qt::Key_S})
+            QTest::keyClick(typed, letter, Qt::AltModifier);
+        // A button's Alt letter clicks it a moment later: give it that moment.
+        QTest::qWait(300);
+        QCOMPARE(typed->text(), before);
+        QVERIFY(window->isVisible());
+        QVERIFY(child("frameConfig")->isHidden());
+        if (QLatin1String(field) == QLatin1String("txacceso"))
+            unlock();
+    }
+    // Once working, Alt+T opens its panel again.
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY2(child("frameConn")->isHidden(), qPrintable(messages->texts().join('\n')));
+    QTest::keyClick(window->focusWidget(), Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(child("frameConfig")->isVisible());
 }
 
 QTEST_MAIN(TestMainWindow)

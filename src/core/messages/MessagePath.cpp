@@ -22,12 +22,16 @@ QString nameOf(MessagePath::Answer answer)
 void MessagePath::show(Icon icon, const QString &title, const QString &text)
 {
     qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + text;
+    if (m_beforeShowing)
+        m_beforeShowing();
     present(icon, title, text);
 }
 
 MessagePath::Answer MessagePath::ask(Choices choices, const QString &title, const QString &text)
 {
     qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + text;
+    if (m_beforeShowing)
+        m_beforeShowing();
     const Answer given = answer(choices, title, text);
     qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + QStringLiteral("-> ") +
                                         nameOf(given);
@@ -37,4 +41,9 @@ MessagePath::Answer MessagePath::ask(Choices choices, const QString &title, cons
 QString MessagePath::defaultTitle()
 {
     return QStringLiteral("Talpiron TPV");
+}
+
+void MessagePath::setBeforeShowing(std::function<void()> hook)
+{
+    m_beforeShowing = std::move(hook);
 }

@@ -2,6 +2,7 @@
 
 #include <QLoggingCategory>
 #include <QString>
+#include <functional>
 
 Q_DECLARE_LOGGING_CATEGORY(lcMessages)
 
@@ -25,8 +26,13 @@ public:
     Answer ask(Choices choices, const QString &title, const QString &text);
     // The title of messages that name none of their own.
     static QString defaultTitle();
+    // Run before every message or question, such as taking down a "working"
+    // sign that the message's news ends.
+    void setBeforeShowing(std::function<void()> hook);
 
 protected:
+    std::function<void()> m_beforeShowing;
+
     virtual void present(Icon icon, const QString &title, const QString &text) = 0;
     virtual Answer answer(Choices choices, const QString &title, const QString &text) = 0;
 };

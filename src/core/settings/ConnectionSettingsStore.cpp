@@ -1,5 +1,7 @@
 #include "settings/ConnectionSettingsStore.h"
 
+#include "db/Backup.h"
+
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Session.h"
@@ -104,10 +106,23 @@ Outcome ConnectionSettingsStore::upgradeAndEnd()
 void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
 {
     Connection &settings = *m_session.settings;
-    Transaction transaction(settings);
-    settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
-    settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {storedText(value)});
-    transaction.commit();
+    // A schema change like the others: a copy first, kept once it is in.
+    QString why;
+    const std::optional<QString> copy =
+        Backup::make(settings, QStringLiteral("cambio de esquema (columna con.catalogo)"), &why);
+    if (!copy)
+        throw DbError(DbCondition::Other,
+                      QStringLiteral("no se ha podido hacer la copia de seguridad: %1").arg(why));
+    try {
+        Transaction transaction(settings, Transaction::Mode::Write);
+        settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
+        settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {storedText(value)});
+        transaction.commit();
+    } catch (const DbError &) {
+        Backup::discard(*copy);
+        throw;
+    }
+    Backup::keep(*copy);
 }
 
 Outcome ConnectionSettingsStore::endLocked()
