@@ -102,12 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         SiteSnapshot::fromJson(again, *target.system, &secondProblem);
     if (!reread || reread->toJson() != again)
         std::abort();
-    const SiteDiff diff(*target.current, *incoming);
-    if (diff.lines().size() != diff.added() + diff.changed() + diff.removed())
-        std::abort();
-    for (const QString &line : diff.lines()) {
+    int lines = 0;
+    const SiteDiff diff(*target.current, *incoming, [&lines](const QString &line) {
+        ++lines;
         if (!printsClean(line))
             std::abort();
-    }
+    });
+    if (lines != diff.added() + diff.changed() + diff.removed())
+        std::abort();
     return 0;
 }

@@ -258,8 +258,9 @@ void ConnectionPanel::confirm()
         }
     } else {
         m_lbConeccion->setText(QStringLiteral("No conectado"));
+        // The suite's words, then what really failed.
         m_messages.show(MessagePath::Icon::None, QStringLiteral("No se ha podido conectar"),
-                        QStringLiteral("Los datos son incorrectos"));
+                        QStringLiteral("Los datos son incorrectos\n") + connection.lastCause());
     }
 }
 

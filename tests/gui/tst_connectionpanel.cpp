@@ -35,6 +35,7 @@ private Q_SLOTS:
     void confirmAccessStoresWithoutTest();
     void emptyFieldWithAReachableServer();
     void wrongSettingsAreRefused();
+    void aMissingCatalogueKeepsTheProgram();
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
     void fieldFocusRules();
@@ -274,14 +275,37 @@ void TestConnectionPanel::wrongSettingsAreRefused()
     REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
-    server()->setText(SiteFixture::deadServer());
+    const QString dead = SiteFixture::deadServer();
+    server()->setText(dead);
     child<QPushButton>("cmdSiguiente")->click();
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("No se ha podido conectar"));
-    QCOMPARE(messages->shown[0].text, QStringLiteral("Los datos son incorrectos"));
+    // The suite's words, then what failed and the driver's own.
+    QVERIFY2(messages->shown[0].text.startsWith(
+                 "Los datos son incorrectos\nEl servidor «" + dead + "» rechaza la conexión") &&
+                 messages->shown[0].text.contains("\nTexto del controlador: "),
+             qPrintable(messages->shown[0].text));
     QCOMPARE(status(), QStringLiteral("No conectado"));
+    // The box about the attempt took "Conectando..." down with it.
+    QVERIFY(child("lbConeccion")->isHidden() || status() != "Conectando...");
     QVERIFY(!unlocked());
     QCOMPARE(con().value("ConServer").toString(), SiteFixture::standInServer());
+}
+
+void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    catalogue()->setText("NOEXISTE");
+    QSignalSpy ends(window.get(), &MainWindow::programEndRequested);
+    child<QPushButton>("cmdprobarCon")->click();
+    child<QPushButton>("cmdSiguiente")->click();
+    QCOMPARE(ends.count(), 0);
+    QCOMPARE(messages->shown.size(), 1);
+    QVERIFY2(messages->shown[0].text.contains("El catálogo «NOEXISTE» no existe"),
+             qPrintable(messages->shown[0].text));
+    QVERIFY(!unlocked());
 }
 
 void TestConnectionPanel::failedStoreKeepsThePanel()

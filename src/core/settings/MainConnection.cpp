@@ -3,6 +3,7 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Session.h"
+#include "settings/ConnectionCause.h"
 #include "settings/ConnectionSettingsStore.h"
 #include "startup/LockedDatabase.h"
 #include "messages/MessagePath.h"
@@ -29,36 +30,60 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
             ConnectionStrings::rutasql(m_session.servidorSql, m_session.catalogoSql);
         file = m_session.cadenaSistema;
         m_session.main = Connection::open(m_session.cadenaSistema, m_session.options());
-        m_session.server = Connection::open(m_session.cadenaSql, m_session.options());
     } catch (const DbError &error) {
         qCWarning(lcConnection).noquote() << "opening the databases:" << error.describe();
-        switch (error.condition()) {
-        case DbCondition::Unreachable:
-            showNoConnection();
-            return Outcome::EndProgram;
-        case DbCondition::LoginRefused:
-            showLoginRefused();
-            return Outcome::EndProgram;
-        case DbCondition::Locked:
+        if (error.condition() == DbCondition::Locked) {
             LockedDatabase::tell(m_messages, m_session.options(), file);
             return Outcome::EndProgram;
-        case DbCondition::NameRefused:
-            // Nothing was sent anywhere. The program goes on without the
-            // server connection, so that the name can be mended in the
-            // connection panel.
-            showNameRefused(error);
-            break;
-        default:
-            break;
         }
-    }
-    // Without the system database no panel can work; the old program went on
-    // and failed later at every step, so say it once and end here instead.
-    if (!m_session.main) {
+        if (file == m_session.cadenaSistema && isNotSqlite(error)) {
+            showNotSqlite();
+            return Outcome::EndProgram;
+        }
         showNoConnection();
         return Outcome::EndProgram;
     }
+    try {
+        m_session.server = Connection::open(m_session.cadenaSql, m_session.options());
+    } catch (const DbError &error) {
+        qCWarning(lcConnection).noquote() << "opening the catalogue:" << error.describe();
+        // The catalogue's settings are mended in the connection panel: a
+        // till that cannot reach its server must still get there. A name
+        // that was never sent goes on there without asking.
+        if (error.condition() == DbCondition::NameRefused)
+            showNameRefused(error);
+        else if (!offerRepair(error))
+            return Outcome::EndProgram;
+    }
     return Outcome::Continue;
+}
+
+bool MainConnection::isNotSqlite(const DbError &error)
+{
+    return error.engineText().contains(QLatin1String("file is not a database"));
+}
+
+void MainConnection::showNotSqlite()
+{
+    m_messages.show(MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+                    QStringLiteral("La base de datos del sistema %1 no es un fichero de base de "
+                                   "datos SQLite, o está dañada. La Aplicación no podrá continuar.")
+                        .arg(ConnectionStrings::systemDatabase()));
+}
+
+bool MainConnection::offerRepair(const DbError &error)
+{
+    const QString server = m_session.servidorSql;
+    const QString catalogue = m_session.catalogoSql;
+    const QString question =
+        QStringLiteral("No existe conexión con el catálogo «%1» del servidor %2.\n%3\nTexto del "
+                       "controlador: %4\n¿Desea revisar la conexión?")
+            .arg(catalogue,
+                 server.isEmpty() ? QStringLiteral("de este equipo") : u'«' + server + u'»',
+                 ConnectionCause::of(error, server, catalogue, m_session.options()),
+                 ConnectionCause::driverText(error));
+    return m_messages.ask(MessagePath::Choices::YesNo, QStringLiteral("Error de conexión"),
+                          question) == MessagePath::Answer::Yes;
 }
 
 MainConnection::TestResult MainConnection::probarConectar(const QString &server,
@@ -73,6 +98,9 @@ MainConnection::TestResult MainConnection::probarConectar(const QString &server,
         return TestResult::Connected;
     } catch (const DbError &error) {
         qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
+        m_lastCause = ConnectionCause::of(error, server, catalogo, m_session.options()) +
+                      QStringLiteral("\nTexto del controlador: ") +
+                      ConnectionCause::driverText(error);
         if (error.condition() == DbCondition::LoginRefused) {
             showLoginRefused();
             return TestResult::EndProgram;

@@ -26,12 +26,20 @@ public:
     Outcome abrirAdo(StoredConnection &shown);
     // Replaces the server connection by one opened on server and catalogue.
     TestResult probarConectar(const QString &server, const QString &catalogo);
+    // Why the last test did not connect, in Spanish, with the driver's words
+    // on a second line; empty after a success.
+    const QString &lastCause() const { return m_lastCause; }
 
 private:
     void showNoConnection();
+    void showNotSqlite();
+    static bool isNotSqlite(const DbError &error);
+    // Asks whether to go on to the connection panel; true for "Sí".
+    bool offerRepair(const DbError &error);
     void showLoginRefused();
     void showNameRefused(const DbError &error);
 
     Session &m_session;
     MessagePath &m_messages;
+    QString m_lastCause;
 };

@@ -29,9 +29,11 @@ struct Run
 };
 
 std::unique_ptr<Run> startWith(const PlatformOptions &options,
-                               std::unique_ptr<Session> *keep = nullptr)
+                               std::unique_ptr<Session> *keep = nullptr,
+                               const QList<MessagePath::Answer> &answers = {})
 {
     auto run = std::make_unique<Run>();
+    run->messages.answers = answers;
     auto session = std::make_unique<Session>(options);
     run->outcome = StartupSequence(*session, run->messages).run(run->result);
     if (keep)
@@ -83,6 +85,8 @@ private Q_SLOTS:
     void fatalConditions_data();
     void fatalConditions();
     void accessTypeStillOpensTheServerConnection();
+    void catalogueFailureOffersTheRepair_data();
+    void catalogueFailureOffersTheRepair();
     void conNameThatWouldRewriteTheConnectionIsRefused();
     void lockedSystemDatabaseEndsWithOneMessage_data();
     void lockedSystemDatabaseEndsWithOneMessage();
@@ -279,10 +283,6 @@ void TestStartup::fatalConditions_data()
                                            << "Error de conexión" << kNoConnection;
     QTest::newRow("system database empty") << "empty system"
                                            << "Error de conexión" << kNoConnection;
-    QTest::newRow("server unreachable") << "server"
-                                        << "Error de conexión" << kNoConnection;
-    QTest::newRow("login refused") << "login"
-                                   << "SQL Server" << kLoginRefused;
 }
 
 void TestStartup::fatalConditions()
@@ -352,9 +352,60 @@ void TestStartup::accessTypeStillOpensTheServerConnection()
     site.createSystemDatabase();
     site.addConRow(QStringLiteral("0"));
     site.createLookupDatabase();
-    const auto run = startOn(site);
+    const auto run = startWith(site.options(), nullptr, {MessagePath::Answer::No});
     QCOMPARE(run->outcome, Outcome::EndProgram);
-    QCOMPARE(run->messages.texts(), QStringList{kNoConnection});
+    QVERIFY(run->messages.shown.isEmpty());
+    QCOMPARE(run->messages.asked.size(), 1);
+    QVERIFY2(run->messages.asked[0].text.contains("servidor de este equipo rechaza la conexión"),
+             qPrintable(run->messages.asked[0].text));
+}
+
+void TestStartup::catalogueFailureOffersTheRepair_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("server down") << "server" << "rechaza la conexión: no hay ningún servidor SQL";
+    QTest::newRow("login refused") << "login" << "rechaza el inicio de sesión en el catálogo";
+    QTest::newRow("catalogue missing") << "catalogue" << "El catálogo «NOEXISTE» no existe";
+    QTest::newRow("driver not installed") << "driver" << "«Ninguno» no está instalado";
+}
+
+void TestStartup::catalogueFailureOffersTheRepair()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, broken);
+    QFETCH(QString, cause);
+    for (const MessagePath::Answer answer : {MessagePath::Answer::No, MessagePath::Answer::Yes}) {
+        SiteFixture site;
+        PlatformOptions options = site.options();
+        if (broken == "server")
+            site.createSystemDatabase(), site.addConRow("8", SiteFixture::deadServer(), "TPVTEST"),
+                site.createLookupDatabase();
+        else if (broken == "login")
+            site.createSqlSite(SiteFixture::refusedCatalogue());
+        else if (broken == "catalogue")
+            site.createSqlSite("NOEXISTE");
+        else
+            site.createSqlSite(), options.odbcDriver = "Ninguno";
+        std::unique_ptr<Session> session;
+        const auto run = startWith(options, &session, {answer});
+        // Asked once, never also told as before.
+        for (const RecordingMessagePath::Shown &told : run->messages.shown)
+            QVERIFY2(told.title != "Error de conexión" && told.title != "SQL Server",
+                     qPrintable(told.text));
+        QCOMPARE(run->messages.asked.size(), 1);
+        const RecordingMessagePath::Shown &asked = run->messages.asked[0];
+        QCOMPARE(asked.title, "Error de conexión");
+        QVERIFY2(asked.text.contains(cause) && asked.text.endsWith("¿Desea revisar la conexión?") &&
+                     asked.text.contains("\nTexto del controlador: "),
+                 qPrintable(asked.text));
+        // "No" ends as the suite did; "Sí" goes on to the window, without
+        // the catalogue, for the connection panel to mend it.
+        QCOMPARE(run->outcome, answer == MessagePath::Answer::Yes ? Outcome::Continue
+                                                                  : Outcome::EndProgram);
+        QVERIFY(session->main);
+        QVERIFY(!session->server);
+    }
 }
 
 void TestStartup::conNameThatWouldRewriteTheConnectionIsRefused()

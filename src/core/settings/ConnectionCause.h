@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class DbError;
+struct PlatformOptions;
+
+// Why the catalogue could not be reached, said in Spanish and naming what
+// failed: the ODBC driver, the server's name, the server, the catalogue or
+// the login. The driver's own words go apart, on a line of their own.
+namespace ConnectionCause {
+
+QString of(const DbError &error, const QString &server, const QString &catalogue,
+           const PlatformOptions &options);
+// The driver's text on one line, control characters escaped.
+QString driverText(const DbError &error);
+
+} // namespace ConnectionCause
