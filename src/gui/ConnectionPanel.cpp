@@ -223,7 +223,9 @@ void ConnectionPanel::confirm()
     const int position = m_cmbConn->currentIndex();
     bool acceptable = position == 0;
     if (!acceptable) {
-        const auto result = connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
+        // Nothing changed since the last login: that connection answers.
+        const auto result = connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text(),
+                                                      MainConnection::Reuse::IfSame);
         if (result == MainConnection::TestResult::EndProgram) {
             Q_EMIT programEndRequested();
             return;

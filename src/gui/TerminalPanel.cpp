@@ -282,7 +282,30 @@ void TerminalPanel::cargarComboPerfil()
 void TerminalPanel::reset()
 {
     cargarComboPerfil();
+    // Read with the profiles, as small: loading a terminal then costs the
+    // server nothing. Reopening the panel reads them again.
+    m_registered.reset();
+    if (m_profilesRead) {
+        try {
+            m_registered = RegisteredTerminalStore(m_session).all();
+        } catch (const DbError &error) {
+            qCWarning(lcTerminalPanel).noquote() << "registered terminals:" << error.describe();
+        }
+    }
     limpiarConfig();
+}
+
+bool TerminalPanel::registeredKnown()
+{
+    if (m_registered)
+        return true;
+    try {
+        m_registered = RegisteredTerminalStore(m_session).all();
+        return true;
+    } catch (const DbError &error) {
+        reportServerFailure(kTerminalNotChecked, error);
+        return false;
+    }
 }
 
 void TerminalPanel::limpiarConfig()
@@ -329,14 +352,10 @@ void TerminalPanel::lookUp()
 
     // Everything is read before anything is shown, so a failed read leaves
     // the panel as the user left it.
-    std::optional<RegisteredTerminal> registered;
-    try {
-        registered = RegisteredTerminalStore(m_session).find(code);
-    } catch (const DbError &error) {
-        reportServerFailure(kTerminalNotChecked, error);
+    if (!registeredKnown())
         return;
-    }
-    if (!registered) {
+    const auto registered = m_registered->constFind(code);
+    if (registered == m_registered->cend()) {
         messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
         // What was typed for the code is not thrown away with it.
         if (typedFirst)
@@ -617,14 +636,9 @@ bool TerminalPanel::stillRegistered(const QString &code)
 {
     // A code changed without Enter has not been checked: a row for a
     // terminal the suite does not know could never be loaded again.
-    std::optional<RegisteredTerminal> registered;
-    try {
-        registered = RegisteredTerminalStore(m_session).find(code);
-    } catch (const DbError &error) {
-        reportServerFailure(kTerminalNotChecked, error);
+    if (!registeredKnown())
         return false;
-    }
-    if (registered)
+    if (m_registered->contains(code))
         return true;
     messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
     m_txtCodTPV->setFocus();

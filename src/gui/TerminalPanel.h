@@ -1,7 +1,10 @@
 #pragma once
 
 #include "gui/WorkPanel.h"
+#include "terminal/RegisteredTerminal.h"
 #include "terminal/TerminalRecord.h"
+
+#include <QHash>
 
 #include <optional>
 
@@ -74,6 +77,9 @@ private:
     std::optional<TerminalRecord> recordToSave();
     // The code on screen is still registered; the user is told when not.
     bool stillRegistered(const QString &code);
+    // The registered terminals, read once when the panel opens, or now if
+    // that read failed; false, the user told, when the server cannot say.
+    bool registeredKnown();
     // The server connection's failures: the system database's go through
     // the panels' common guard.
     void reportServerFailure(const QString &what, const DbError &error);
@@ -101,4 +107,5 @@ private:
     std::optional<TerminalRecord> m_loaded;
     // False after the profiles could not be read: the next load tries again.
     bool m_profilesRead = false;
+    std::optional<QHash<QString, RegisteredTerminal>> m_registered;
 };

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void emptyFieldWithAReachableServer();
     void wrongSettingsAreRefused();
     void aMissingCatalogueKeepsTheProgram();
+    void unchangedSettingsKeepTheOpenConnection();
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
     void fieldFocusRules();
@@ -306,6 +307,18 @@ void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
     QVERIFY2(messages->shown[0].text.contains("El catálogo «NOEXISTE» no existe"),
              qPrintable(messages->shown[0].text));
     QVERIFY(!unlocked());
+}
+
+void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
+{
+    REQUIRE_STAND_IN();
+    open();
+    QVERIFY(window->session().server);
+    const QString before = window->session().server->database().connectionName();
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(unlocked());
+    // No new login for the same names: the very connection answered.
+    QCOMPARE(window->session().server->database().connectionName(), before);
 }
 
 void TestConnectionPanel::failedStoreKeepsThePanel()

@@ -63,6 +63,11 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     messages.shown.clear();
 
     QVERIFY(server.stop());
+    // The registered terminals came with the panel: loading one asks the
+    // server nothing, so it works with the server gone.
+    enterCode("2");
+    QVERIFY(messages.shown.isEmpty());
+    QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Terraza");
     const QString check = "\nCompruebe la conexión con el servidor SQL y vuelva a intentarlo.";
     const QString profilesNotRead = "No se han podido leer los perfiles de envío del servidor SQL.";
     const QString terminalNotChecked = "No se ha podido comprobar el TPV en el servidor SQL.";

@@ -87,11 +87,14 @@ bool MainConnection::offerRepair(const DbError &error)
 }
 
 MainConnection::TestResult MainConnection::probarConectar(const QString &server,
-                                                          const QString &catalogo)
+                                                          const QString &catalogo, Reuse reuse)
 {
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
-        m_session.cadenaSql = ConnectionStrings::rutasql(server, catalogo);
+        const QString wanted = ConnectionStrings::rutasql(server, catalogo);
+        if (reuse == Reuse::IfSame && m_session.server && wanted == m_session.cadenaSql)
+            return TestResult::Connected;
+        m_session.cadenaSql = wanted;
         // The old connection goes first: after a failed test none is left.
         m_session.server.reset();
         m_session.server = Connection::open(m_session.cadenaSql, m_session.options());

@@ -25,7 +25,11 @@ public:
     // refused.
     Outcome abrirAdo(StoredConnection &shown);
     // Replaces the server connection by one opened on server and catalogue.
-    TestResult probarConectar(const QString &server, const QString &catalogo);
+    // IfSame: the open catalogue connection is taken as the answer when it
+    // was made for these very names, with no new login.
+    enum class Reuse { Never, IfSame };
+    TestResult probarConectar(const QString &server, const QString &catalogo,
+                              Reuse reuse = Reuse::Never);
     // Why the last test did not connect, in Spanish, with the driver's words
     // on a second line; empty after a success.
     const QString &lastCause() const { return m_lastCause; }

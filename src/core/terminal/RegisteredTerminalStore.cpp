@@ -4,23 +4,22 @@
 
 RegisteredTerminalStore::RegisteredTerminalStore(Session &session) : m_session(session) {}
 
-std::optional<RegisteredTerminal> RegisteredTerminalStore::find(const QString &code)
+QHash<QString, RegisteredTerminal> RegisteredTerminalStore::all()
 {
-    const Recordset row = ServerReader(m_session).query(
-        QStringLiteral("SELECT Nomtpv, telecomanda FROM icierre WHERE cierreCod = ?"), {code});
-    if (row.atEnd())
-        return std::nullopt;
-    const QVariant remoteOrders = row.value(QStringLiteral("telecomanda"));
-    return RegisteredTerminal{row.value(QStringLiteral("Nomtpv")).toString(),
-                              !remoteOrders.isNull() && remoteOrders.toBool()};
+    QHash<QString, RegisteredTerminal> terminals;
+    for (Recordset row = ServerReader(m_session).query(
+             QStringLiteral("SELECT cierreCod, Nomtpv, telecomanda FROM icierre"), {});
+         !row.atEnd(); row.next()) {
+        const QVariant remoteOrders = row.value(QStringLiteral("telecomanda"));
+        terminals.insert(row.value(QStringLiteral("cierreCod")).toString().trimmed(),
+                         {row.value(QStringLiteral("Nomtpv")).toString(),
+                          !remoteOrders.isNull() && remoteOrders.toBool()});
+    }
+    return terminals;
 }
 
 QSet<QString> RegisteredTerminalStore::allCodes()
 {
-    QSet<QString> codes;
-    for (Recordset row =
-             ServerReader(m_session).query(QStringLiteral("SELECT cierreCod FROM icierre"), {});
-         !row.atEnd(); row.next())
-        codes.insert(row.value(QStringLiteral("cierreCod")).toString().trimmed());
-    return codes;
+    const QHash<QString, RegisteredTerminal> terminals = all();
+    return QSet<QString>(terminals.keyBegin(), terminals.keyEnd());
 }

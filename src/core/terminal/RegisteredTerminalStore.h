@@ -2,6 +2,7 @@
 
 #include "terminal/RegisteredTerminal.h"
 
+#include <QHash>
 #include <QSet>
 #include <optional>
 
@@ -13,8 +14,10 @@ class RegisteredTerminalStore
 public:
     explicit RegisteredTerminalStore(Session &session);
 
-    // The terminal registered under the code as typed; nothing when none is.
-    std::optional<RegisteredTerminal> find(const QString &code);
+    // Every registered terminal by its code, in one round trip: the table is
+    // a few rows, and a panel that has it loads a terminal without asking
+    // the server again.
+    QHash<QString, RegisteredTerminal> all();
     // Every registered code, in one round trip, for checking many terminals.
     QSet<QString> allCodes();
 

@@ -66,9 +66,10 @@ void TestServerStores::registeredTerminals()
     QFETCH(bool, registered);
     QFETCH(QString, name);
     QFETCH(bool, remoteOrders);
-    const auto found = RegisteredTerminalStore(*session).find(code);
-    QCOMPARE(found.has_value(), registered);
-    if (!found)
+    const QHash<QString, RegisteredTerminal> all = RegisteredTerminalStore(*session).all();
+    const auto found = all.constFind(code);
+    QCOMPARE(found != all.cend(), registered);
+    if (found == all.cend())
         return;
     QCOMPARE(found->name, name);
     QCOMPARE(found->remoteOrders, remoteOrders);
@@ -89,7 +90,7 @@ void TestServerStores::missingConnectionIsOpenedAgain()
     REQUIRE_STAND_IN();
     // As after a failed connection test: no server connection is left.
     session->server.reset();
-    QVERIFY(RegisteredTerminalStore(*session).find("3"));
+    QVERIFY(RegisteredTerminalStore(*session).all().contains("3"));
     QVERIFY(session->server);
 }
 
