@@ -2,9 +2,6 @@
 
 #include "messages/MessagePath.h"
 
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 

@@ -141,14 +141,23 @@ void TestEditModel::cancelPutsTheLoadedCodeBack_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("columns");
     QTest::addColumn<QStringList>("saved");
-    QTest::newRow("printers") << "printers" << "txtCod" << "3" << "5" << "printer"
-                              << kPrinterColumns
+    QTest::newRow("printers") << "printers"
+                              << "txtCod"
+                              << "3"
+                              << "5"
+                              << "printer" << kPrinterColumns
                               << QStringList{"3,'Star serie 3','0'", "5,'Star serie 5 EDIT','1'"};
-    QTest::newRow("terminals") << "terminals" << "txtCodTPV" << "2" << "3" << "pconfig"
-                               << kTerminalColumns
+    QTest::newRow("terminals") << "terminals"
+                               << "txtCodTPV"
+                               << "2"
+                               << "3"
+                               << "pconfig" << kTerminalColumns
                                << QStringList{"'3',5,'COM2','0'", "'1',3,'LPT2','1'"};
-    QTest::newRow("scale") << "scale" << "txtCodBas" << "8" << "7" << "bascula" << kScaleColumns
-                           << QStringList{"7,2,4800", "8,1,9600"};
+    QTest::newRow("scale") << "scale"
+                           << "txtCodBas"
+                           << "8"
+                           << "7"
+                           << "bascula" << kScaleColumns << QStringList{"7,2,4800", "8,1,9600"};
 }
 
 void TestEditModel::cancelPutsTheLoadedCodeBack()
@@ -187,14 +196,14 @@ void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing_data()
     const QStringList terminalsBefore{"'3',5,'LPT1','0'", "'1',3,'LPT2','1'"};
     QTest::newRow("printer, no") << "printers" << int(MessagePath::Answer::No) << printer
                                  << "printer" << kPrinterColumns << printersBefore;
-    QTest::newRow("printer, yes")
-        << "printers" << int(MessagePath::Answer::Yes) << printer << "printer" << kPrinterColumns
-        << QStringList{"3,'Star serie 3','0'", "5,'Otra','0'"};
+    QTest::newRow("printer, yes") << "printers" << int(MessagePath::Answer::Yes) << printer
+                                  << "printer" << kPrinterColumns
+                                  << QStringList{"3,'Star serie 3','0'", "5,'Otra','0'"};
     QTest::newRow("terminal, no") << "terminals" << int(MessagePath::Answer::No) << terminal
                                   << "pconfig" << kTerminalColumns << terminalsBefore;
     QTest::newRow("terminal, yes")
-        << "terminals" << int(MessagePath::Answer::Yes) << terminal << "pconfig"
-        << kTerminalColumns << QStringList{"'3',3,'LPT9','2'", "'1',3,'LPT2','1'"};
+        << "terminals" << int(MessagePath::Answer::Yes) << terminal << "pconfig" << kTerminalColumns
+        << QStringList{"'3',3,'LPT9','2'", "'1',3,'LPT2','1'"};
 }
 
 void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing()
@@ -346,24 +355,35 @@ void TestEditModel::rowChangedByAnotherWriter_data()
         QStringList theirs;
         QStringList mine;
     } cases[] = {
-        {"printers", "UPDATE printer SET prnDes = 'Suya' WHERE prnCod = 5",
-         "La impresora 5" + ending, "printer", kPrinterColumns,
+        {"printers",
+         "UPDATE printer SET prnDes = 'Suya' WHERE prnCod = 5",
+         "La impresora 5" + ending,
+         "printer",
+         kPrinterColumns,
          {"3,'Star serie 3','0'", "5,'Suya','1'"},
          {"3,'Star serie 3','0'", "5,'Star serie 5 EDIT','1'"}},
-        {"terminals", "UPDATE pconfig SET pconfidioma = '3' WHERE pconfTpv = '3'",
-         "La configuración del TPV 3" + ending, "pconfig", kTerminalColumns,
+        {"terminals",
+         "UPDATE pconfig SET pconfidioma = '3' WHERE pconfTpv = '3'",
+         "La configuración del TPV 3" + ending,
+         "pconfig",
+         kTerminalColumns,
          {"'3',5,'LPT1','3'", "'1',3,'LPT2','1'"},
          {"'3',5,'COM2','0'", "'1',3,'LPT2','1'"}},
-        {"scale", "UPDATE bascula SET BasCom = 4 WHERE BasCod = 7", "La báscula 7" + ending,
-         "bascula", kScaleColumns, {"7,4,1200", "8,1,9600"}, {"7,2,4800", "8,1,9600"}},
+        {"scale",
+         "UPDATE bascula SET BasCom = 4 WHERE BasCod = 7",
+         "La báscula 7" + ending,
+         "bascula",
+         kScaleColumns,
+         {"7,4,1200", "8,1,9600"},
+         {"7,2,4800", "8,1,9600"}},
     };
     for (const auto &c : cases) {
-        QTest::addRow("%s, no", c.panel) << c.panel << c.change << c.question
-                                          << int(MessagePath::Answer::No) << c.table
-                                          << c.columns << c.theirs;
-        QTest::addRow("%s, yes", c.panel) << c.panel << c.change << c.question
-                                           << int(MessagePath::Answer::Yes) << c.table
-                                           << c.columns << c.mine;
+        QTest::addRow("%s, no", c.panel)
+            << c.panel << c.change << c.question << int(MessagePath::Answer::No) << c.table
+            << c.columns << c.theirs;
+        QTest::addRow("%s, yes", c.panel)
+            << c.panel << c.change << c.question << int(MessagePath::Answer::Yes) << c.table
+            << c.columns << c.mine;
     }
 }
 

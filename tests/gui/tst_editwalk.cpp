@@ -14,7 +14,6 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -487,10 +486,12 @@ void TestEditWalk::edit(const QString &panel, PanelModel &model, QString &name)
 void TestEditWalk::otherWriter(const QString &panel, PanelModel &model, QString &name)
 {
     const QStringList keys = model.db.keys();
-    const QString table = panel == "printers" ? "printer" : panel == "terminals" ? "pconfig"
-                                                                                  : "bascula";
-    const QString column = panel == "printers" ? "prnCod" : panel == "terminals" ? "pconfTpv"
-                                                                                  : "BasCod";
+    const QString table = panel == "printers"    ? "printer"
+                          : panel == "terminals" ? "pconfig"
+                                                 : "bascula";
+    const QString column = panel == "printers"    ? "prnCod"
+                           : panel == "terminals" ? "pconfTpv"
+                                                  : "BasCod";
     if (!keys.isEmpty() && pick(2) == 0) {
         const QString victim = keys[pick(int(keys.size()))];
         if (pick(2) == 0) {
@@ -503,8 +504,7 @@ void TestEditWalk::otherWriter(const QString &panel, PanelModel &model, QString 
             other->execute("UPDATE printer SET prnDes = 'Suya' WHERE prnCod = ?", {victim});
             model.db[victim][0] = "Suya";
         } else if (panel == "terminals") {
-            other->execute("UPDATE pconfig SET pconfPuerto = 'SUYO' WHERE pconfTpv = ?",
-                           {victim});
+            other->execute("UPDATE pconfig SET pconfPuerto = 'SUYO' WHERE pconfTpv = ?", {victim});
             model.db[victim][1] = "SUYO";
         } else {
             other->execute("UPDATE bascula SET BasVel = 110 WHERE BasCod = ?", {victim});
@@ -635,13 +635,22 @@ void TestEditWalk::walk()
     QFETCH(QString, panel);
     const std::map<QString, PanelWay> ways{
         {"printers",
-         {"PushButton1", "txtCod", "txtDes", {"3", "5", "40", "", "5"},
+         {"PushButton1",
+          "txtCod",
+          "txtDes",
+          {"3", "5", "40", "", "5"},
           [] { return std::make_unique<PrinterModel>(); }}},
         {"terminals",
-         {"PushButton2", "txtCodTPV", "txtCodTPV", {"1", "2", "3", "4", "", "3"},
+         {"PushButton2",
+          "txtCodTPV",
+          "txtCodTPV",
+          {"1", "2", "3", "4", "", "3"},
           [] { return std::make_unique<TerminalModel>(); }}},
         {"scale",
-         {"PushButton3", "txtCodBas", "txtCodBas", {"7", "8", "9", ""},
+         {"PushButton3",
+          "txtCodBas",
+          "txtCodBas",
+          {"7", "8", "9", ""},
           [] { return std::make_unique<ScaleModel>(); }}},
     };
     const PanelWay &way = ways.at(panel);
@@ -690,13 +699,12 @@ void TestEditWalk::walk()
         taken << step(panel, way, *model) +
                      (messages->asked.isEmpty()
                           ? QString()
-                          : QStringLiteral(" [answers %1]")
-                                .arg([&] {
-                                    QStringList said;
-                                    for (qsizetype n = 0; n < messages->asked.size(); ++n)
-                                        said << QStringList{"Sí", "No", "Cancelar"}[int(answers[n])];
-                                    return said.join(',');
-                                }()));
+                          : QStringLiteral(" [answers %1]").arg([&] {
+                                QStringList said;
+                                for (qsizetype n = 0; n < messages->asked.size(); ++n)
+                                    said << QStringList{"Sí", "No", "Cancelar"}[int(answers[n])];
+                                return said.join(',');
+                            }()));
         questions += int(model->asked.size());
         if (model->db != dbBefore && !taken.last().startsWith("other"))
             ++writes;
@@ -708,20 +716,21 @@ void TestEditWalk::walk()
             return false;
         };
         if (!expect(messages->asked.size(), model->asked.size(), "questions") ||
-            !expect([&] {
-                QStringList texts;
-                for (const auto &question : messages->asked)
-                    texts << question.text;
-                return texts;
-            }(),
-                    model->asked, "questions asked") ||
+            !expect(
+                [&] {
+                    QStringList texts;
+                    for (const auto &question : messages->asked)
+                        texts << question.text;
+                    return texts;
+                }(),
+                model->asked, "questions asked") ||
             !expect(stored(panel), model->db, "stored") ||
             !expect(keyOnScreen(way), model->key, "code on screen") ||
             !expect(fieldsOnScreen(panel), model->fields, "fields on screen"))
             QFAIL("the window and the model differ; the steps are above");
     }
-    qInfo().noquote() << panel << steps << "steps, seed" << seed << ":" << questions
-                      << "questions," << writes << "writes by the window";
+    qInfo().noquote() << panel << steps << "steps, seed" << seed << ":" << questions << "questions,"
+                      << writes << "writes by the window";
     window.reset();
     other.reset();
     messages.reset();

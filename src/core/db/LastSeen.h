@@ -6,8 +6,7 @@
 // store compares it with what is there inside the transaction of its write
 // and writes only when they match, so that a change made since by another
 // program, or a row the user never saw, is not overwritten unasked.
-template <typename Record>
-class LastSeen
+template <typename Record> class LastSeen
 {
 public:
     // The write goes ahead whatever is stored: the user has said so.

@@ -54,7 +54,9 @@ std::optional<QString> kindProblem(mode_t mode)
 
 bool sameFile(const struct stat &file, const QString &other)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return !other.isEmpty() && ::stat(QFile::encodeName(other).constData(), &status) == 0 &&
            status.st_dev == file.st_dev && status.st_ino == file.st_ino;
 }
@@ -83,14 +85,16 @@ bool copyAll(int fd, QFile &target)
 std::unique_ptr<RestoreFile> RestoreFile::take(const QString &file, const QString &siteDatabase,
                                                QString *problem)
 {
-    const int fd = ::open(QFile::encodeName(file).constData(),
-                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         *problem = openProblem(errno);
         return nullptr;
     }
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0) {
         *problem = openProblem(errno);
         return nullptr;
@@ -110,7 +114,9 @@ std::unique_ptr<RestoreFile> RestoreFile::take(const QString &file, const QStrin
                        .arg(kMaxBytes);
         return nullptr;
     }
-    struct stat wal {};
+    struct stat wal
+    {
+    };
     if (::stat(QFile::encodeName(file + QStringLiteral("-wal")).constData(), &wal) == 0 &&
         wal.st_size > 0) {
         *problem = QStringLiteral("tiene cambios que aún están en %1-wal y no en el fichero; "
@@ -122,7 +128,8 @@ std::unique_ptr<RestoreFile> RestoreFile::take(const QString &file, const QStrin
     QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("tpvconfig-restaurar-XXXXXX")));
     copy.setAutoRemove(false);
     if (!copy.open()) {
-        *problem = QStringLiteral("no se puede hacer una copia privada (%1)").arg(copy.errorString());
+        *problem =
+            QStringLiteral("no se puede hacer una copia privada (%1)").arg(copy.errorString());
         return nullptr;
     }
     std::unique_ptr<RestoreFile> taken(new RestoreFile(copy.fileName()));
@@ -159,8 +166,8 @@ void RestoreFile::restoreInto(Connection &system) const
     if (const auto failed = SqliteFile::single(target, "PRAGMA journal_mode", &mode))
         throw DbError(DbCondition::Other, *failed);
     const bool wal = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    if (wal && sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) !=
-                   SQLITE_OK)
+    if (wal &&
+        sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(DbCondition::Locked, QString::fromUtf8(sqlite3_errmsg(target)));
     SqliteFile source;
     if (source.open(m_private, SQLITE_OPEN_READONLY) != SQLITE_OK)

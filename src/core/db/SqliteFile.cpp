@@ -20,8 +20,7 @@ int SqliteFile::open(const QString &path, int flags)
 int SqliteFile::openUnchanging(const QString &path)
 {
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
-    return sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                           nullptr);
+    return sqlite3_open_v2(uri.constData(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
 }
 
 QString SqliteFile::error() const

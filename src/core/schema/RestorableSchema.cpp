@@ -135,7 +135,8 @@ std::optional<QString> problemWith(const SqliteFile &file)
         return QStringLiteral("no se puede leer (%1)").arg(*failed);
     for (const auto &[type, name] : std::as_const(entries)) {
         if (type == QLatin1String("trigger"))
-            return QStringLiteral("tiene el disparador %1, que cambiaría lo que se guarda").arg(name);
+            return QStringLiteral("tiene el disparador %1, que cambiaría lo que se guarda")
+                .arg(name);
         if (type == QLatin1String("view"))
             return QStringLiteral("tiene la vista %1").arg(name);
     }
@@ -144,7 +145,8 @@ std::optional<QString> problemWith(const SqliteFile &file)
         const auto entry = entries.constFind(name.toLower());
         if (entry == entries.cend()) {
             if (name == QLatin1String("con"))
-                return QStringLiteral("no es una base de datos del sistema (no tiene la tabla con)");
+                return QStringLiteral(
+                    "no es una base de datos del sistema (no tiene la tabla con)");
             continue;
         }
         QMap<QString, QString> declared;
@@ -159,8 +161,7 @@ std::optional<QString> problemWith(const SqliteFile &file)
                         .arg(name, columnName);
                 continue;
             }
-            if (column.type &&
-                !compatible(*column.type, ColumnKind::fromDeclared(*found).type()))
+            if (column.type && !compatible(*column.type, ColumnKind::fromDeclared(*found).type()))
                 return QStringLiteral("la columna %1.%2 es de tipo %3, que no es el suyo")
                     .arg(name, columnName,
                          found->isEmpty() ? QStringLiteral("sin declarar") : *found);
@@ -168,12 +169,12 @@ std::optional<QString> problemWith(const SqliteFile &file)
     }
     // Without a row of con the suite does not start at all.
     QString rows;
-    if (const auto failed = SqliteFile::single(
-            file.get(), QStringLiteral("SELECT count(*) FROM \"%1\"")
-                            .arg(entries.value(QStringLiteral("con")).second)
-                            .toUtf8()
-                            .constData(),
-            &rows))
+    if (const auto failed = SqliteFile::single(file.get(),
+                                               QStringLiteral("SELECT count(*) FROM \"%1\"")
+                                                   .arg(entries.value(QStringLiteral("con")).second)
+                                                   .toUtf8()
+                                                   .constData(),
+                                               &rows))
         return QStringLiteral("no se puede leer (%1)").arg(*failed);
     if (rows.toInt() == 0)
         return QStringLiteral("la tabla con no tiene filas");

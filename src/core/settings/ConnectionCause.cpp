@@ -35,18 +35,17 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
             options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
         const QStringList installed = OdbcDriver::installed();
         return QStringLiteral("El controlador ODBC «%1» no está instalado en este equipo (%2).")
-            .arg(driver, installed.isEmpty()
-                             ? QStringLiteral("no hay ninguno instalado")
-                             : QStringLiteral("instalados: ") +
-                                   installed.join(QStringLiteral(", ")));
+            .arg(driver, installed.isEmpty() ? QStringLiteral("no hay ninguno instalado")
+                                             : QStringLiteral("instalados: ") +
+                                                   installed.join(QStringLiteral(", ")));
     }
     if (error.condition() == DbCondition::NameRefused)
         return QStringLiteral("El nombre del servidor %1 o del catálogo «%2» no se puede usar tal "
                               "como está escrito.")
             .arg(named, catalogue);
-    if (mentions(text, {"could not translate host name", "Name or service not known",
-                        "Temporary failure in name resolution", "Unknown host",
-                        "No address associated"}))
+    if (mentions(text,
+                 {"could not translate host name", "Name or service not known",
+                  "Temporary failure in name resolution", "Unknown host", "No address associated"}))
         return QStringLiteral("No se encuentra el servidor %1: su nombre no se puede resolver.")
             .arg(named);
     if (mentions(text, {"Connection refused"}))
@@ -57,12 +56,12 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
         return QStringLiteral("El servidor %1 no ha contestado a tiempo.").arg(named);
     if ((mentions(text, {"database"}) && mentions(text, {"does not exist"})) ||
         mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
-        return QStringLiteral("El catálogo «%1» no existe en el servidor %2.").arg(catalogue, named);
+        return QStringLiteral("El catálogo «%1» no existe en el servidor %2.")
+            .arg(catalogue, named);
     if (error.condition() == DbCondition::LoginRefused)
         return QStringLiteral("El servidor %1 rechaza el inicio de sesión en el catálogo «%2».")
             .arg(named, catalogue);
-    return QStringLiteral("No se puede llegar al servidor %1: no existe o no contesta.")
-        .arg(named);
+    return QStringLiteral("No se puede llegar al servidor %1: no existe o no contesta.").arg(named);
 }
 
 QString driverText(const DbError &error)

@@ -39,8 +39,9 @@ QMap<int, QStringList> claims(Connection &system)
         if (seen.contains(code))
             continue;
         seen.insert(code);
-        if (CodedList::drawerKinds().positionOf(row.value(QStringLiteral("pconfCajon"))).value_or(0) !=
-            TerminalRecord::kSerialPortDrawer)
+        if (CodedList::drawerKinds()
+                .positionOf(row.value(QStringLiteral("pconfCajon")))
+                .value_or(0) != TerminalRecord::kSerialPortDrawer)
             continue;
         if (const auto position =
                 CodedList::drawerPorts().positionOf(row.value(QStringLiteral("pconfCajPuerto"))))
@@ -69,8 +70,9 @@ QMap<int, QString> conflicts(Connection &system)
     const QMap<int, QStringList> devices = claims(system);
     for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
         if (it.value().size() > 1)
-            shared.insert(it.key(),
-                          QStringLiteral("lo usan a la vez %1").arg(SpanishList::joined(it.value())));
+            shared.insert(
+                it.key(),
+                QStringLiteral("lo usan a la vez %1").arg(SpanishList::joined(it.value())));
     }
     return shared;
 }

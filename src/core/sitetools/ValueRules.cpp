@@ -17,7 +17,8 @@ std::optional<QString> outOf(const CodedList &list, const QVariant &value, const
 {
     if (list.positionOf(value))
         return std::nullopt;
-    return QStringLiteral("%1 %2 fuera de la lista (%3)").arg(what, ValueRules::shown(value), range);
+    return QStringLiteral("%1 %2 fuera de la lista (%3)")
+        .arg(what, ValueRules::shown(value), range);
 }
 
 std::optional<QString> serialProblem(SerialTable table, const QString &column,
@@ -27,9 +28,9 @@ std::optional<QString> serialProblem(SerialTable table, const QString &column,
     for (const SerialSetting setting : kSerialSettings) {
         if (is(column, codec.column(setting).toLatin1().constData()))
             return codec.entryFor(setting, value) < 0
-                       ? std::optional<QString>(QStringLiteral("%1 %2 fuera de la lista")
-                                                    .arg(codec.column(setting),
-                                                         ValueRules::shown(value)))
+                       ? std::optional<QString>(
+                             QStringLiteral("%1 %2 fuera de la lista")
+                                 .arg(codec.column(setting), ValueRules::shown(value)))
                        : std::nullopt;
     }
     return std::nullopt;
@@ -39,8 +40,8 @@ std::optional<QString> serialProblem(SerialTable table, const QString &column,
 // other programs write for yes.
 bool isFlag(const QString &column)
 {
-    for (const char *flag : {"pconflogo", "pconfsiempre", "Enviarsp", "Suprcargos",
-                             "agruparcargos", "Enviosp", "Proximidad", "Cashconnect"}) {
+    for (const char *flag : {"pconflogo", "pconfsiempre", "Enviarsp", "Suprcargos", "agruparcargos",
+                             "Enviosp", "Proximidad", "Cashconnect"}) {
         if (is(column, flag))
             return true;
     }
@@ -56,8 +57,8 @@ QString shown(const QVariant &value)
     return value.isNull() ? QStringLiteral("vacío") : u'«' + value.toString() + u'»';
 }
 
-std::optional<QString> problem(const QString &table, const QString &column,
-                               const QVariant &value, const RowValue &row)
+std::optional<QString> problem(const QString &table, const QString &column, const QVariant &value,
+                               const RowValue &row)
 {
     if (is(table, "printer")) {
         if (is(column, "prnTipo") && !PrinterType::position(value.toString()))

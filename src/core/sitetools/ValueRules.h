@@ -18,8 +18,8 @@ using RowValue = std::function<QVariant(const QString &column)>;
 // «7» fuera de la lista (0, 1 o 2)"); nothing when it can or when the column
 // has no list. row gives the other columns of the same row, for a rule that
 // depends on one (the drawer's port only counts with a serial drawer).
-std::optional<QString> problem(const QString &table, const QString &column,
-                               const QVariant &value, const RowValue &row);
+std::optional<QString> problem(const QString &table, const QString &column, const QVariant &value,
+                               const RowValue &row);
 
 // A value as the texts show it: «text», or "vacío".
 QString shown(const QVariant &value);
