@@ -122,7 +122,9 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (key->modifiers() & Qt::AltModifier && widget && widget->window() == this)
+        // Alt with a letter only: Alt+Down still opens a list.
+        if (key->modifiers() & Qt::AltModifier && !key->text().isEmpty() && widget &&
+            widget->window() == this)
             return true;
     }
     return QWidget::eventFilter(watched, event);
