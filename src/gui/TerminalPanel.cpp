@@ -284,28 +284,33 @@ void TerminalPanel::reset()
     cargarComboPerfil();
     // Read with the profiles, as small: loading a terminal then costs the
     // server nothing. Reopening the panel reads them again.
+    // When the profiles could not be read, neither can these: the first
+    // load tries again and says so.
     m_registered.reset();
-    if (m_profilesRead) {
-        try {
-            m_registered = RegisteredTerminalStore(m_session).all();
-        } catch (const DbError &error) {
-            qCWarning(lcTerminalPanel).noquote() << "registered terminals:" << error.describe();
-        }
-    }
+    if (m_profilesRead)
+        readRegistered();
     limpiarConfig();
+}
+
+std::optional<DbError> TerminalPanel::readRegistered()
+{
+    try {
+        m_registered = RegisteredTerminalStore(m_session).all();
+        return std::nullopt;
+    } catch (const DbError &error) {
+        return error;
+    }
 }
 
 bool TerminalPanel::registeredKnown()
 {
     if (m_registered)
         return true;
-    try {
-        m_registered = RegisteredTerminalStore(m_session).all();
-        return true;
-    } catch (const DbError &error) {
-        reportServerFailure(kTerminalNotChecked, error);
+    if (const std::optional<DbError> failed = readRegistered()) {
+        reportServerFailure(kTerminalNotChecked, *failed);
         return false;
     }
+    return true;
 }
 
 void TerminalPanel::limpiarConfig()

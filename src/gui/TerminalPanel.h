@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbError.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"
 #include "terminal/TerminalRecord.h"
@@ -16,7 +17,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Session;
-class DbError;
 struct PrinterRecord;
 
 // frameConfig: one terminal's settings (pconfig), checked against the
@@ -80,6 +80,8 @@ private:
     // The registered terminals, read once when the panel opens, or now if
     // that read failed; false, the user told, when the server cannot say.
     bool registeredKnown();
+    // Nothing when read; the failure otherwise.
+    std::optional<DbError> readRegistered();
     // The server connection's failures: the system database's go through
     // the panels' common guard.
     void reportServerFailure(const QString &what, const DbError &error);

@@ -109,8 +109,7 @@ bool WorkPanel::settleEdits()
     case MessagePath::Answer::No: {
         // What comes next starts from what is stored, never from the edits
         // let go (a terminal without a row keeps what the panel shows).
-        const FieldValues kept = m_stored;
-        kept.restore();
+        m_stored.restore();
         return true;
     }
     case MessagePath::Answer::Yes:
@@ -154,8 +153,7 @@ void WorkPanel::reloadLoaded()
 {
     m_key->setText(*m_loadedKey);
     // The edits were refused by the user's "No": nothing left to ask about.
-    const FieldValues kept = m_stored;
-    kept.restore();
+    m_stored.restore();
     lookUp();
 }
 

@@ -45,15 +45,6 @@ DbCondition sqliteCondition(ErrorMapper::Phase phase, const QSqlError &error)
     }
 }
 
-bool mentions(const QString &text, std::initializer_list<const char *> phrases)
-{
-    for (const char *phrase : phrases) {
-        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 // QODBC passes on the driver's native error number, not the SQLSTATE, so the
 // conditions are told apart by SQL Server's numbers (through FreeTDS or
 // Microsoft's driver) and, for the PostgreSQL stand-in, by its messages.
@@ -68,20 +59,20 @@ DbCondition odbcCondition(ErrorMapper::Phase phase, const QSqlError &error)
         // database cannot be reached, which must not end the program from the
         // connection panel. A Spanish server words it its own way.
         if (native == QLatin1String("4060") ||
-            mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
+            ErrorMapper::mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
             return DbCondition::Unreachable;
         const bool refused = native == QLatin1String("18456") || native == QLatin1String("18452") ||
-                             mentions(text, {"Login failed", "password authentication failed",
+                             ErrorMapper::mentions(text, {"Login failed", "password authentication failed",
                                              "pg_hba.conf rejects", "authentication failed"});
         return refused ? DbCondition::LoginRefused : DbCondition::Unreachable;
     }
-    if (native == QLatin1String("208") || mentions(text, {"Invalid object name"}) ||
-        (mentions(text, {"relation \""}) && mentions(text, {"does not exist"})))
+    if (native == QLatin1String("208") || ErrorMapper::mentions(text, {"Invalid object name"}) ||
+        (ErrorMapper::mentions(text, {"relation \""}) && ErrorMapper::mentions(text, {"does not exist"})))
         return DbCondition::TableMissing;
-    if (native == QLatin1String("207") || mentions(text, {"Invalid column name"}) ||
-        (mentions(text, {"column \""}) && mentions(text, {"does not exist"})))
+    if (native == QLatin1String("207") || ErrorMapper::mentions(text, {"Invalid column name"}) ||
+        (ErrorMapper::mentions(text, {"column \""}) && ErrorMapper::mentions(text, {"does not exist"})))
         return DbCondition::ColumnMissing;
-    if (mentions(text, {"Communication link failure", "server closed the connection",
+    if (ErrorMapper::mentions(text, {"Communication link failure", "server closed the connection",
                         "no connection to the server", "Adaptive Server connection failed"}))
         return DbCondition::Unreachable;
     return DbCondition::Other;
@@ -95,4 +86,13 @@ DbError ErrorMapper::map(Connection::Engine engine, Phase phase, const QSqlError
     const DbCondition condition = engine == Connection::Engine::Jet ? sqliteCondition(phase, error)
                                                                     : odbcCondition(phase, error);
     return DbError(condition, engineText(error), statement);
+}
+
+bool ErrorMapper::mentions(const QString &text, std::initializer_list<const char *> phrases)
+{
+    for (const char *phrase : phrases) {
+        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
 }

@@ -1,36 +1,29 @@
 #include "settings/ConnectionCause.h"
 
 #include "db/DbError.h"
+#include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
 #include "db/PlatformOptions.h"
 #include "sitetools/Printable.h"
 
 namespace {
 
-bool mentions(const QString &text, std::initializer_list<const char *> phrases)
-{
-    for (const char *phrase : phrases) {
-        if (text.contains(QLatin1String(phrase), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
+} // namespace
+
+namespace ConnectionCause {
 
 QString serverName(const QString &server)
 {
     return server.isEmpty() ? QStringLiteral("de este equipo") : u'«' + server + u'»';
 }
 
-} // namespace
-
-namespace ConnectionCause {
-
 QString of(const DbError &error, const QString &server, const QString &catalogue,
            const PlatformOptions &options)
 {
     const QString text = error.engineText();
     const QString named = serverName(server);
-    if (mentions(text, {"Can't open lib", "Data source name not found", "driver not found"})) {
+    if (ErrorMapper::mentions(
+            text, {"Can't open lib", "Data source name not found", "driver not found"})) {
         const QString driver =
             options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
         const QStringList installed = OdbcDriver::installed();
@@ -43,19 +36,20 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
         return QStringLiteral("El nombre del servidor %1 o del catálogo «%2» no se puede usar tal "
                               "como está escrito.")
             .arg(named, catalogue);
-    if (mentions(text,
-                 {"could not translate host name", "Name or service not known",
-                  "Temporary failure in name resolution", "Unknown host", "No address associated"}))
+    if (ErrorMapper::mentions(text, {"could not translate host name", "Name or service not known",
+                                     "Temporary failure in name resolution", "Unknown host",
+                                     "No address associated"}))
         return QStringLiteral("No se encuentra el servidor %1: su nombre no se puede resolver.")
             .arg(named);
-    if (mentions(text, {"Connection refused"}))
+    if (ErrorMapper::mentions(text, {"Connection refused"}))
         return QStringLiteral("El servidor %1 rechaza la conexión: no hay ningún servidor SQL "
                               "escuchando allí.")
             .arg(named);
-    if (mentions(text, {"timeout", "timed out"}))
+    if (ErrorMapper::mentions(text, {"timeout", "timed out"}))
         return QStringLiteral("El servidor %1 no ha contestado a tiempo.").arg(named);
-    if ((mentions(text, {"database"}) && mentions(text, {"does not exist"})) ||
-        mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
+    if ((ErrorMapper::mentions(text, {"database"}) &&
+         ErrorMapper::mentions(text, {"does not exist"})) ||
+        ErrorMapper::mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
         return QStringLiteral("El catálogo «%1» no existe en el servidor %2.")
             .arg(catalogue, named);
     if (error.condition() == DbCondition::LoginRefused)

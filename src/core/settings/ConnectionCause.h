@@ -10,6 +10,8 @@ struct PlatformOptions;
 // the login. The driver's own words go apart, on a line of their own.
 namespace ConnectionCause {
 
+// "«SERVIDOR»", or "de este equipo" for an empty name, as the texts say it.
+QString serverName(const QString &server);
 QString of(const DbError &error, const QString &server, const QString &catalogue,
            const PlatformOptions &options);
 // The driver's text on one line, control characters escaped.

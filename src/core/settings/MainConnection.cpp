@@ -79,7 +79,7 @@ bool MainConnection::offerRepair(const DbError &error)
         QStringLiteral("No existe conexión con el catálogo «%1» del servidor %2.\n%3\nTexto del "
                        "controlador: %4\n¿Desea revisar la conexión?")
             .arg(catalogue,
-                 server.isEmpty() ? QStringLiteral("de este equipo") : u'«' + server + u'»',
+                 ConnectionCause::serverName(server),
                  ConnectionCause::of(error, server, catalogue, m_session.options()),
                  ConnectionCause::driverText(error));
     return m_messages.ask(MessagePath::Choices::YesNo, QStringLiteral("Error de conexión"),
