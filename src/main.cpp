@@ -1,3 +1,4 @@
+#include "db/CatalogueLink.h"
 #include "db/Session.h"
 #include "gui/MainWindow.h"
 #include "serial/LineCommands.h"
@@ -13,6 +14,7 @@
 #include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -50,6 +52,18 @@ int runSiteCommand(const CommandLine &commandLine)
     }
 }
 
+// A server that stopped answering may still hold a thread inside its
+// driver; the process must end without running the libraries' teardown
+// under it.
+int leave(int code)
+{
+    if (!CatalogueLink::threadsLeftBehind())
+        return code;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -73,7 +87,7 @@ int main(int argc, char *argv[])
         break;
     case CommandLine::Mode::Check: {
         QCoreApplication app(argc, argv);
-        return checkStartup(commandLine.options);
+        return leave(checkStartup(commandLine.options));
     }
     case CommandLine::Mode::Report:
     case CommandLine::Mode::Export:
@@ -84,7 +98,7 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::ProbeProximity:
     case CommandLine::Mode::Ports: {
         QCoreApplication app(argc, argv);
-        return runSiteCommand(commandLine);
+        return leave(runSiteCommand(commandLine));
     }
     }
 
@@ -95,13 +109,17 @@ int main(int argc, char *argv[])
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtSpanish);
 
-    MainWindow window(commandLine.options);
-    if (window.start() == Outcome::EndProgram)
-        return 1;
-    QObject::connect(&window, &MainWindow::programEndRequested, &app, [&window] {
-        window.hide();
-        QCoreApplication::exit(1);
-    });
-    window.show();
-    return QApplication::exec();
+    int code = 1;
+    {
+        MainWindow window(commandLine.options);
+        if (window.start() == Outcome::Continue) {
+            QObject::connect(&window, &MainWindow::programEndRequested, &app, [&window] {
+                window.hide();
+                QCoreApplication::exit(1);
+            });
+            window.show();
+            code = QApplication::exec();
+        }
+    }
+    return leave(code);
 }

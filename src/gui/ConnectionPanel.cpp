@@ -30,7 +30,7 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, int top)
 
 ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidget *parent)
     : QGroupBox(QStringLiteral(" Parámetros de Conexión Bases de Datos "), parent),
-      m_session(session), m_messages(messages), m_cmbConn(new QComboBox(this)),
+      m_session(session), m_messages(messages), m_connection(session, messages), m_cmbConn(new QComboBox(this)),
       m_txtServSQL(new QLineEdit(this)),
       m_cmdListarServSQL(new QPushButton(QStringLiteral("?"), this)),
       m_cmbServidorsSQL(new QComboBox(this)), m_txtCatalogo(new QLineEdit(this)),
@@ -200,56 +200,66 @@ void ConnectionPanel::announceConnecting()
 {
     m_lbConeccion->setText(QStringLiteral("Conectando..."));
     m_lbConeccion->show();
-    // The test that follows blocks the window; let the label be seen first.
-    m_lbConeccion->repaint();
 }
 
 void ConnectionPanel::testConnection()
 {
-    const auto result = MainConnection(m_session, m_messages)
-                            .probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
-    if (result == MainConnection::TestResult::EndProgram) {
-        Q_EMIT programEndRequested();
-        return;
-    }
-    m_lbConeccion->setText(result == MainConnection::TestResult::Connected
-                               ? QStringLiteral("Conectado")
-                               : QStringLiteral("No conectado"));
+    m_connection.probarConectar(
+        m_txtServSQL->text(), m_txtCatalogo->text(), MainConnection::Reuse::Never,
+        [this](MainConnection::TestResult result) {
+            switch (result) {
+            case MainConnection::TestResult::EndProgram:
+                Q_EMIT programEndRequested();
+                return;
+            case MainConnection::TestResult::Cancelled:
+                m_lbConeccion->hide();
+                return;
+            case MainConnection::TestResult::Connected:
+                m_lbConeccion->setText(QStringLiteral("Conectado"));
+                return;
+            default:
+                m_lbConeccion->setText(QStringLiteral("No conectado"));
+            }
+        });
 }
 
 void ConnectionPanel::confirm()
 {
-    MainConnection connection(m_session, m_messages);
     const int position = m_cmbConn->currentIndex();
-    bool acceptable = position == 0;
-    if (!acceptable) {
-        // Nothing changed since the last login: that connection answers.
-        const auto result = connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text(),
-                                                      MainConnection::Reuse::IfSame);
-        if (result == MainConnection::TestResult::EndProgram) {
-            Q_EMIT programEndRequested();
-            return;
-        }
-        // The user has been told why; a second try would only say it again.
-        if (result == MainConnection::TestResult::Refused) {
-            m_lbConeccion->setText(QStringLiteral("No conectado"));
-            return;
-        }
-        acceptable = !m_txtCatalogo->text().isEmpty() && !m_txtServSQL->text().isEmpty() &&
-                     position > 0 && result == MainConnection::TestResult::Connected;
-    }
-    if (acceptable) {
-        if (!storeSettings())
-            return;
-        m_lbConeccion->setText(QStringLiteral("Conectado"));
-        hide();
-        Q_EMIT confirmed();
+    if (position == 0) {
+        accept();
         return;
     }
-    const auto retry = connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text());
-    if (retry == MainConnection::TestResult::EndProgram) {
+    // Nothing changed since the last login: that connection answers.
+    m_connection.probarConectar(
+        m_txtServSQL->text(), m_txtCatalogo->text(), MainConnection::Reuse::IfSame,
+        [this, position](MainConnection::TestResult result) { confirmTested(position, result); });
+}
+
+void ConnectionPanel::confirmTested(int position, MainConnection::TestResult result)
+{
+    switch (result) {
+    case MainConnection::TestResult::EndProgram:
         Q_EMIT programEndRequested();
-    } else if (retry == MainConnection::TestResult::Connected) {
+        return;
+    case MainConnection::TestResult::Cancelled:
+        m_lbConeccion->hide();
+        return;
+    case MainConnection::TestResult::Refused:
+        // The user has been told why; a second try would only say it again.
+        m_lbConeccion->setText(QStringLiteral("No conectado"));
+        return;
+    default:
+        break;
+    }
+    const bool filled = !m_txtCatalogo->text().isEmpty() && !m_txtServSQL->text().isEmpty();
+    if (result == MainConnection::TestResult::Connected && filled && position > 0) {
+        accept();
+        return;
+    }
+    // The suite tests a second time before it answers; the test just made
+    // is that answer, without another wait on the server.
+    if (result == MainConnection::TestResult::Connected) {
         m_messages.show(MessagePath::Icon::None, QStringLiteral("Atención"),
                         QStringLiteral("Hay campos vacíos"));
         if (position == 1) {
@@ -258,12 +268,21 @@ void ConnectionPanel::confirm()
             else if (m_txtCatalogo->text().isEmpty())
                 m_txtCatalogo->setFocus();
         }
-    } else {
-        m_lbConeccion->setText(QStringLiteral("No conectado"));
-        // The suite's words, then what really failed.
-        m_messages.show(MessagePath::Icon::None, QStringLiteral("No se ha podido conectar"),
-                        QStringLiteral("Los datos son incorrectos\n") + connection.lastCause());
+        return;
     }
+    m_lbConeccion->setText(QStringLiteral("No conectado"));
+    // The suite's words, then what really failed.
+    m_messages.show(MessagePath::Icon::None, QStringLiteral("No se ha podido conectar"),
+                    QStringLiteral("Los datos son incorrectos\n") + m_connection.lastCause());
+}
+
+void ConnectionPanel::accept()
+{
+    if (!storeSettings())
+        return;
+    m_lbConeccion->setText(QStringLiteral("Conectado"));
+    hide();
+    Q_EMIT confirmed();
 }
 
 bool ConnectionPanel::storeSettings()

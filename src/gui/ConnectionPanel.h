@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/ConnectionSettingsStore.h"
+#include "settings/MainConnection.h"
 
 #include <QGroupBox>
 
@@ -46,10 +47,14 @@ private:
     void announceConnecting();
     void testConnection();
     void confirm();
+    void confirmTested(int position, MainConnection::TestResult result);
+    void accept();
     bool storeSettings();
 
     Session &m_session;
     MessagePath &m_messages;
+    // Kept: its tests answer after the call that started them has returned.
+    MainConnection m_connection;
     QComboBox *m_cmbConn;
     QLineEdit *m_txtServSQL;
     QPushButton *m_cmdListarServSQL;

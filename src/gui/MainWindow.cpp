@@ -13,10 +13,12 @@
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
 #include "messages/MessagePath.h"
+#include "settings/MainConnection.h"
 #include "startup/StartupSequence.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QCloseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -92,6 +94,7 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     // Focus must never fall to "Salir" on its own: one more Enter would end
     // the program.
     connect(m_access, &AccessPanel::accepted, m_connection, &ConnectionPanel::focusFirstField);
+    connect(m_access, &AccessPanel::accepted, this, &MainWindow::offerRepairIfDue);
 
     // While locked, an Alt letter must neither press a button behind the
     // panel ("Salir" among them) nor be typed into the password or a field.
@@ -99,6 +102,13 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
         button->installEventFilter(this);
     m_exit->installEventFilter(this);
     QApplication::instance()->installEventFilter(this);
+
+    m_waiting = new QLabel(QStringLiteral("Esperando al servidor SQL... (Esc: cancelar)"), this);
+    m_waiting->setObjectName(QStringLiteral("lbEsperando"));
+    Twips::place(m_waiting, 1860, 0, 7410, 225);
+    m_waiting->hide();
+    connect(&m_session->catalogue, &CatalogueLink::userWaitChanged, this,
+            &MainWindow::showWaiting);
 }
 
 MainWindow::~MainWindow()
@@ -112,8 +122,45 @@ bool MainWindow::locked() const
     return !m_access->isHidden() || !m_connection->isHidden();
 }
 
+void MainWindow::showWaiting(bool waiting)
+{
+    m_waiting->setVisible(waiting);
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool MainWindow::isUserInput(QObject *watched, QEvent *event) const
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::InputMethod: {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        return widget && widget->window() == this;
+    }
+    default:
+        return false;
+    }
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Waiting for the server: what is typed or clicked now would act on a
+    // screen the answer is about to change. Escape gives the wait up.
+    if (m_session->catalogue.userWaiting() && isUserInput(watched, event)) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            m_session->catalogue.cancelUserWait();
+        return true;
+    }
     if (!locked())
         return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::Shortcut &&
@@ -178,16 +225,34 @@ Outcome MainWindow::start()
         progress->setMaximum(int(qMin<qint64>(total, INT_MAX)));
         progress->setValue(int(qMin<qint64>(done, INT_MAX)));
     });
-    const Outcome outcome = sequence.run(result);
+    const Outcome outcome = sequence.run(result, StartupSequence::CatalogueLogin::Later);
     progress.reset();
     if (outcome == Outcome::EndProgram)
         return outcome;
+    // The password needs no catalogue: the window takes keys while the
+    // login goes on, and a failure is told once the password is in.
+    MainConnection(*m_session, m_messages)
+        .openCatalogueLater([this](const std::optional<DbError> &failure) {
+            // A test the user started meanwhile tells its own outcome.
+            if (failure && !m_session->catalogue.userWaiting())
+                m_startFailure = failure;
+            offerRepairIfDue();
+        });
     m_printers->cargarCmbTipo();
     m_terminal->cargarCmbIdioma();
     m_connection->showStored(result.shown);
     m_connection->cargarCmbServidorsSQL(result.servers);
     m_connection->move(Twips::point(this, 2145, 1170));
     return Outcome::Continue;
+}
+
+void MainWindow::offerRepairIfDue()
+{
+    if (!m_startFailure || !m_access->isHidden())
+        return;
+    const DbError failure = *std::exchange(m_startFailure, std::nullopt);
+    if (MainConnection(*m_session, m_messages).offerRepair(failure) == Outcome::EndProgram)
+        Q_EMIT programEndRequested();
 }
 
 void MainWindow::situarPaneles()

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "db/DbError.h"
 #include "db/Outcome.h"
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class AccessPanel;
 class ConnectionPanel;
 class MessagePath;
+class QLabel;
 class PrinterPanel;
 class QPushButton;
 class Session;
@@ -49,6 +52,10 @@ private:
     void situarPaneles();
     void navigate(WorkPanel *panel);
     void unlockNavigation();
+    // The start-up login failed: asked about once the password is in.
+    void offerRepairIfDue();
+    void showWaiting(bool waiting);
+    bool isUserInput(QObject *watched, QEvent *event) const;
     void guardar();
     void eliminar();
     WorkPanel *shownPanel() const;
@@ -84,4 +91,6 @@ private:
     QPushButton *m_cmdGuardar;
     QPushButton *m_cmdSiguiente;
     QPushButton *m_cmdEliminar;
+    QLabel *m_waiting;
+    std::optional<DbError> m_startFailure;
 };

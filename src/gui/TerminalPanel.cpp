@@ -1,5 +1,7 @@
 #include "gui/TerminalPanel.h"
 
+#include "db/CatalogueConnection.h"
+#include "db/ConnectionString.h"
 #include "db/DbError.h"
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
@@ -9,6 +11,7 @@
 #include "gui/Twips.h"
 #include "printers/PrinterStore.h"
 #include "messages/MessagePath.h"
+#include "settings/ConnectionCause.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"
 #include "terminal/RegisteredTerminalStore.h"
@@ -260,57 +263,59 @@ void TerminalPanel::cargarCmbIdioma()
     m_cmbIdioma->setCurrentIndex(-1);
 }
 
-void TerminalPanel::cargarComboPerfil()
+void TerminalPanel::cargarComboPerfil(const QList<SendingProfile> &profiles)
 {
-    QList<SendingProfile> profiles;
-    m_profilesRead = false;
-    try {
-        profiles = SendingProfileStore(m_session).all();
-        m_profilesRead = true;
-    } catch (const DbError &error) {
-        // The panel still opens; a stored profile then shows as unknown and
-        // is kept by a save.
-        reportServerFailure(kProfilesNotRead, error);
-    }
+    // A list read again under a loaded terminal keeps its profile.
+    const qint64 shown = m_comboPerfil->currentData().toLongLong();
     m_comboPerfil->clear();
     m_comboPerfil->addItem(ProfileEntries::none(), qint64(0));
     for (const SendingProfile &profile : profiles)
         m_comboPerfil->addItem(ProfileEntries::of(profile.number, profile.description),
                                profile.number);
+    showProfile(shown);
 }
 
 void TerminalPanel::reset()
 {
-    cargarComboPerfil();
-    // Read with the profiles, as small: loading a terminal then costs the
-    // server nothing. Reopening the panel reads them again.
-    // When the profiles could not be read, neither can these: the first
-    // load tries again and says so.
     m_registered.reset();
-    if (m_profilesRead)
-        readRegistered();
+    cargarComboPerfil({});
     limpiarConfig();
+    // The registered terminals come with the profiles, as small: loading a
+    // terminal then costs the server nothing. Reopening the panel reads
+    // them again. Should the read fail, the panel still opens; a stored
+    // profile then shows as unknown and is kept by a save, and the first
+    // load tries again.
+    readCatalogue(kProfilesNotRead, nullptr);
 }
 
-std::optional<DbError> TerminalPanel::readRegistered()
+void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> then)
 {
-    try {
-        m_registered = RegisteredTerminalStore(m_session).all();
-        return std::nullopt;
-    } catch (const DbError &error) {
-        return error;
-    }
-}
-
-bool TerminalPanel::registeredKnown()
-{
-    if (m_registered)
-        return true;
-    if (const std::optional<DbError> failed = readRegistered()) {
-        reportServerFailure(kTerminalNotChecked, *failed);
-        return false;
-    }
-    return true;
+    struct Lists
+    {
+        QList<SendingProfile> profiles;
+        QHash<QString, RegisteredTerminal> registered;
+    };
+    // Filled on the link's thread; read here only once the request is done.
+    auto lists = std::make_shared<Lists>();
+    m_session.catalogue.post(
+        CatalogueLink::Kind::Read,
+        [lists](CatalogueConnection &catalogue) {
+            lists->profiles = SendingProfileStore(catalogue).all();
+            lists->registered = RegisteredTerminalStore(catalogue).all();
+        },
+        [this, lists, failure, then = std::move(then)](const LinkReply &reply) {
+            if (reply.status == LinkReply::Status::Cancelled)
+                return;
+            if (reply.error) {
+                reportServerFailure(failure, *reply.error);
+                return;
+            }
+            cargarComboPerfil(lists->profiles);
+            m_registered = std::move(lists->registered);
+            if (then)
+                then();
+        },
+        CatalogueLink::Wait::User);
 }
 
 void TerminalPanel::limpiarConfig()
@@ -356,9 +361,19 @@ void TerminalPanel::lookUp()
     }
 
     // Everything is read before anything is shown, so a failed read leaves
-    // the panel as the user left it.
-    if (!registeredKnown())
+    // the panel as the user left it. The window takes no keys meanwhile.
+    if (!m_registered) {
+        readCatalogue(kTerminalNotChecked, [this, code, typedFirst] {
+            if (m_txtCodTPV->text() == code)
+                showTerminal(code, typedFirst);
+        });
         return;
+    }
+    showTerminal(code, typedFirst);
+}
+
+void TerminalPanel::showTerminal(const QString &code, bool typedFirst)
+{
     const auto registered = m_registered->constFind(code);
     if (registered == m_registered->cend()) {
         messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
@@ -370,10 +385,6 @@ void TerminalPanel::lookUp()
         m_txtCodTPV->setFocus();
         return;
     }
-    // The catalogue answers again: a list it could not give before is read
-    // now, so that the terminal's profile shows by its name.
-    if (!m_profilesRead)
-        cargarComboPerfil();
     std::optional<TerminalRecord> record;
     std::optional<PrinterRecord> printer;
     // A terminal without a row keeps the printer code the panel holds.
@@ -444,6 +455,13 @@ void TerminalPanel::selectProfile(qint64 profile)
     if (profile == 0)
         return;
     m_comboPerfil->setEnabled(true);
+    showProfile(profile);
+}
+
+void TerminalPanel::showProfile(qint64 profile)
+{
+    if (profile == 0)
+        return;
     const int listed = m_comboPerfil->findData(profile);
     if (listed >= 0) {
         m_comboPerfil->setCurrentIndex(listed);
@@ -641,8 +659,11 @@ bool TerminalPanel::stillRegistered(const QString &code)
 {
     // A code changed without Enter has not been checked: a row for a
     // terminal the suite does not know could never be loaded again.
-    if (!registeredKnown())
+    if (!m_registered) {
+        // Saved once the list is known; the window takes no keys meanwhile.
+        readCatalogue(kTerminalNotChecked, [this] { save(); });
         return false;
+    }
     if (m_registered->contains(code))
         return true;
     messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
@@ -706,7 +727,12 @@ void TerminalPanel::remove()
 void TerminalPanel::reportServerFailure(const QString &what, const DbError &error)
 {
     qCWarning(lcTerminalPanel).noquote() << what << error.describe();
+    const ConnectionString on = ConnectionString::parse(m_session.cadenaSql);
+    const QString server = on.value(QStringLiteral("Server"));
+    const QString catalogue = on.value(QStringLiteral("Database"));
     messages().show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),
-                    what + QStringLiteral("\nCompruebe la conexión con el servidor SQL y vuelva a "
-                                          "intentarlo."));
+                    what + u'\n' +
+                        ConnectionCause::of(error, server, catalogue, m_session.options()) +
+                        QStringLiteral("\nCompruebe la conexión con el servidor SQL y vuelva a "
+                                       "intentarlo."));
 }

@@ -3,10 +3,12 @@
 #include "db/DbError.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"
+#include "terminal/SendingProfile.h"
 #include "terminal/TerminalRecord.h"
 
 #include <QHash>
 
+#include <functional>
 #include <optional>
 
 class MessagePath;
@@ -53,11 +55,13 @@ private:
     void connectFields();
     void cargarCmbCajon();
     void cargarCmbCajPuerto();
-    void cargarComboPerfil();
+    void cargarComboPerfil(const QList<SendingProfile> &profiles);
 
     void showRecord(const TerminalRecord &record);
     void selectProfile(qint64 profile);
     void dropUnknownProfile();
+    // Selects the profile, adding it as unknown when the list lacks it.
+    void showProfile(qint64 profile);
 
     void confirmPrinter();
     void choosePrinter();
@@ -77,11 +81,12 @@ private:
     std::optional<TerminalRecord> recordToSave();
     // The code on screen is still registered; the user is told when not.
     bool stillRegistered(const QString &code);
-    // The registered terminals, read once when the panel opens, or now if
-    // that read failed; false, the user told, when the server cannot say.
-    bool registeredKnown();
-    // Nothing when read; the failure otherwise.
-    std::optional<DbError> readRegistered();
+    // The profiles and the registered terminals in one request while the
+    // user waits; then runs once both are in. A failure is told with failure
+    // as its first line.
+    void readCatalogue(const QString &failure, std::function<void()> then);
+    // The terminal behind a checked code, its registration known.
+    void showTerminal(const QString &code, bool typedFirst);
     // The server connection's failures: the system database's go through
     // the panels' common guard.
     void reportServerFailure(const QString &what, const DbError &error);
@@ -107,7 +112,5 @@ private:
     QLineEdit *m_txtCash;
     // The terminal's row as loaded; nothing for a new one or when nothing is.
     std::optional<TerminalRecord> m_loaded;
-    // False after the profiles could not be read: the next load tries again.
-    bool m_profilesRead = false;
     std::optional<QHash<QString, RegisteredTerminal>> m_registered;
 };

@@ -1,5 +1,6 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
+#include "CatalogueProbe.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "db/Session.h"
@@ -186,9 +187,10 @@ void TestConnectionPanel::connectionTest()
     QVERIFY(child("lbConeccion")->isVisible());
     QCOMPARE(catalogue()->text(), catalogueText.toUpper());
     QTest::mouseRelease(test, Qt::LeftButton);
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(status(), expected);
     QVERIFY(messages->shown.isEmpty());
-    QCOMPARE(window->session().server != nullptr, expected == QLatin1String("Conectado"));
+    QCOMPARE(catalogueState(window->session()).open, expected == QLatin1String("Conectado"));
     // Leaving the button hides the result.
     test->setFocus();
     server()->setFocus();
@@ -203,6 +205,7 @@ void TestConnectionPanel::refusedLoginEndsTheProgram()
     QSignalSpy ended(window.get(), &MainWindow::programEndRequested);
     catalogue()->setText(SiteFixture::refusedCatalogue());
     QTest::mouseClick(child("cmdprobarCon"), Qt::LeftButton);
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(ended.count(), 1);
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("SQL Server"));
@@ -218,6 +221,7 @@ void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
     choose(2);
     catalogue()->setText("tpvtest");
     QTest::mouseClick(child("cmdSiguiente"), Qt::LeftButton);
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(messages->shown.isEmpty());
     QVERIFY(unlocked());
     QCOMPARE(status(), QStringLiteral("Conectado"));
@@ -242,6 +246,7 @@ void TestConnectionPanel::confirmAccessStoresWithoutTest()
     QVERIFY(child("cmdListarServSQL")->isHidden());
     QVERIFY(!child("cmdprobarCon")->isEnabled());
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(messages->shown.isEmpty());
     QVERIFY(unlocked());
     // Empty texts, not NULL, for the suite's other programs.
@@ -262,6 +267,7 @@ void TestConnectionPanel::emptyFieldWithAReachableServer()
     // An empty catalogue takes the login's default database, which answers.
     catalogue()->clear();
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("Atención"));
     QCOMPARE(messages->shown[0].text, QStringLiteral("Hay campos vacíos"));
@@ -279,6 +285,7 @@ void TestConnectionPanel::wrongSettingsAreRefused()
     const QString dead = SiteFixture::deadServer();
     server()->setText(dead);
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("No se ha podido conectar"));
     // The suite's words, then what failed and the driver's own.
@@ -302,6 +309,7 @@ void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
     QSignalSpy ends(window.get(), &MainWindow::programEndRequested);
     child<QPushButton>("cmdprobarCon")->click();
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(ends.count(), 0);
     QCOMPARE(messages->shown.size(), 1);
     QVERIFY2(messages->shown[0].text.contains("El catálogo «NOEXISTE» no existe"),
@@ -313,12 +321,14 @@ void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
 {
     REQUIRE_STAND_IN();
     open();
-    QVERIFY(window->session().server);
-    const QString before = window->session().server->database().connectionName();
+    const CatalogueState before = catalogueState(window->session());
+    QVERIFY(before.open);
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(unlocked());
     // No new login for the same names: the very connection answered.
-    QCOMPARE(window->session().server->database().connectionName(), before);
+    QCOMPARE(catalogueState(window->session()).logins, before.logins);
 }
 
 void TestConnectionPanel::failedStoreKeepsThePanel()
@@ -329,6 +339,7 @@ void TestConnectionPanel::failedStoreKeepsThePanel()
     systemDb->execute("DROP TABLE con");
     choose(0);
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(messages->shown.size(), 1);
     QVERIFY(
         messages->shown[0].text.startsWith("No se han podido guardar los parámetros de conexión"));
@@ -429,6 +440,7 @@ void TestConnectionPanel::testButtonByKeyboard()
         QCOMPARE(window->focusWidget(), test);
     }
     QTest::keyClick(test, Qt::Key(key));
+    QVERIFY(waitForCatalogue(window->session()));
     // As a click, the result shown, but the names as typed: only the mouse
     // upper-cases them. Disabled, nothing.
     QCOMPARE(child("lbConeccion")->isVisible(), enabled);
@@ -465,9 +477,11 @@ void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused()
     QTest::keyClicks(catalogue(), catalogueText);
     if (confirm) {
         child<QPushButton>("cmdSiguiente")->click();
+        QVERIFY(waitForCatalogue(window->session()));
     } else {
         QTest::keyClick(catalogue(), Qt::Key_Return);
         QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        QVERIFY(waitForCatalogue(window->session()));
     }
     // Told once, in the user's words (upper-cased by the press, as by a
     // click), and nothing stored or connected.
@@ -477,7 +491,7 @@ void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused()
     QVERIFY(messages->shown[0].text.contains(serverTail.isEmpty() ? catalogueText : serverTail,
                                              Qt::CaseInsensitive));
     QCOMPARE(status(), QStringLiteral("No conectado"));
-    QVERIFY(!window->session().server);
+    QVERIFY(!catalogueState(window->session()).open);
     QVERIFY(!unlocked());
     QCOMPARE(con().value("ConServer").toString(), SiteFixture::standInServer());
     QCOMPARE(con().value("catalogo").toString(), SiteFixture::standInCatalogue());

@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
 #include "RecordingMessagePath.h"
@@ -55,7 +56,11 @@ private:
         return control<T>(window.get(), name);
     }
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
-    void open(const QString &navigation) { child<QPushButton>(navigation)->click(); }
+    void open(const QString &navigation)
+    {
+        child<QPushButton>(navigation)->click();
+        QVERIFY(waitForCatalogue(window->session()));
+    }
     // Types into a field as a user does, replacing what it held; no Enter.
     void typeInto(const QString &name, const QString &text);
     void enter(const QString &name, const QString &text)

@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
@@ -676,6 +677,7 @@ void TestEditWalk::walk()
     std::unique_ptr<PanelModel> model = way.model();
     model->db = stored(panel);
     child<QPushButton>(way.navigation)->click();
+    QVERIFY(waitForCatalogue(window->session()));
     model->reset();
 
     QStringList taken;
@@ -696,7 +698,9 @@ void TestEditWalk::walk()
         model->answers = answers;
         model->asked.clear();
         const QMap<QString, Fields> dbBefore = model->db;
-        taken << step(panel, way, *model) +
+        const QString did = step(panel, way, *model);
+        QVERIFY(waitForCatalogue(window->session()));
+        taken << did +
                      (messages->asked.isEmpty()
                           ? QString()
                           : QStringLiteral(" [answers %1]").arg([&] {

@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
 #include "PanelHost.h"
@@ -195,6 +196,7 @@ void TestMainWindow::navigationShowsOnePanelAtATime()
     REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(child("frameConn")->isHidden());
     QVERIFY(child("cmdSiguiente")->isHidden());
     for (int i = 0; i < kNavigation.size(); ++i) {
@@ -227,6 +229,7 @@ void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
     REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     Connection &db = *window->session().main;
     const QStringList scaleLists{"cmbCOM", "cmbVel", "cmbNBits", "cmbParidad", "cmbBitsPar"};
     const QStringList proximityLists{"cbCOM", "cbVel", "cbNBits", "cbParidad", "cbBitsPar"};
@@ -273,6 +276,7 @@ void TestMainWindow::keyboardAloneRecordsAScaleAndLeavesTheCashLink()
     REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     const auto type = [this](Qt::Key key) { QTest::keyClick(window->focusWidget(), key); };
     child("PushButton3")->setFocus();
     type(Qt::Key_Return);
@@ -308,6 +312,7 @@ void TestMainWindow::eachPanelRefillsOnlyItsOwnLists()
     REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     child<QPushButton>("PushButton5")->click();
     QCOMPARE(child<QComboBox>("cbCOM")->currentText(), QStringLiteral("COM 2"));
     child<QPushButton>("PushButton3")->click();
@@ -323,7 +328,10 @@ void TestMainWindow::eachPanelRefillsOnlyItsOwnLists()
 void TestMainWindow::keyboardAlonePassesAccessAndConnection()
 {
     REQUIRE_STAND_IN();
-    const auto type = [this](Qt::Key key) { QTest::keyClick(window->focusWidget(), key); };
+    const auto type = [this](Qt::Key key) {
+        QTest::keyClick(window->focusWidget(), key);
+        QVERIFY(waitForCatalogue(window->session()));
+    };
     QCOMPARE(window->focusWidget(), child("txacceso"));
     QTest::keyClicks(window->focusWidget(), "kdwz4");
     type(Qt::Key_Return);
@@ -386,6 +394,7 @@ void TestMainWindow::altLettersDoNothingWhileLocked()
     }
     // Once working, Alt+T opens its panel again.
     child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY2(child("frameConn")->isHidden(), qPrintable(messages->texts().join('\n')));
     QTest::keyClick(window->focusWidget(), Qt::Key_T, Qt::AltModifier);
     QTRY_VERIFY(child("frameConfig")->isVisible());

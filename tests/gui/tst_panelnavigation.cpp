@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
 #include "RecordingMessagePath.h"
@@ -70,6 +71,7 @@ private:
     void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(focused(), key, modifiers);
+        QVERIFY(waitForCatalogue(window->session()));
     }
     void openByKeyboard(const Panel &panel);
     QStringList scaleRows() const

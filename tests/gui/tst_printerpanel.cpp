@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
 #include "PanelHost.h"
@@ -423,6 +424,7 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     control<QLineEdit>(&window, "txacceso")->setText("KDWZ4");
     control<QPushButton>(&window, "btaceptar")->click();
     control<QPushButton>(&window, "cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window.session()));
     control<QPushButton>(&window, "PushButton1")->click();
     QVERIFY(control(&window, "frameImpresora")->isVisible());
     QCOMPARE(control<QComboBox>(&window, "cmbTipo")->count(), 3);

@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
@@ -106,6 +107,7 @@ void TestTerminalPanel::init()
     QVERIFY(window);
     systemDb = site->openSystem();
     child<QPushButton>("PushButton2")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(child("frameConfig")->isVisible());
     QVERIFY(messages->shown.isEmpty());
 }
@@ -271,6 +273,7 @@ void TestTerminalPanel::openingResetsAndListsProfiles()
     enter("txtCodTPV", "3");
     QCOMPARE(list("cmbIdioma")->currentIndex(), 2);
     child<QPushButton>("PushButton2")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(entries(list("ComboPerfil")), kProfiles);
     QCOMPARE(list("ComboPerfil")->currentIndex(), 0);
     QVERIFY(list("ComboPerfil")->isEnabled());

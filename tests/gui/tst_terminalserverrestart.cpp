@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "Controls.h"
 #include "PrivateStandIn.h"
 #include "RecordingMessagePath.h"
@@ -38,6 +39,7 @@ void TestTerminalServerRestart::enterCode(const QString &code)
     field->setFocus();
     field->setText(code);
     QTest::keyClick(field, Qt::Key_Return);
+    QVERIFY(waitForCatalogue(window->session()));
 }
 
 void TestTerminalServerRestart::serverStoppedAndStartedAgain()
@@ -56,6 +58,7 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     QVERIFY(window);
     auto *profiles = child<QComboBox>("ComboPerfil");
     child<QPushButton>("PushButton2")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     const int listed = profiles->count();
     QVERIFY(listed > 1);
     enterCode("3");
@@ -68,12 +71,16 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     enterCode("2");
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Terraza");
-    const QString check = "\nCompruebe la conexión con el servidor SQL y vuelva a intentarlo.";
+    // What failed, then what to do.
+    const QString check = "\nEl servidor «" + server.server() +
+                          "» rechaza la conexión: no hay ningún servidor SQL escuchando allí."
+                          "\nCompruebe la conexión con el servidor SQL y vuelva a intentarlo.";
     const QString profilesNotRead = "No se han podido leer los perfiles de envío del servidor SQL.";
     const QString terminalNotChecked = "No se ha podido comprobar el TPV en el servidor SQL.";
     // Opening the panel: said once, and the panel still opens.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(profilesNotRead + ".+"));
     child<QPushButton>("PushButton2")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(messages.texts(), QStringList{profilesNotRead + check});
     QCOMPARE(profiles->count(), 1);
     QVERIFY(child("frameConfig")->isVisible());
@@ -99,6 +106,7 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Comedor");
     QCOMPARE(profiles->count(), listed);
     child<QPushButton>("PushButton2")->click();
+    QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(profiles->count(), listed);
     window.reset();

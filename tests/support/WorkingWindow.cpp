@@ -1,5 +1,6 @@
 #include "WorkingWindow.h"
 
+#include "CatalogueProbe.h"
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "gui/MainWindow.h"
@@ -12,7 +13,7 @@ std::unique_ptr<MainWindow> openWorkingWindow(const PlatformOptions &options,
                                               RecordingMessagePath &messages)
 {
     auto window = std::make_unique<MainWindow>(options, &messages);
-    if (window->start() != Outcome::Continue)
+    if (window->start() != Outcome::Continue || !waitForCatalogue(window->session()))
         return nullptr;
     messages.shown.clear();
     window->show();
@@ -21,7 +22,8 @@ std::unique_ptr<MainWindow> openWorkingWindow(const PlatformOptions &options,
     control<QLineEdit>(window.get(), QStringLiteral("txacceso"))->setText(QStringLiteral("KDWZ4"));
     control<QPushButton>(window.get(), QStringLiteral("btaceptar"))->click();
     control<QPushButton>(window.get(), QStringLiteral("cmdSiguiente"))->click();
-    if (!control(window.get(), QStringLiteral("frameConn"))->isHidden())
+    if (!waitForCatalogue(window->session()) ||
+        !control(window.get(), QStringLiteral("frameConn"))->isHidden())
         return nullptr;
     return window;
 }

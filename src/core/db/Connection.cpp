@@ -65,8 +65,9 @@ void openSqlServer(QSqlDatabase &db, const ConnectionString &parts, const Platfo
     const QString driver =
         options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
     db.setDatabaseName(OdbcDriver::connectionString(driver, parts));
-    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
-                             .arg(options.loginTimeoutSeconds));
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
+                             .arg(options.loginTimeoutSeconds)
+                             .arg(options.queryTimeoutSeconds));
     if (!db.open())
         throw ErrorMapper::map(Connection::Engine::SqlServer, ErrorMapper::Phase::Opening,
                                db.lastError());

@@ -18,6 +18,8 @@ struct PlatformOptions
     QStringList discoverTargets{QStringLiteral("127.0.0.1")};
     // A server that does not answer must not hang the window.
     int loginTimeoutSeconds = 5;
+    // The same for a statement on the SQL catalogue.
+    int queryTimeoutSeconds = 15;
     // How long a statement waits for another program of the suite to let go
     // of a database file before the file counts as locked.
     int busyTimeoutMs = 5000;

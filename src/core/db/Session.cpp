@@ -2,7 +2,7 @@
 
 #include "db/ConnectionStrings.h"
 
-Session::Session(PlatformOptions options) : m_options(std::move(options)) {}
+Session::Session(PlatformOptions options) : catalogue(options), m_options(std::move(options)) {}
 
 Session::~Session() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CatalogueLink.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 
@@ -7,7 +8,7 @@
 #include <memory>
 
 // What the main window keeps for its whole life: the settings read from con,
-// the connection strings and the three connections every panel works through.
+// the connection strings and the connections every panel works through.
 class Session
 {
 public:
@@ -30,8 +31,9 @@ public:
     std::unique_ptr<Connection> main;
     // A second connection to the same file, for con only.
     std::unique_ptr<Connection> settings;
-    // The SQL catalogue: registered terminals and sending profiles.
-    std::unique_ptr<Connection> server;
+    // The SQL catalogue: registered terminals and sending profiles. Its
+    // connection lives on the link's own thread.
+    CatalogueLink catalogue;
 
     // The unit (drive letter) recorded in the lookup database under cod; empty
     // when it has no such row. Throws DbError when the database cannot be read.

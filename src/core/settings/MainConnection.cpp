@@ -1,6 +1,7 @@
 #include "settings/MainConnection.h"
 
 #include "db/ConnectionStrings.h"
+#include "db/CatalogueLink.h"
 #include "db/DbError.h"
 #include "db/Session.h"
 #include "settings/ConnectionCause.h"
@@ -43,18 +44,6 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
         showNoConnection();
         return Outcome::EndProgram;
     }
-    try {
-        m_session.server = Connection::open(m_session.cadenaSql, m_session.options());
-    } catch (const DbError &error) {
-        qCWarning(lcConnection).noquote() << "opening the catalogue:" << error.describe();
-        // The catalogue's settings are mended in the connection panel: a
-        // till that cannot reach its server must still get there. A name
-        // that was never sent goes on there without asking.
-        if (error.condition() == DbCondition::NameRefused)
-            showNameRefused(error);
-        else if (!offerRepair(error))
-            return Outcome::EndProgram;
-    }
     return Outcome::Continue;
 }
 
@@ -71,8 +60,35 @@ void MainConnection::showNotSqlite()
                         .arg(ConnectionStrings::systemDatabase()));
 }
 
-bool MainConnection::offerRepair(const DbError &error)
+Outcome MainConnection::openCatalogue()
 {
+    const QString wanted = m_session.cadenaSql;
+    const LinkReply reply = m_session.catalogue.run(
+        CatalogueLink::Kind::Login,
+        [wanted](CatalogueConnection &catalogue) { catalogue.open(wanted); });
+    return reply.error ? offerRepair(*reply.error) : Outcome::Continue;
+}
+
+void MainConnection::openCatalogueLater(
+    std::function<void(const std::optional<DbError> &)> done)
+{
+    const QString wanted = m_session.cadenaSql;
+    m_session.catalogue.post(
+        CatalogueLink::Kind::Login,
+        [wanted](CatalogueConnection &catalogue) { catalogue.open(wanted); },
+        [done = std::move(done)](const LinkReply &reply) { done(reply.error); });
+}
+
+Outcome MainConnection::offerRepair(const DbError &error)
+{
+    qCWarning(lcConnection).noquote() << "opening the catalogue:" << error.describe();
+    // The catalogue's settings are mended in the connection panel: a till
+    // that cannot reach its server must still get there. A name that was
+    // never sent goes on there without asking.
+    if (error.condition() == DbCondition::NameRefused) {
+        showNameRefused(error);
+        return Outcome::Continue;
+    }
     const QString server = m_session.servidorSql;
     const QString catalogue = m_session.catalogoSql;
     const QString question =
@@ -83,37 +99,52 @@ bool MainConnection::offerRepair(const DbError &error)
                  ConnectionCause::of(error, server, catalogue, m_session.options()),
                  ConnectionCause::driverText(error));
     return m_messages.ask(MessagePath::Choices::YesNo, QStringLiteral("Error de conexión"),
-                          question) == MessagePath::Answer::Yes;
+                          question) == MessagePath::Answer::Yes
+               ? Outcome::Continue
+               : Outcome::EndProgram;
 }
 
-MainConnection::TestResult MainConnection::probarConectar(const QString &server,
-                                                          const QString &catalogo, Reuse reuse)
+void MainConnection::probarConectar(const QString &server, const QString &catalogo, Reuse reuse,
+                                    std::function<void(TestResult)> done)
 {
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
-        const QString wanted = ConnectionStrings::rutasql(server, catalogo);
-        if (reuse == Reuse::IfSame && m_session.server && wanted == m_session.cadenaSql)
-            return TestResult::Connected;
-        m_session.cadenaSql = wanted;
-        // The old connection goes first: after a failed test none is left.
-        m_session.server.reset();
-        m_session.server = Connection::open(m_session.cadenaSql, m_session.options());
-        return TestResult::Connected;
     } catch (const DbError &error) {
-        qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
-        m_lastCause = ConnectionCause::of(error, server, catalogo, m_session.options()) +
-                      QStringLiteral("\nTexto del controlador: ") +
-                      ConnectionCause::driverText(error);
-        if (error.condition() == DbCondition::LoginRefused) {
-            showLoginRefused();
-            return TestResult::EndProgram;
-        }
-        if (error.condition() == DbCondition::NameRefused) {
-            showNameRefused(error);
-            return TestResult::Refused;
-        }
-        return TestResult::NotConnected;
+        done(tested({LinkReply::Status::Failed, error}, server, catalogo));
+        return;
     }
+    const QString wanted = ConnectionStrings::rutasql(server, catalogo);
+    m_session.cadenaSql = wanted;
+    m_session.catalogue.post(
+        CatalogueLink::Kind::Login,
+        [wanted, reuse](CatalogueConnection &catalogue) { catalogue.open(wanted, reuse); },
+        [this, server, catalogo, done = std::move(done)](const LinkReply &reply) {
+            done(tested(reply, server, catalogo));
+        },
+        CatalogueLink::Wait::User);
+}
+
+MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const QString &server,
+                                                  const QString &catalogo)
+{
+    m_lastCause.clear();
+    if (reply.status == LinkReply::Status::Cancelled)
+        return TestResult::Cancelled;
+    if (!reply.error)
+        return TestResult::Connected;
+    const DbError &error = *reply.error;
+    qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
+    m_lastCause = ConnectionCause::of(error, server, catalogo, m_session.options()) +
+                  QStringLiteral("\nTexto del controlador: ") + ConnectionCause::driverText(error);
+    if (error.condition() == DbCondition::LoginRefused) {
+        showLoginRefused();
+        return TestResult::EndProgram;
+    }
+    if (error.condition() == DbCondition::NameRefused) {
+        showNameRefused(error);
+        return TestResult::Refused;
+    }
+    return TestResult::NotConnected;
 }
 
 void MainConnection::showNoConnection()

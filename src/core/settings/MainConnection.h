@@ -1,35 +1,49 @@
 #pragma once
 
+#include "db/CatalogueConnection.h"
 #include "db/Outcome.h"
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 class DbError;
+struct LinkReply;
 class MessagePath;
 class Session;
 struct StoredConnection;
 
-// Opens the connections the program works through, and tests the server
+// Opens the connections the program works through, and tests the catalogue
 // connection with the values typed in the connection panel.
 class MainConnection
 {
 public:
     // Refused: a name the driver could not be given as written; the user has
-    // been told, and no connection was tried.
-    enum class TestResult { Connected, NotConnected, Refused, EndProgram };
+    // been told, and no connection was tried. Cancelled: the user gave the
+    // wait up; nothing was said.
+    enum class TestResult { Connected, NotConnected, Refused, EndProgram, Cancelled };
+    using Reuse = CatalogueConnection::Reuse;
 
     MainConnection(Session &session, MessagePath &messages);
 
-    // Reads con, opens the main, settings and server connections. Ends the
-    // program when a database cannot be reached or is locked, or the login is
-    // refused.
+    // Reads con and opens the system database's connections. Ends the
+    // program when a database cannot be reached or is locked.
     Outcome abrirAdo(StoredConnection &shown);
-    // Replaces the server connection by one opened on server and catalogue.
-    // IfSame: the open catalogue connection is taken as the answer when it
-    // was made for these very names, with no new login.
-    enum class Reuse { Never, IfSame };
-    TestResult probarConectar(const QString &server, const QString &catalogo,
-                              Reuse reuse = Reuse::Never);
+    // The catalogue login of a start, waited for here, for the commands
+    // without a window. A failure names its cause and offers the repair.
+    Outcome openCatalogue();
+    // The same login in the background, so that the window takes keys at
+    // once; done hears the failure, if any.
+    void openCatalogueLater(std::function<void(const std::optional<DbError> &)> done);
+    // Says why the start-up login failed and asks whether to go on to the
+    // connection panel; Continue for "Sí".
+    Outcome offerRepair(const DbError &error);
+    // Replaces the catalogue connection by one opened on server and
+    // catalogue, on the link's thread while the user waits; done hears how
+    // it went, after any message it needed. IfSame: the open connection
+    // answers when it was made for these very names, with no new login.
+    void probarConectar(const QString &server, const QString &catalogo, Reuse reuse,
+                        std::function<void(TestResult)> done);
     // Why the last test did not connect, in Spanish, with the driver's words
     // on a second line; empty after a success.
     const QString &lastCause() const { return m_lastCause; }
@@ -38,8 +52,7 @@ private:
     void showNoConnection();
     void showNotSqlite();
     static bool isNotSqlite(const DbError &error);
-    // Asks whether to go on to the connection panel; true for "Sí".
-    bool offerRepair(const DbError &error);
+    TestResult tested(const LinkReply &reply, const QString &server, const QString &catalogo);
     void showLoginRefused();
     void showNameRefused(const DbError &error);
 

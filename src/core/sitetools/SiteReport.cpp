@@ -11,6 +11,7 @@
 #include "db/Session.h"
 #include "settings/EngineType.h"
 #include "terminal/CodedList.h"
+#include "db/CatalogueConnection.h"
 #include "terminal/RegisteredTerminalStore.h"
 #include "terminal/SendingProfileStore.h"
 #include "terminal/TerminalRecord.h"
@@ -63,7 +64,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
         report.error(
             QStringLiteral("con"), {},
             QStringLiteral("no tiene filas: el programa no arranca sin el motor de datos"));
-    } else if (!session.server) {
+    } else {
         const bool sql =
             EngineType::positionOfCode(con.value(QStringLiteral("ConTipo")).toInt()).value_or(0) >
             0;
@@ -71,12 +72,13 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
         const QString catalogue = sql && con.hasColumn(QStringLiteral("catalogo"))
                                       ? con.value(QStringLiteral("catalogo")).toString()
                                       : QString();
-        // Kept in the session too: a read that finds the connection dropped
-        // opens it again from there.
         session.cadenaSql = ConnectionStrings::rutasql(server, catalogue);
-        try {
-            session.server = Connection::open(session.cadenaSql, session.options());
-        } catch (const DbError &error) {
+        const QString wanted = session.cadenaSql;
+        const LinkReply login = session.catalogue.run(
+            CatalogueLink::Kind::Login,
+            [wanted](CatalogueConnection &link) { link.open(wanted); });
+        if (login.error) {
+            const DbError &error = *login.error;
             report.skip(error.condition() == DbCondition::LoginRefused
                             ? QStringLiteral("el servidor «%2» rechaza el inicio de sesión en el "
                                              "catálogo «%1»")
@@ -182,7 +184,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
     Connection &system = *session.main;
     QSet<qint64> profiles;
     QSet<QString> registered;
-    bool catalogue = session.server != nullptr && m_skipped.isEmpty();
+    bool catalogue = m_skipped.isEmpty();
     const auto catalogueFailed = [&](const DbError &failure) {
         skip(QStringLiteral("el catálogo no responde"), failure);
         catalogue = false;
@@ -191,9 +193,18 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         try {
             // Each read once: a site with many terminals must not cost a
             // round trip to the catalogue per terminal.
-            for (const SendingProfile &profile : SendingProfileStore(session).all())
-                profiles.insert(profile.number);
-            registered = RegisteredTerminalStore(session).allCodes();
+            // Filled on the link's thread, read here once it is done.
+            auto read = std::make_shared<std::pair<QSet<qint64>, QSet<QString>>>();
+            const LinkReply reply = session.catalogue.run(
+                CatalogueLink::Kind::Read, [read](CatalogueConnection &link) {
+                    for (const SendingProfile &profile : SendingProfileStore(link).all())
+                        read->first.insert(profile.number);
+                    read->second = RegisteredTerminalStore(link).allCodes();
+                });
+            if (reply.error)
+                throw *reply.error;
+            profiles = read->first;
+            registered = read->second;
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }

@@ -24,8 +24,8 @@ public:
         QString text;
     };
 
-    // Reads the system database through session.main and, when session.server
-    // is open, the catalogue; without it the checks that need the catalogue
+    // Reads the system database through session.main and the catalogue named
+    // in con; when the catalogue cannot be reached the checks that need it
     // are said to be skipped. Throws DbError when the site cannot be read.
     static SiteReport check(Session &session, const DriveRoot &root);
 

@@ -13,7 +13,7 @@ StartupSequence::StartupSequence(Session &session, MessagePath &messages)
 {
 }
 
-Outcome StartupSequence::run(StartupResult &result)
+Outcome StartupSequence::run(StartupResult &result, CatalogueLogin login)
 {
     if (MissingSite::check(m_messages, m_session.options()) == Outcome::EndProgram)
         return Outcome::EndProgram;
@@ -21,7 +21,10 @@ Outcome StartupSequence::run(StartupResult &result)
     // open, so a start costs the search only what a silent machine makes it.
     SqlServerBrowser search(m_session.options().discoverTargets,
                             m_session.options().discoverTimeoutMs);
-    if (MainConnection(m_session, m_messages).abrirAdo(result.shown) == Outcome::EndProgram)
+    MainConnection connection(m_session, m_messages);
+    if (connection.abrirAdo(result.shown) == Outcome::EndProgram)
+        return Outcome::EndProgram;
+    if (login == CatalogueLogin::Wait && connection.openCatalogue() == Outcome::EndProgram)
         return Outcome::EndProgram;
     if (ConnectionSettingsStore(m_session, m_messages).comprobarCatalogo() == Outcome::EndProgram)
         return Outcome::EndProgram;

@@ -24,7 +24,10 @@ class StartupSequence
 public:
     StartupSequence(Session &session, MessagePath &messages);
 
-    Outcome run(StartupResult &result);
+    // Wait: the catalogue login is waited for here, as a command without a
+    // window needs. Later: the caller starts it once the window shows.
+    enum class CatalogueLogin { Wait, Later };
+    Outcome run(StartupResult &result, CatalogueLogin login = CatalogueLogin::Wait);
 
     // Hears the compatible-printer import, which can take a moment on the
     // first start: (rows done, rows in all).

@@ -1,13 +1,13 @@
 #include "terminal/RegisteredTerminalStore.h"
 
-#include "terminal/ServerReader.h"
+#include "db/CatalogueConnection.h"
 
-RegisteredTerminalStore::RegisteredTerminalStore(Session &session) : m_session(session) {}
+RegisteredTerminalStore::RegisteredTerminalStore(CatalogueConnection &catalogue) : m_catalogue(catalogue) {}
 
 QHash<QString, RegisteredTerminal> RegisteredTerminalStore::all()
 {
     QHash<QString, RegisteredTerminal> terminals;
-    for (Recordset row = ServerReader(m_session).query(
+    for (Recordset row = m_catalogue.query(
              QStringLiteral("SELECT cierreCod, Nomtpv, telecomanda FROM icierre"), {});
          !row.atEnd(); row.next()) {
         const QVariant remoteOrders = row.value(QStringLiteral("telecomanda"));

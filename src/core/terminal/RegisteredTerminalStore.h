@@ -6,13 +6,13 @@
 #include <QSet>
 #include <optional>
 
-class Session;
+class CatalogueConnection;
 
-// icierre, through the server connection.
+// icierre, read on the catalogue link's thread.
 class RegisteredTerminalStore
 {
 public:
-    explicit RegisteredTerminalStore(Session &session);
+    explicit RegisteredTerminalStore(CatalogueConnection &catalogue);
 
     // Every registered terminal by its code, in one round trip: the table is
     // a few rows, and a panel that has it loads a terminal without asking
@@ -22,5 +22,5 @@ public:
     QSet<QString> allCodes();
 
 private:
-    Session &m_session;
+    CatalogueConnection &m_catalogue;
 };

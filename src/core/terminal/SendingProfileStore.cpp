@@ -1,13 +1,13 @@
 #include "terminal/SendingProfileStore.h"
 
-#include "terminal/ServerReader.h"
+#include "db/CatalogueConnection.h"
 
-SendingProfileStore::SendingProfileStore(Session &session) : m_session(session) {}
+SendingProfileStore::SendingProfileStore(CatalogueConnection &catalogue) : m_catalogue(catalogue) {}
 
 QList<SendingProfile> SendingProfileStore::all()
 {
     QList<SendingProfile> profiles;
-    for (Recordset rows = ServerReader(m_session).query(
+    for (Recordset rows = m_catalogue.query(
              QStringLiteral("SELECT idperfil, Descripcion FROM PerfilEnvio"));
          !rows.atEnd(); rows.next()) {
         const QVariant number = rows.value(QStringLiteral("idperfil"));

@@ -4,18 +4,18 @@
 
 #include <QList>
 
-class Session;
+class CatalogueConnection;
 
-// PerfilEnvio, through the server connection.
+// PerfilEnvio, read on the catalogue link's thread.
 class SendingProfileStore
 {
 public:
-    explicit SendingProfileStore(Session &session);
+    explicit SendingProfileStore(CatalogueConnection &catalogue);
 
     // In the order the server returns them. A profile without a number
     // cannot be chosen or stored, and is left out.
     QList<SendingProfile> all();
 
 private:
-    Session &m_session;
+    CatalogueConnection &m_catalogue;
 };

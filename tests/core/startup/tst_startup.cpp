@@ -1,5 +1,6 @@
 #include "LockHolder.h"
 #include "RecordingMessagePath.h"
+#include "CatalogueProbe.h"
 #include "SiteFixture.h"
 #include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
@@ -100,7 +101,7 @@ void TestStartup::opensEverythingOnAGoodSite()
     std::unique_ptr<Session> session;
     const auto run = startOn(site, &session);
     QCOMPARE(run->outcome, Outcome::Continue);
-    QVERIFY(session->main && session->settings && session->server);
+    QVERIFY(session->main && session->settings && catalogueState(*session).open);
     QVERIFY(session->motorSql);
     QCOMPARE(session->servidorSql, SiteFixture::standInServer());
     QCOMPARE(session->catalogoSql, SiteFixture::standInCatalogue());
@@ -404,7 +405,7 @@ void TestStartup::catalogueFailureOffersTheRepair()
         QCOMPARE(run->outcome, answer == MessagePath::Answer::Yes ? Outcome::Continue
                                                                   : Outcome::EndProgram);
         QVERIFY(session->main);
-        QVERIFY(!session->server);
+        QVERIFY(!catalogueState(*session).open);
     }
 }
 
@@ -418,7 +419,7 @@ void TestStartup::conNameThatWouldRewriteTheConnectionIsRefused()
     std::unique_ptr<Session> session;
     const auto run = startOn(site, &session);
     QCOMPARE(run->outcome, Outcome::Continue);
-    QVERIFY(session->main && !session->server);
+    QVERIFY(session->main && !catalogueState(*session).open);
     QCOMPARE(run->messages.shown.size(), 2);
     QCOMPARE(run->messages.shown[0].title, QStringLiteral("Error de conexión"));
     QCOMPARE(run->messages.shown[0].text,

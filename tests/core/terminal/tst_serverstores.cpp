@@ -1,7 +1,7 @@
 #include "SiteFixture.h"
+#include "db/CatalogueConnection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "terminal/ProfileEntries.h"
 #include "terminal/RegisteredTerminalStore.h"
 #include "terminal/SendingProfileStore.h"
@@ -19,12 +19,11 @@ private Q_SLOTS:
     void registeredTerminals_data();
     void registeredTerminals();
     void profilesInServerOrder();
-    void missingConnectionIsOpenedAgain();
     void unreachableServerIsAnError();
 
 private:
     std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<Session> session;
+    std::unique_ptr<CatalogueConnection> catalogue;
 };
 
 void TestServerStores::init()
@@ -32,15 +31,14 @@ void TestServerStores::init()
     if (!SiteFixture::standInAvailable())
         return;
     site = std::make_unique<SiteFixture>();
-    session = std::make_unique<Session>(site->options());
-    session->cadenaSql =
-        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue());
-    session->server = Connection::open(session->cadenaSql, session->options());
+    catalogue = std::make_unique<CatalogueConnection>(site->options());
+    catalogue->open(
+        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()));
 }
 
 void TestServerStores::cleanup()
 {
-    session.reset();
+    catalogue.reset();
     site.reset();
 }
 
@@ -66,7 +64,7 @@ void TestServerStores::registeredTerminals()
     QFETCH(bool, registered);
     QFETCH(QString, name);
     QFETCH(bool, remoteOrders);
-    const QHash<QString, RegisteredTerminal> all = RegisteredTerminalStore(*session).all();
+    const QHash<QString, RegisteredTerminal> all = RegisteredTerminalStore(*catalogue).all();
     const auto found = all.constFind(code);
     QCOMPARE(found != all.cend(), registered);
     if (found == all.cend())
@@ -79,34 +77,32 @@ void TestServerStores::profilesInServerOrder()
 {
     REQUIRE_STAND_IN();
     QStringList entries;
-    for (const SendingProfile &profile : SendingProfileStore(*session).all())
+    for (const SendingProfile &profile : SendingProfileStore(*catalogue).all())
         entries << ProfileEntries::of(profile.number, profile.description);
     QCOMPARE(entries, QStringList({"1  Cocina", "2  Barra y cocina", "12 Pastelería", "5  Sala",
                                    "123Banquetes", "1234 Eventos", "7  ", "2002ª planta"}));
 }
 
-void TestServerStores::missingConnectionIsOpenedAgain()
-{
-    REQUIRE_STAND_IN();
-    // As after a failed connection test: no server connection is left.
-    session->server.reset();
-    QVERIFY(RegisteredTerminalStore(*session).all().contains("3"));
-    QVERIFY(session->server);
-}
-
 void TestServerStores::unreachableServerIsAnError()
 {
     REQUIRE_STAND_IN();
-    session->server.reset();
-    session->cadenaSql =
+    // As after a failed connection test: the good connection is gone, and a
+    // read tries the names of that test again rather than answer from it.
+    const QString dead =
         ConnectionStrings::rutasql(SiteFixture::deadServer(), SiteFixture::standInCatalogue());
-    try {
-        SendingProfileStore(*session).all();
-        QFAIL("a server that does not answer cannot be read");
-    } catch (const DbError &error) {
-        QCOMPARE(error.condition(), DbCondition::Unreachable);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            if (attempt == 0)
+                catalogue->open(dead);
+            else
+                SendingProfileStore(*catalogue).all();
+            QFAIL("a server that does not answer cannot be read");
+        } catch (const DbError &error) {
+            QCOMPARE(error.condition(), DbCondition::Unreachable);
+        }
+        QVERIFY(!catalogue->isOpen());
     }
-    QVERIFY(!session->server);
+    QCOMPARE(catalogue->logins(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestServerStores)
