@@ -1,17 +1,20 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "CatalogueProbe.h"
+#include "StallServer.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "db/Session.h"
 #include "gui/MainWindow.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -44,11 +47,13 @@ private Q_SLOTS:
     void pressOnDisabledTestButtonDoesNothing();
     void testButtonByKeyboard_data();
     void testButtonByKeyboard();
+    void stalledServerKeepsTheWindowLive_data();
+    void stalledServerKeepsTheWindowLive();
     void namesThatWouldRewriteTheConnectionAreRefused_data();
     void namesThatWouldRewriteTheConnectionAreRefused();
 
 private:
-    void open(const QStringList &discoverTargets = {});
+    void open(const QStringList &discoverTargets = {}, int loginTimeoutSeconds = 5);
     template <typename T = QWidget> T *child(const QString &name) const
     {
         return control<T>(window.get(), name);
@@ -74,7 +79,7 @@ void TestConnectionPanel::cleanup()
     site.reset();
 }
 
-void TestConnectionPanel::open(const QStringList &discoverTargets)
+void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTimeoutSeconds)
 {
     site = std::make_unique<SiteFixture>();
     site->createSqlSite();
@@ -86,6 +91,7 @@ void TestConnectionPanel::open(const QStringList &discoverTargets)
         // for a loaded machine, where the fixture's brief wait was missed.
         options.discoverTimeoutMs = 10000;
     }
+    options.loginTimeoutSeconds = loginTimeoutSeconds;
     messages = std::make_unique<RecordingMessagePath>();
     window = std::make_unique<MainWindow>(options, messages.get());
     QCOMPARE(window->start(), Outcome::Continue);
@@ -447,6 +453,66 @@ void TestConnectionPanel::testButtonByKeyboard()
     QCOMPARE(status(), enabled ? QStringLiteral("Conectado") : QStringLiteral("conectando..."));
     QCOMPARE(server()->text(), serverBefore);
     QVERIFY(messages->shown.isEmpty());
+}
+
+void TestConnectionPanel::stalledServerKeepsTheWindowLive_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("waits out the limit") << false;
+    QTest::newRow("Escape gives up") << true;
+}
+
+void TestConnectionPanel::stalledServerKeepsTheWindowLive()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(bool, escape);
+    StallServer silent;
+    open({}, 2);
+    QVERIFY(waitForCatalogue(window->session()));
+    messages->shown.clear();
+    server()->setText(silent.server());
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    auto *confirm = child<QPushButton>("cmdSiguiente");
+    confirm->setFocus();
+    QTest::keyClick(confirm, Qt::Key_Return);
+    QCOMPARE(status(), QStringLiteral("Conectando..."));
+    QTRY_VERIFY(silent.connections() > 0);
+    QVERIFY(child("lbEsperando")->isVisible());
+    // What is typed meanwhile goes nowhere.
+    const QString typed = server()->text();
+    QTest::keyClicks(window->focusWidget(), "xy");
+    QTest::keyClick(window->focusWidget(), Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(server()->text(), typed);
+    QCOMPARE(window->focusWidget(), confirm);
+    if (escape)
+        QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(child("lbEsperando")->isHidden());
+    QVERIFY(!unlocked());
+    if (escape) {
+        // Given up at once, nothing said: the panel is as it was.
+        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(messages->shown.isEmpty());
+        QVERIFY(child("lbConeccion")->isHidden());
+    } else {
+        QVERIFY2(ticks >= clock.elapsed() / 50 / 2, qPrintable(QString::number(ticks)));
+        QCOMPARE(messages->shown.size(), 1);
+        QVERIFY2(messages->shown[0].text.startsWith("Los datos son incorrectos\nEl servidor «" +
+                                                    silent.server() +
+                                                    "» no ha contestado a tiempo."),
+                 qPrintable(messages->shown[0].text));
+        QCOMPARE(status(), QStringLiteral("No conectado"));
+    }
+    // The server back as it was: the next try goes through.
+    server()->setText(SiteFixture::standInServer());
+    confirm->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(unlocked());
 }
 
 void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused_data()

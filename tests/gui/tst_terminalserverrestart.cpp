@@ -3,25 +3,30 @@
 #include "PrivateStandIn.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
+#include "StallServer.h"
 #include "WorkingWindow.h"
 #include "gui/MainWindow.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
-// The SQL server stopped and started again while the program runs: each
-// failed read says so once and leaves the panel as it was, and once the
-// server is back the next action works without a restart.
+// The SQL server stopped and started again, or gone silent, while the
+// program runs: each failed read says so once and leaves the panel as it
+// was, the window live meanwhile, and once the server is back the next
+// action works without a restart.
 class TestTerminalServerRestart : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
     void serverStoppedAndStartedAgain();
+    void serverGoneSilent();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -109,6 +114,44 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
     QVERIFY(waitForCatalogue(window->session()));
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(profiles->count(), listed);
+    window.reset();
+}
+
+void TestTerminalServerRestart::serverGoneSilent()
+{
+    REQUIRE_STAND_IN();
+    StallServer relay(quint16(qEnvironmentVariableIntValue("TPV_TEST_PG_PORT")));
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow("8", relay.server(), SiteFixture::standInCatalogue());
+    site.createLookupDatabase();
+    site.writePrinterList("1|Epson TM-T20III*0\r\n");
+    PlatformOptions options = site.options();
+    options.loginTimeoutSeconds = 1;
+    options.queryTimeoutSeconds = 1;
+    RecordingMessagePath messages;
+    window = openWorkingWindow(options, messages);
+    QVERIFY(window);
+    relay.stall();
+
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    ticker.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No se han podido leer.+"));
+    child<QPushButton>("PushButton2")->click();
+    QVERIFY(child("frameConfig")->isVisible());
+    QVERIFY(child("lbEsperando")->isVisible());
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY2(ticks >= clock.elapsed() / 50 / 2, qPrintable(QString::number(ticks)));
+    QCOMPARE(messages.texts(),
+             QStringList{"No se han podido leer los perfiles de envío del servidor SQL.\n"
+                         "El servidor «" + relay.server() + "» no ha contestado a tiempo.\n"
+                         "Compruebe la conexión con el servidor SQL y vuelva a intentarlo."});
+    QVERIFY(child("lbEsperando")->isHidden());
+    QCOMPARE(child<QComboBox>("ComboPerfil")->count(), 1);
     window.reset();
 }
 
