@@ -1,5 +1,7 @@
 #include "SiteFixture.h"
+#include "StallServer.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
 
@@ -11,22 +13,26 @@ class TestCheck : public QObject
 private Q_SLOTS:
     void endsOnAnEmptyCon();
     void passesOnAGoodSite();
+    void silentServerIsATimeOut_data();
+    void silentServerIsATimeOut();
 
 private:
     struct Result
     {
         int exitCode;
         QStringList lines;
+        QString text;
     };
-    static Result check(const SiteFixture &site);
+    static Result check(const SiteFixture &site, const QString &driver = {});
 };
 
-TestCheck::Result TestCheck::check(const SiteFixture &site)
+TestCheck::Result TestCheck::check(const SiteFixture &site, const QString &driver)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QStringLiteral(TPVCONFIG_BINARY),
-                  {"--check", "--root", site.root(), "--odbc-driver", SiteFixture::standInDriver(),
+                  {"--check", "--root", site.root(), "--odbc-driver",
+                   driver.isEmpty() ? SiteFixture::standInDriver() : driver,
                    "--discover", site.options().discoverTargets.constFirst()});
     if (!program.waitForFinished(60000))
         qFatal("tpvconfig --check did not end");
@@ -36,7 +42,7 @@ TestCheck::Result TestCheck::check(const SiteFixture &site)
         if (line.contains(" | "))
             messages << line;
     }
-    return {program.exitCode(), messages};
+    return {program.exitCode(), messages, err};
 }
 
 void TestCheck::endsOnAnEmptyCon()
@@ -57,6 +63,35 @@ void TestCheck::passesOnAGoodSite()
     const Result result = check(site);
     QCOMPARE(result.exitCode, 0);
     QVERIFY(result.lines.contains("Talpiron TPV | No existen servidores SQL disponibles"));
+}
+
+void TestCheck::silentServerIsATimeOut_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::newRow("PostgreSQL driver") << QString();
+    // FreeTDS waits on past its own login time-out; the program does not.
+    QTest::newRow("FreeTDS") << "FreeTDS";
+}
+
+void TestCheck::silentServerIsATimeOut()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, driver);
+    StallServer silent;
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow("8", silent.server(), SiteFixture::standInCatalogue());
+    site.createLookupDatabase();
+    QElapsedTimer clock;
+    clock.start();
+    const Result result = check(site, driver);
+    // The login's 5 s, a second of grace, and the start's own work.
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.text.count("¿Desea revisar la conexión?"), 1);
+    QVERIFY2(result.text.contains("\nEl servidor «" + silent.server() +
+                                  "» no ha contestado a tiempo.\n"),
+             qPrintable(result.text));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)
