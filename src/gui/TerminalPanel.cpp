@@ -14,8 +14,7 @@
 #include "settings/ConnectionCause.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"
-#include "terminal/RegisteredTerminalStore.h"
-#include "terminal/SendingProfileStore.h"
+#include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRules.h"
 #include "terminal/TerminalStore.h"
 
@@ -290,19 +289,11 @@ void TerminalPanel::reset()
 
 void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> then)
 {
-    struct Lists
-    {
-        QList<SendingProfile> profiles;
-        QHash<QString, RegisteredTerminal> registered;
-    };
     // Filled on the link's thread; read here only once the request is done.
-    auto lists = std::make_shared<Lists>();
+    auto lists = std::make_shared<TerminalCatalogue>();
     m_session.catalogue.post(
         CatalogueLink::Kind::Read,
-        [lists](CatalogueConnection &catalogue) {
-            lists->profiles = SendingProfileStore(catalogue).all();
-            lists->registered = RegisteredTerminalStore(catalogue).all();
-        },
+        [lists](CatalogueConnection &catalogue) { *lists = TerminalCatalogue::read(catalogue); },
         [this, lists, failure, then = std::move(then)](const LinkReply &reply) {
             if (reply.status == LinkReply::Status::Cancelled)
                 return;

@@ -14,6 +14,14 @@ void Recordset::next()
     m_query.next();
 }
 
+bool Recordset::nextResult()
+{
+    if (!m_query.nextResult())
+        return false;
+    m_query.next();
+    return true;
+}
+
 bool Recordset::hasColumn(const QString &column) const
 {
     return m_query.record().indexOf(column) >= 0;

@@ -13,6 +13,9 @@ public:
 
     bool atEnd() const { return !m_query.isValid(); }
     void next();
+    // On to the next result of a batch of statements; false when there is
+    // none.
+    bool nextResult();
 
     // Throws DbError(NoSuchField) when the query has no such column; a column
     // without a value reads as a null QVariant.

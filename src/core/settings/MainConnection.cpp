@@ -7,6 +7,7 @@
 #include "settings/ConnectionCause.h"
 #include "settings/ConnectionSettingsStore.h"
 #include "startup/LockedDatabase.h"
+#include "terminal/TerminalCatalogue.h"
 #include "messages/MessagePath.h"
 
 #include <QLoggingCategory>
@@ -73,10 +74,23 @@ void MainConnection::openCatalogueLater(
     std::function<void(const std::optional<DbError> &)> done)
 {
     const QString wanted = m_session.cadenaSql;
-    m_session.catalogue.post(
+    CatalogueLink &link = m_session.catalogue;
+    link.post(
         CatalogueLink::Kind::Login,
         [wanted](CatalogueConnection &catalogue) { catalogue.open(wanted); },
-        [done = std::move(done)](const LinkReply &reply) { done(reply.error); });
+        [&link, done = std::move(done)](const LinkReply &reply) {
+            done(reply.error);
+            if (!reply.done())
+                return;
+            // Some drivers look a table's columns up the first time it is
+            // read, a round trip each: done now, while the user types the
+            // password, rather than when the terminal panel opens. What it
+            // finds wrong is said there.
+            link.post(
+                CatalogueLink::Kind::Read,
+                [](CatalogueConnection &catalogue) { TerminalCatalogue::read(catalogue); },
+                nullptr);
+        });
 }
 
 Outcome MainConnection::offerRepair(const DbError &error)

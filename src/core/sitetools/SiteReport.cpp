@@ -12,8 +12,7 @@
 #include "settings/EngineType.h"
 #include "terminal/CodedList.h"
 #include "db/CatalogueConnection.h"
-#include "terminal/RegisteredTerminalStore.h"
-#include "terminal/SendingProfileStore.h"
+#include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRecord.h"
 
 #include <QMap>
@@ -194,17 +193,15 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
             // Each read once: a site with many terminals must not cost a
             // round trip to the catalogue per terminal.
             // Filled on the link's thread, read here once it is done.
-            auto read = std::make_shared<std::pair<QSet<qint64>, QSet<QString>>>();
+            auto read = std::make_shared<TerminalCatalogue>();
             const LinkReply reply = session.catalogue.run(
-                CatalogueLink::Kind::Read, [read](CatalogueConnection &link) {
-                    for (const SendingProfile &profile : SendingProfileStore(link).all())
-                        read->first.insert(profile.number);
-                    read->second = RegisteredTerminalStore(link).allCodes();
-                });
+                CatalogueLink::Kind::Read,
+                [read](CatalogueConnection &link) { *read = TerminalCatalogue::read(link); });
             if (reply.error)
                 throw *reply.error;
-            profiles = read->first;
-            registered = read->second;
+            for (const SendingProfile &profile : std::as_const(read->profiles))
+                profiles.insert(profile.number);
+            registered = QSet<QString>(read->registered.keyBegin(), read->registered.keyEnd());
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }

@@ -2,24 +2,28 @@
 
 #include "db/CatalogueConnection.h"
 
-RegisteredTerminalStore::RegisteredTerminalStore(CatalogueConnection &catalogue) : m_catalogue(catalogue) {}
+const QString RegisteredTerminalStore::kSelect =
+    QStringLiteral("SELECT cierreCod, Nomtpv, telecomanda FROM icierre");
+
+RegisteredTerminalStore::RegisteredTerminalStore(CatalogueConnection &catalogue)
+    : m_catalogue(catalogue)
+{
+}
 
 QHash<QString, RegisteredTerminal> RegisteredTerminalStore::all()
 {
+    Recordset rows = m_catalogue.query(kSelect);
+    return fromRows(rows);
+}
+
+QHash<QString, RegisteredTerminal> RegisteredTerminalStore::fromRows(Recordset &rows)
+{
     QHash<QString, RegisteredTerminal> terminals;
-    for (Recordset row = m_catalogue.query(
-             QStringLiteral("SELECT cierreCod, Nomtpv, telecomanda FROM icierre"), {});
-         !row.atEnd(); row.next()) {
-        const QVariant remoteOrders = row.value(QStringLiteral("telecomanda"));
-        terminals.insert(row.value(QStringLiteral("cierreCod")).toString().trimmed(),
-                         {row.value(QStringLiteral("Nomtpv")).toString(),
+    for (; !rows.atEnd(); rows.next()) {
+        const QVariant remoteOrders = rows.value(QStringLiteral("telecomanda"));
+        terminals.insert(rows.value(QStringLiteral("cierreCod")).toString().trimmed(),
+                         {rows.value(QStringLiteral("Nomtpv")).toString(),
                           !remoteOrders.isNull() && remoteOrders.toBool()});
     }
     return terminals;
-}
-
-QSet<QString> RegisteredTerminalStore::allCodes()
-{
-    const QHash<QString, RegisteredTerminal> terminals = all();
-    return QSet<QString>(terminals.keyBegin(), terminals.keyEnd());
 }

@@ -3,10 +3,10 @@
 #include "terminal/RegisteredTerminal.h"
 
 #include <QHash>
-#include <QSet>
 #include <optional>
 
 class CatalogueConnection;
+class Recordset;
 
 // icierre, read on the catalogue link's thread.
 class RegisteredTerminalStore
@@ -18,8 +18,9 @@ public:
     // a few rows, and a panel that has it loads a terminal without asking
     // the server again.
     QHash<QString, RegisteredTerminal> all();
-    // Every registered code, in one round trip, for checking many terminals.
-    QSet<QString> allCodes();
+    // The same from rows already read with this statement.
+    static const QString kSelect;
+    static QHash<QString, RegisteredTerminal> fromRows(Recordset &rows);
 
 private:
     CatalogueConnection &m_catalogue;
