@@ -46,9 +46,10 @@ MessagePath::Answer MessageBoxPath::answer(Choices choices, const QString &title
         cancel = box.addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
     yes->setObjectName(QStringLiteral("yes"));
     no->setObjectName(QStringLiteral("no"));
-    QPushButton *start = cancel ? yes : no;
+    const bool staysOnYes = choices == Choices::YesOrEnd;
+    QPushButton *start = cancel || staysOnYes ? yes : no;
     box.setDefaultButton(start);
-    box.setEscapeButton(cancel ? cancel : no);
+    box.setEscapeButton(cancel ? cancel : staysOnYes ? yes : no);
     if (cancel)
         cancel->setObjectName(QStringLiteral("cancel"));
     start->setFocus();

@@ -1,5 +1,7 @@
 #include "Controls.h"
 #include "SiteFixture.h"
+#include "db/Connection.h"
+#include "db/Session.h"
 #include "gui/MainWindow.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void focusComesBackAfterAMessage();
     void focusComesBackAfterAQuestion();
     void focusComesBackAfterTheHelpWindow();
+    void unreachableServerIsRepairedByKeyboard();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -145,6 +148,57 @@ void TestKioskFocus::focusComesBackAfterTheHelpWindow()
     type(Qt::Key_F1);
     expectFocusBackOn("txtCod");
     QCOMPARE(seen, QStringList{"ayuda_printer"});
+}
+
+void TestKioskFocus::unreachableServerIsRepairedByKeyboard()
+{
+    // A till whose stored server is gone: the password first, then the
+    // question, then the connection panel alone until the server is mended.
+    window.reset();
+    site = std::make_unique<SiteFixture>();
+    site->createSystemDatabase();
+    site->addConRow("8", SiteFixture::deadServer(), SiteFixture::standInCatalogue());
+    site->createLookupDatabase();
+    site->writePrinterList("1|Epson TM-T20III*0\r\n");
+    window = std::make_unique<MainWindow>(site->options());
+    QCOMPARE(window->start(), Outcome::Continue);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    seen.clear();
+    QTRY_VERIFY(window->session().catalogue.idle());
+    // Nothing asked while the password is typed.
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), child("txacceso"));
+    QTest::keyClicks(child("txacceso"), "KDWZ4");
+    type(Qt::Key_Return);
+    // Escape on the question does not end the program: it goes on, as "Sí".
+    keys << Qt::Key_Escape;
+    type(Qt::Key_Return);
+    QTRY_COMPARE(seen.size(), 1);
+    QVERIFY2(seen[0].contains("rechaza la conexión") &&
+                 seen[0].endsWith("¿Desea revisar la conexión?"),
+             qPrintable(seen[0]));
+    expectFocusBackOn("cmbConn");
+    QVERIFY(window->isVisible());
+    QVERIFY(!child("PushButton2")->isEnabled());
+
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("txtServSQL"));
+    type(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), SiteFixture::standInServer());
+    type(Qt::Key_Return);
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("cmdprobarCon"));
+    type(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child("cmdSiguiente"));
+    type(Qt::Key_Return);
+    QTRY_VERIFY(child("frameConn")->isHidden());
+    QVERIFY(child("PushButton2")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), child("PushButton2"));
+    QCOMPARE(seen.size(), 1);
+    const auto system = site->openSystem();
+    QCOMPARE(system->query("SELECT ConServer FROM con").value("ConServer").toString(),
+             SiteFixture::standInServer());
 }
 
 QTEST_MAIN(TestKioskFocus)

@@ -19,5 +19,5 @@ MessagePath::Answer RecordingMessagePath::answer(Choices choices, const QString 
     asked.append({Icon::Question, title, text});
     if (!answers.isEmpty())
         return answers.takeFirst();
-    return choices == Choices::YesNo ? Answer::Yes : Answer::No;
+    return choices == Choices::YesNoCancel ? Answer::No : Answer::Yes;
 }

@@ -15,7 +15,9 @@ public:
     enum class Icon { None, Information, Critical, Question };
     // YesNoCancel starts on "Sí" and Escape gives Cancel; YesNo starts on
     // "No" and Escape gives No, so a stray Enter never destroys anything.
-    enum class Choices { YesNoCancel, YesNo };
+    // YesOrEnd, for a "No" that ends the program: it starts on "Sí" and
+    // Escape gives "Sí", so only a deliberate choice ends it.
+    enum class Choices { YesNoCancel, YesNo, YesOrEnd };
     enum class Answer { Yes, No, Cancel };
 
     virtual ~MessagePath() = default;

@@ -14,5 +14,6 @@ MessagePath::Answer StreamMessagePath::answer(Choices choices, const QString &ti
                                               const QString &text)
 {
     present(Icon::Question, title, text);
-    return choices == Choices::YesNo ? Answer::No : Answer::Cancel;
+    // No one to answer: nothing is done, and nothing goes on.
+    return choices == Choices::YesNoCancel ? Answer::Cancel : Answer::No;
 }

@@ -112,7 +112,7 @@ Outcome MainConnection::offerRepair(const DbError &error)
                  ConnectionCause::serverName(server),
                  ConnectionCause::of(error, server, catalogue, m_session.options()),
                  ConnectionCause::driverText(error));
-    return m_messages.ask(MessagePath::Choices::YesNo, QStringLiteral("Error de conexión"),
+    return m_messages.ask(MessagePath::Choices::YesOrEnd, QStringLiteral("Error de conexión"),
                           question) == MessagePath::Answer::Yes
                ? Outcome::Continue
                : Outcome::EndProgram;
