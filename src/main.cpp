@@ -1,11 +1,11 @@
 #include "db/CatalogueLink.h"
 #include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "messages/StreamMessagePath.h"
 #include "serial/LineCommands.h"
 #include "sitetools/SiteCommands.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupSequence.h"
-#include "messages/StreamMessagePath.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -101,7 +101,8 @@ int main(int argc, char *argv[])
     QThread relayThread;
     relay.moveToThread(&relayThread);
     relayThread.start();
-    QMetaObject::invokeMethod(&relay, [&relay] { relay.listen(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &relay, [&relay] { relay.listen(); }, Qt::BlockingQueuedConnection);
     {
         auto db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
         db.setDatabaseName(root + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
@@ -165,11 +166,12 @@ int main(int argc, char *argv[])
                     code->setText(QStringLiteral("1"));
                     QTest::keyClick(code, Qt::Key_Return);
                 }),
-        measure("saving it", relay,
-                [&] {
-                    control<QLineEdit>(window.get(), "txtNomPuerto")->setText(QStringLiteral("LPT2"));
-                    control<QPushButton>(window.get(), "cmdGuardar")->click();
-                }),
+        measure(
+            "saving it", relay,
+            [&] {
+                control<QLineEdit>(window.get(), "txtNomPuerto")->setText(QStringLiteral("LPT2"));
+                control<QPushButton>(window.get(), "cmdGuardar")->click();
+            }),
         measure("opening the terminals panel again", relay,
                 [&] {
                     control<QPushButton>(window.get(), "PushButton1")->click();

@@ -4,9 +4,9 @@
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/Twips.h"
+#include "messages/MessagePath.h"
 #include "settings/EngineType.h"
 #include "settings/MainConnection.h"
-#include "messages/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -30,8 +30,8 @@ QLabel *fieldLabel(const QString &text, QWidget *parent, int top)
 
 ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidget *parent)
     : QGroupBox(QStringLiteral(" Parámetros de Conexión Bases de Datos "), parent),
-      m_session(session), m_messages(messages), m_connection(session, messages), m_cmbConn(new QComboBox(this)),
-      m_txtServSQL(new QLineEdit(this)),
+      m_session(session), m_messages(messages), m_connection(session, messages),
+      m_cmbConn(new QComboBox(this)), m_txtServSQL(new QLineEdit(this)),
       m_cmdListarServSQL(new QPushButton(QStringLiteral("?"), this)),
       m_cmbServidorsSQL(new QComboBox(this)), m_txtCatalogo(new QLineEdit(this)),
       m_cmdprobarCon(new QPushButton(QStringLiteral(".."), this)),
@@ -204,23 +204,23 @@ void ConnectionPanel::announceConnecting()
 
 void ConnectionPanel::testConnection()
 {
-    m_connection.probarConectar(
-        m_txtServSQL->text(), m_txtCatalogo->text(), MainConnection::Reuse::Never,
-        [this](MainConnection::TestResult result) {
-            switch (result) {
-            case MainConnection::TestResult::EndProgram:
-                Q_EMIT programEndRequested();
-                return;
-            case MainConnection::TestResult::Cancelled:
-                m_lbConeccion->hide();
-                return;
-            case MainConnection::TestResult::Connected:
-                m_lbConeccion->setText(QStringLiteral("Conectado"));
-                return;
-            default:
-                m_lbConeccion->setText(QStringLiteral("No conectado"));
-            }
-        });
+    m_connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text(),
+                                MainConnection::Reuse::Never,
+                                [this](MainConnection::TestResult result) {
+                                    switch (result) {
+                                    case MainConnection::TestResult::EndProgram:
+                                        Q_EMIT programEndRequested();
+                                        return;
+                                    case MainConnection::TestResult::Cancelled:
+                                        m_lbConeccion->hide();
+                                        return;
+                                    case MainConnection::TestResult::Connected:
+                                        m_lbConeccion->setText(QStringLiteral("Conectado"));
+                                        return;
+                                    default:
+                                        m_lbConeccion->setText(QStringLiteral("No conectado"));
+                                    }
+                                });
 }
 
 void ConnectionPanel::confirm()

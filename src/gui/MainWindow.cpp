@@ -17,9 +17,9 @@
 #include "startup/StartupSequence.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QCloseEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 
@@ -107,8 +107,7 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     m_waiting->setObjectName(QStringLiteral("lbEsperando"));
     Twips::place(m_waiting, 1860, 0, 7410, 225);
     m_waiting->hide();
-    connect(&m_session->catalogue, &CatalogueLink::userWaitChanged, this,
-            &MainWindow::showWaiting);
+    connect(&m_session->catalogue, &CatalogueLink::userWaitChanged, this, &MainWindow::showWaiting);
 }
 
 MainWindow::~MainWindow()
@@ -163,8 +162,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     if (!locked())
         return QWidget::eventFilter(watched, event);
-    if (event->type() == QEvent::Shortcut &&
-        (watched == m_exit || m_navigation.contains(watched)))
+    if (event->type() == QEvent::Shortcut && (watched == m_exit || m_navigation.contains(watched)))
         return true;
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -365,7 +363,8 @@ bool MainWindow::focusNextPrevChild(bool next)
 QList<QWidget *> MainWindow::tabStopsIn(QWidget *area) const
 {
     QList<QWidget *> stops;
-    for (QWidget *widget = nextInFocusChain(); widget != this; widget = widget->nextInFocusChain()) {
+    for (QWidget *widget = nextInFocusChain(); widget != this;
+         widget = widget->nextInFocusChain()) {
         if (area->isAncestorOf(widget))
             stops << widget;
     }

@@ -9,8 +9,8 @@
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
-#include "printers/PrinterStore.h"
 #include "messages/MessagePath.h"
+#include "printers/PrinterStore.h"
 #include "settings/ConnectionCause.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"
@@ -701,8 +701,9 @@ void TerminalPanel::remove()
 {
     const QString code = m_txtCodTPV->text();
     bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotDeleted,
-                             [&] { stored = TerminalStore(*m_session.main).find(code).has_value(); }))
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotDeleted, [&] {
+            stored = TerminalStore(*m_session.main).find(code).has_value();
+        }))
         return;
     if (stored && !confirmDelete(QStringLiteral("la configuración del TPV %1").arg(code))) {
         removeButton()->setFocus();

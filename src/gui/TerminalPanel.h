@@ -7,7 +7,6 @@
 #include "terminal/TerminalRecord.h"
 
 #include <QHash>
-
 #include <functional>
 #include <optional>
 

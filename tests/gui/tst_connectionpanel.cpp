@@ -1,20 +1,19 @@
-#include "Controls.h"
-#include "RecordingMessagePath.h"
 #include "CatalogueProbe.h"
-#include "StallServer.h"
+#include "Controls.h"
+#include "LoopWatch.h"
+#include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
+#include "StallServer.h"
 #include "db/Session.h"
 #include "gui/MainWindow.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -295,8 +294,8 @@ void TestConnectionPanel::wrongSettingsAreRefused()
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("No se ha podido conectar"));
     // The suite's words, then what failed and the driver's own.
-    QVERIFY2(messages->shown[0].text.startsWith(
-                 "Los datos son incorrectos\nEl servidor «" + dead + "» rechaza la conexión") &&
+    QVERIFY2(messages->shown[0].text.startsWith("Los datos son incorrectos\nEl servidor «" + dead +
+                                                "» rechaza la conexión") &&
                  messages->shown[0].text.contains("\nTexto del controlador: "),
              qPrintable(messages->shown[0].text));
     QCOMPARE(status(), QStringLiteral("No conectado"));
@@ -422,8 +421,10 @@ void TestConnectionPanel::testButtonByKeyboard_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("enabled");
     for (const bool enabled : {true, false}) {
-        QTest::addRow("Enter, %s", enabled ? "enabled" : "disabled") << int(Qt::Key_Return) << enabled;
-        QTest::addRow("Space, %s", enabled ? "enabled" : "disabled") << int(Qt::Key_Space) << enabled;
+        QTest::addRow("Enter, %s", enabled ? "enabled" : "disabled")
+            << int(Qt::Key_Return) << enabled;
+        QTest::addRow("Space, %s", enabled ? "enabled" : "disabled")
+            << int(Qt::Key_Space) << enabled;
     }
 }
 
@@ -471,12 +472,7 @@ void TestConnectionPanel::stalledServerKeepsTheWindowLive()
     QVERIFY(waitForCatalogue(window->session()));
     messages->shown.clear();
     server()->setText(silent.server());
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    ticker.start(50);
-    QElapsedTimer clock;
-    clock.start();
+    LoopWatch loop;
     auto *confirm = child<QPushButton>("cmdSiguiente");
     confirm->setFocus();
     QTest::keyClick(confirm, Qt::Key_Return);
@@ -496,11 +492,11 @@ void TestConnectionPanel::stalledServerKeepsTheWindowLive()
     QVERIFY(!unlocked());
     if (escape) {
         // Given up at once, nothing said: the panel is as it was.
-        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(loop.elapsed() < 1500);
         QVERIFY(messages->shown.isEmpty());
         QVERIFY(child("lbConeccion")->isHidden());
     } else {
-        QVERIFY2(ticks >= clock.elapsed() / 50 / 2, qPrintable(QString::number(ticks)));
+        QVERIFY2(loop.keptRunning(), qPrintable(loop.describe()));
         QCOMPARE(messages->shown.size(), 1);
         QVERIFY2(messages->shown[0].text.startsWith("Los datos son incorrectos\nEl servidor «" +
                                                     silent.server() +

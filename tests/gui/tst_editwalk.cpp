@@ -700,15 +700,14 @@ void TestEditWalk::walk()
         const QMap<QString, Fields> dbBefore = model->db;
         const QString did = step(panel, way, *model);
         QVERIFY(waitForCatalogue(window->session()));
-        taken << did +
-                     (messages->asked.isEmpty()
-                          ? QString()
-                          : QStringLiteral(" [answers %1]").arg([&] {
-                                QStringList said;
-                                for (qsizetype n = 0; n < messages->asked.size(); ++n)
-                                    said << QStringList{"Sí", "No", "Cancelar"}[int(answers[n])];
-                                return said.join(',');
-                            }()));
+        taken << did + (messages->asked.isEmpty()
+                            ? QString()
+                            : QStringLiteral(" [answers %1]").arg([&] {
+                                  QStringList said;
+                                  for (qsizetype n = 0; n < messages->asked.size(); ++n)
+                                      said << QStringList{"Sí", "No", "Cancelar"}[int(answers[n])];
+                                  return said.join(',');
+                              }()));
         questions += int(model->asked.size());
         if (model->db != dbBefore && !taken.last().startsWith("other"))
             ++writes;

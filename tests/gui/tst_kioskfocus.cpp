@@ -136,8 +136,8 @@ void TestKioskFocus::focusComesBackAfterAQuestion()
     QTRY_COMPARE(seen.size(), 2);
     expectFocusBackOn("cmbCOM");
     QVERIFY(child("frameBascula")->isVisible());
-    QCOMPARE(seen, QStringList({"Nuevo código de báscula",
-                                "Hay cambios sin guardar. ¿Desea guardarlos?"}));
+    QCOMPARE(seen, QStringList(
+                       {"Nuevo código de báscula", "Hay cambios sin guardar. ¿Desea guardarlos?"}));
 }
 
 void TestKioskFocus::focusComesBackAfterTheHelpWindow()

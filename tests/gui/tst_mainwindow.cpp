@@ -381,8 +381,8 @@ void TestMainWindow::altLettersDoNothingWhileLocked()
         auto *typed = child<QLineEdit>(field);
         typed->setFocus();
         const QString before = typed->text();
-        for (const Qt::Key letter : {Qt::Key_T, Qt::Key_I, Qt::Key_B, Qt::Key_P, Qt::Key_C,
-                                     Qt::Key_S})
+        for (const Qt::Key letter :
+             {Qt::Key_T, Qt::Key_I, Qt::Key_B, Qt::Key_P, Qt::Key_C, Qt::Key_S})
             QTest::keyClick(typed, letter, Qt::AltModifier);
         // A button's Alt letter clicks it a moment later: give it that moment.
         QTest::qWait(300);

@@ -114,11 +114,16 @@ void TestPanelNavigation::tabRing_data()
 {
     QTest::addColumn<QString>("navigation");
     QTest::addColumn<QString>("lastStop");
-    QTest::newRow("terminals") << "PushButton2" << "txt_cash";
-    QTest::newRow("printers") << "PushButton1" << "cmdEliminar";
-    QTest::newRow("scale") << "PushButton3" << "cmdEliminar";
-    QTest::newRow("proximity") << "PushButton5" << "cmdProbarProx";
-    QTest::newRow("cash") << "bt_cajon" << "PushButton7";
+    QTest::newRow("terminals") << "PushButton2"
+                               << "txt_cash";
+    QTest::newRow("printers") << "PushButton1"
+                              << "cmdEliminar";
+    QTest::newRow("scale") << "PushButton3"
+                           << "cmdEliminar";
+    QTest::newRow("proximity") << "PushButton5"
+                               << "cmdProbarProx";
+    QTest::newRow("cash") << "bt_cajon"
+                          << "PushButton7";
 }
 
 void TestPanelNavigation::tabRing()
@@ -131,7 +136,8 @@ void TestPanelNavigation::tabRing()
     // A record under way, so that Save and Delete are stops too.
     QStringList typed;
     if (navigation == "PushButton1")
-        typed << "5" << "Epson TM-T20";
+        typed << "5"
+              << "Epson TM-T20";
     else if (navigation == "PushButton3")
         typed << "7";
     for (const QString &text : typed) {

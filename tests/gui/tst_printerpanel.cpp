@@ -166,8 +166,11 @@ void TestPrinterPanel::lookup_data()
     for (const char *bad : {"abc", "1.5", "1e3", "12abc", "", "99999999999"})
         QTest::addRow("refused: '%s'", bad) << bad << enter << kWrongCode << ""
                                             << "0 - Paralelo" << false << "txtCod";
-    QTest::newRow("new code beyond 16 bits") << "40000" << enter << kWrongCode + "\nUna impresora nueva lleva un código de −32768 a 32767." << ""
-                                             << "0 - Paralelo" << false << "txtCod";
+    QTest::newRow("new code beyond 16 bits")
+        << "40000" << enter
+        << kWrongCode + "\nUna impresora nueva lleva un código de −32768 a 32767."
+        << ""
+        << "0 - Paralelo" << false << "txtCod";
 }
 
 void TestPrinterPanel::lookup()

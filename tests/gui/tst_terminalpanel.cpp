@@ -28,9 +28,9 @@ const QString kInvalidPrinter = "Código de impresora no válido";
 const QString kMissing = "Faltan datos!!!";
 const QString kNoPort = "Introducir un nombre de puerto";
 
-const QStringList kProfiles{"0   Ninguno", "1  Cocina",    "2  Barra y cocina", "12 Pastelería",
-                            "5  Sala",     "123Banquetes", "1234 Eventos",      "7  ",
-                            "2002ª planta"};
+const QStringList kProfiles{"0   Ninguno",   "1  Cocina", "2  Barra y cocina",
+                            "12 Pastelería", "5  Sala",   "123Banquetes",
+                            "1234 Eventos",  "7  ",       "2002ª planta"};
 
 } // namespace
 
@@ -660,7 +660,8 @@ void TestTerminalPanel::saveRefusesWhatCannotBeStored_data()
                                  << "-1" << kMissing + "\nFalta el idioma del ticket."
                                  << "cmbIdioma";
     QTest::newRow("no drawer kind") << "cmbCajon"
-                                    << "-1" << kMissing + "\nFalta el cajón." << "cmbCajon";
+                                    << "-1" << kMissing + "\nFalta el cajón."
+                                    << "cmbCajon";
     QTest::newRow("serial drawer without port") << "cmbCajPuerto"
                                                 << "-1" << kMissing + "\nFalta el puerto del cajón."
                                                 << "cmbCajPuerto";

@@ -1,5 +1,6 @@
 #include "CatalogueProbe.h"
 #include "Controls.h"
+#include "LoopWatch.h"
 #include "PrivateStandIn.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
@@ -8,13 +9,11 @@
 #include "gui/MainWindow.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 // The SQL server stopped and started again, or gone silent, while the
 // program runs: each failed read says so once and leaves the panel as it
@@ -134,21 +133,18 @@ void TestTerminalServerRestart::serverGoneSilent()
     QVERIFY(window);
     relay.stall();
 
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    ticker.start(50);
-    QElapsedTimer clock;
-    clock.start();
+    LoopWatch loop;
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("No se han podido leer.+"));
     child<QPushButton>("PushButton2")->click();
     QVERIFY(child("frameConfig")->isVisible());
     QVERIFY(child("lbEsperando")->isVisible());
     QVERIFY(waitForCatalogue(window->session()));
-    QVERIFY2(ticks >= clock.elapsed() / 50 / 2, qPrintable(QString::number(ticks)));
+    QVERIFY2(loop.keptRunning(), qPrintable(loop.describe()));
     QCOMPARE(messages.texts(),
              QStringList{"No se han podido leer los perfiles de envío del servidor SQL.\n"
-                         "El servidor «" + relay.server() + "» no ha contestado a tiempo.\n"
+                         "El servidor «" +
+                         relay.server() +
+                         "» no ha contestado a tiempo.\n"
                          "Compruebe la conexión con el servidor SQL y vuelva a intentarlo."});
     QVERIFY(child("lbEsperando")->isHidden());
     QCOMPARE(child<QComboBox>("ComboPerfil")->count(), 1);

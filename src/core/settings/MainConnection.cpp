@@ -1,14 +1,14 @@
 #include "settings/MainConnection.h"
 
-#include "db/ConnectionStrings.h"
 #include "db/CatalogueLink.h"
+#include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Session.h"
+#include "messages/MessagePath.h"
 #include "settings/ConnectionCause.h"
 #include "settings/ConnectionSettingsStore.h"
 #include "startup/LockedDatabase.h"
 #include "terminal/TerminalCatalogue.h"
-#include "messages/MessagePath.h"
 
 #include <QLoggingCategory>
 
@@ -70,8 +70,7 @@ Outcome MainConnection::openCatalogue()
     return reply.error ? offerRepair(*reply.error) : Outcome::Continue;
 }
 
-void MainConnection::openCatalogueLater(
-    std::function<void(const std::optional<DbError> &)> done)
+void MainConnection::openCatalogueLater(std::function<void(const std::optional<DbError> &)> done)
 {
     const QString wanted = m_session.cadenaSql;
     CatalogueLink &link = m_session.catalogue;
@@ -108,8 +107,7 @@ Outcome MainConnection::offerRepair(const DbError &error)
     const QString question =
         QStringLiteral("No existe conexión con el catálogo «%1» del servidor %2.\n%3\nTexto del "
                        "controlador: %4\n¿Desea revisar la conexión?")
-            .arg(catalogue,
-                 ConnectionCause::serverName(server),
+            .arg(catalogue, ConnectionCause::serverName(server),
                  ConnectionCause::of(error, server, catalogue, m_session.options()),
                  ConnectionCause::driverText(error));
     return m_messages.ask(MessagePath::Choices::YesOrEnd, QStringLiteral("Error de conexión"),

@@ -1,17 +1,16 @@
 #include "sitetools/SiteReport.h"
 
 #include "cashlink/CashPath.h"
-#include "sitetools/SharedPorts.h"
-#include "sitetools/ValueRules.h"
-
+#include "db/CatalogueConnection.h"
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/Session.h"
 #include "settings/EngineType.h"
+#include "sitetools/SharedPorts.h"
+#include "sitetools/ValueRules.h"
 #include "terminal/CodedList.h"
-#include "db/CatalogueConnection.h"
 #include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRecord.h"
 
@@ -74,8 +73,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
         session.cadenaSql = ConnectionStrings::rutasql(server, catalogue);
         const QString wanted = session.cadenaSql;
         const LinkReply login = session.catalogue.run(
-            CatalogueLink::Kind::Login,
-            [wanted](CatalogueConnection &link) { link.open(wanted); });
+            CatalogueLink::Kind::Login, [wanted](CatalogueConnection &link) { link.open(wanted); });
         if (login.error) {
             const DbError &error = *login.error;
             report.skip(error.condition() == DbCondition::LoginRefused
@@ -140,12 +138,11 @@ QStringList SiteReport::lines() const
             lines << QStringLiteral("  texto del controlador: %1").arg(skipped.driverText);
     }
     const qsizetype warnings = m_findings.size() - errors;
-    QString summary =
-        QStringLiteral("Resumen: %1 %2 y %3 %4")
-            .arg(errors)
-            .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errores"))
-            .arg(warnings)
-            .arg(warnings == 1 ? QStringLiteral("aviso") : QStringLiteral("avisos"));
+    QString summary = QStringLiteral("Resumen: %1 %2 y %3 %4")
+                          .arg(errors)
+                          .arg(errors == 1 ? QStringLiteral("error") : QStringLiteral("errores"))
+                          .arg(warnings)
+                          .arg(warnings == 1 ? QStringLiteral("aviso") : QStringLiteral("avisos"));
     if (!m_skipped.isEmpty())
         summary += QStringLiteral("; comprobaciones del catálogo omitidas");
     lines << summary + u'.';
@@ -194,9 +191,10 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
             // round trip to the catalogue per terminal.
             // Filled on the link's thread, read here once it is done.
             auto read = std::make_shared<TerminalCatalogue>();
-            const LinkReply reply = session.catalogue.run(
-                CatalogueLink::Kind::Read,
-                [read](CatalogueConnection &link) { *read = TerminalCatalogue::read(link); });
+            const LinkReply reply =
+                session.catalogue.run(CatalogueLink::Kind::Read, [read](CatalogueConnection &link) {
+                    *read = TerminalCatalogue::read(link);
+                });
             if (reply.error)
                 throw *reply.error;
             for (const SendingProfile &profile : std::as_const(read->profiles))

@@ -3,10 +3,10 @@
 #include "db/Session.h"
 #include "discovery/SqlServerBrowser.h"
 #include "discovery/SqlServerList.h"
+#include "messages/MessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/MainConnection.h"
 #include "startup/MissingSite.h"
-#include "messages/MessagePath.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)
     : m_session(session), m_messages(messages)

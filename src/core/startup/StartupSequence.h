@@ -1,7 +1,7 @@
 #pragma once
 
-#include "settings/ConnectionSettingsStore.h"
 #include "db/Outcome.h"
+#include "settings/ConnectionSettingsStore.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,3 +1,4 @@
+#include "LoopWatch.h"
 #include "SiteFixture.h"
 #include "StallServer.h"
 #include "db/CatalogueConnection.h"
@@ -9,7 +10,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTimer>
 
 // A server that stops answering must cost the caller no more than the
 // request's time limit, whatever the driver does, and never its event loop.
@@ -79,19 +79,16 @@ void TestCatalogueLink::stalledServerRunsOutOfTime()
     if (afterLogin) {
         link.post(
             CatalogueLink::Kind::Login,
-            [connectionString](CatalogueConnection &catalogue) { catalogue.open(connectionString); },
+            [connectionString](CatalogueConnection &catalogue) {
+                catalogue.open(connectionString);
+            },
             [&reply](const LinkReply &answer) { reply = answer; });
         QTRY_VERIFY_WITH_TIMEOUT(reply, 10000);
         QVERIFY2(reply->done(), qPrintable(reply->error ? reply->error->describe() : QString()));
         reply.reset();
         server.stall();
     }
-    QElapsedTimer clock;
-    clock.start();
-    int ticks = 0;
-    QTimer ticker;
-    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
-    ticker.start(50);
+    LoopWatch loop;
     const CatalogueLink::Kind kind =
         afterLogin ? CatalogueLink::Kind::Read : CatalogueLink::Kind::Login;
     link.post(
@@ -102,14 +99,13 @@ void TestCatalogueLink::stalledServerRunsOutOfTime()
         },
         [&reply](const LinkReply &answer) { reply = answer; });
     QTRY_VERIFY_WITH_TIMEOUT(reply, 30000);
-    const qint64 waited = clock.elapsed();
     QCOMPARE(reply->status, LinkReply::Status::Failed);
     QVERIFY(server.connections() > 0);
     // The limit held, and the event loop ran all along.
-    QVERIFY2(waited <= link.limitOf(kind).count() + 1500, qPrintable(QString::number(waited)));
-    QVERIFY2(ticks >= waited / 50 / 2, qPrintable(QStringLiteral("%1 ticks in %2 ms").arg(ticks).arg(waited)));
-    const QString cause = ConnectionCause::of(*reply->error, server.server(),
-                                              SiteFixture::standInCatalogue(), quickOptions(driver));
+    QVERIFY2(loop.elapsed() <= link.limitOf(kind).count() + 1500, qPrintable(loop.describe()));
+    QVERIFY2(loop.keptRunning(), qPrintable(loop.describe()));
+    const QString cause = ConnectionCause::of(
+        *reply->error, server.server(), SiteFixture::standInCatalogue(), quickOptions(driver));
     QVERIFY2(cause.contains("no ha contestado a tiempo"), qPrintable(cause));
 }
 
@@ -121,10 +117,10 @@ void TestCatalogueLink::waitingWithoutAnEventLoopEndsToo()
     const QString connectionString = loginTo(server.server());
     QElapsedTimer clock;
     clock.start();
-    const LinkReply reply = link.run(CatalogueLink::Kind::Login, [connectionString](
-                                                                     CatalogueConnection &catalogue) {
-        catalogue.open(connectionString);
-    });
+    const LinkReply reply =
+        link.run(CatalogueLink::Kind::Login, [connectionString](CatalogueConnection &catalogue) {
+            catalogue.open(connectionString);
+        });
     QCOMPARE(reply.status, LinkReply::Status::Failed);
     QVERIFY(clock.elapsed() <= link.limitOf(CatalogueLink::Kind::Login).count() + 1500);
     QVERIFY(reply.error->engineText().contains("timeout"));
@@ -156,8 +152,8 @@ void TestCatalogueLink::cancelledRequestLetsTheNextOneThrough()
     QCOMPARE(waiting.count(), 2);
     // The stuck login keeps its own thread; this one gets a fresh one.
     link.post(
-        CatalogueLink::Kind::Login, [good](CatalogueConnection &catalogue) { catalogue.open(good); },
-        hear);
+        CatalogueLink::Kind::Login,
+        [good](CatalogueConnection &catalogue) { catalogue.open(good); }, hear);
     QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 10000);
     QCOMPARE(heard.last(), LinkReply::Status::Done);
     QVERIFY(clock.elapsed() < 5000);
@@ -171,7 +167,8 @@ void TestCatalogueLink::requestsAnswerInOrder()
     QStringList heard;
     auto registered = std::make_shared<int>(0);
     link.post(
-        CatalogueLink::Kind::Login, [good](CatalogueConnection &catalogue) { catalogue.open(good); },
+        CatalogueLink::Kind::Login,
+        [good](CatalogueConnection &catalogue) { catalogue.open(good); },
         [&heard](const LinkReply &reply) { heard << (reply.done() ? "login" : "login failed"); });
     link.post(
         CatalogueLink::Kind::Read,

@@ -32,8 +32,8 @@ TestCheck::Result TestCheck::check(const SiteFixture &site, const QString &drive
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.start(QStringLiteral(TPVCONFIG_BINARY),
                   {"--check", "--root", site.root(), "--odbc-driver",
-                   driver.isEmpty() ? SiteFixture::standInDriver() : driver,
-                   "--discover", site.options().discoverTargets.constFirst()});
+                   driver.isEmpty() ? SiteFixture::standInDriver() : driver, "--discover",
+                   site.options().discoverTargets.constFirst()});
     if (!program.waitForFinished(60000))
         qFatal("tpvconfig --check did not end");
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());

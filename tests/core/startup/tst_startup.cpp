@@ -1,6 +1,6 @@
+#include "CatalogueProbe.h"
 #include "LockHolder.h"
 #include "RecordingMessagePath.h"
-#include "CatalogueProbe.h"
 #include "SiteFixture.h"
 #include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
@@ -365,10 +365,14 @@ void TestStartup::catalogueFailureOffersTheRepair_data()
 {
     QTest::addColumn<QString>("broken");
     QTest::addColumn<QString>("cause");
-    QTest::newRow("server down") << "server" << "rechaza la conexión: no hay ningún servidor SQL";
-    QTest::newRow("login refused") << "login" << "rechaza el inicio de sesión en el catálogo";
-    QTest::newRow("catalogue missing") << "catalogue" << "El catálogo «NOEXISTE» no existe";
-    QTest::newRow("driver not installed") << "driver" << "«Ninguno» no está instalado";
+    QTest::newRow("server down") << "server"
+                                 << "rechaza la conexión: no hay ningún servidor SQL";
+    QTest::newRow("login refused") << "login"
+                                   << "rechaza el inicio de sesión en el catálogo";
+    QTest::newRow("catalogue missing") << "catalogue"
+                                       << "El catálogo «NOEXISTE» no existe";
+    QTest::newRow("driver not installed") << "driver"
+                                          << "«Ninguno» no está instalado";
 }
 
 void TestStartup::catalogueFailureOffersTheRepair()
@@ -402,8 +406,8 @@ void TestStartup::catalogueFailureOffersTheRepair()
                  qPrintable(asked.text));
         // "No" ends as the suite did; "Sí" goes on to the window, without
         // the catalogue, for the connection panel to mend it.
-        QCOMPARE(run->outcome, answer == MessagePath::Answer::Yes ? Outcome::Continue
-                                                                  : Outcome::EndProgram);
+        QCOMPARE(run->outcome,
+                 answer == MessagePath::Answer::Yes ? Outcome::Continue : Outcome::EndProgram);
         QVERIFY(session->main);
         QVERIFY(!catalogueState(*session).open);
     }
@@ -439,8 +443,7 @@ void TestStartup::lockedSystemDatabaseEndsWithOneMessage_data()
     QTest::newRow("writer's lock, table bootstrap") << QByteArray("BEGIN IMMEDIATE");
     // A reader lets the table be created and stops its COMMIT, which must be
     // told as a lock too, with the table undone.
-    QTest::newRow("reader's lock, met at COMMIT")
-        << QByteArray("BEGIN;SELECT count(*) FROM con");
+    QTest::newRow("reader's lock, met at COMMIT") << QByteArray("BEGIN;SELECT count(*) FROM con");
 }
 
 void TestStartup::lockedSystemDatabaseEndsWithOneMessage()
