@@ -295,12 +295,15 @@ bool ConnectionPanel::storeSettings()
     } catch (const DbError &error) {
         qCWarning(lcConnectionPanel).noquote()
             << "storing the connection settings:" << error.describe();
+        const QString notStored = QStringLiteral(
+            "No se han podido guardar los parámetros de conexión en la base de datos del sistema");
         m_messages.show(
             MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
-            QStringLiteral(
-                "No se han podido guardar los parámetros de conexión en la base de datos "
-                "del sistema. Compruebe que el fichero no está protegido contra escritura "
-                "y vuelva a intentarlo."));
+            error.condition() == DbCondition::Locked
+                ? notStored + QStringLiteral(": está bloqueada por otro programa. Vuelva a "
+                                             "intentarlo cuando ese programa haya terminado.")
+                : notStored + QStringLiteral(". Compruebe que el fichero no está protegido "
+                                             "contra escritura y vuelva a intentarlo."));
         return false;
     }
 }

@@ -1,5 +1,6 @@
 #include "CatalogueProbe.h"
 #include "Controls.h"
+#include "LockHolder.h"
 #include "LoopWatch.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void wrongSettingsAreRefused();
     void aMissingCatalogueKeepsTheProgram();
     void unchangedSettingsKeepTheOpenConnection();
+    void failedStoreKeepsThePanel_data();
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
     void fieldFocusRules();
@@ -91,6 +93,8 @@ void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTime
         options.discoverTimeoutMs = 10000;
     }
     options.loginTimeoutSeconds = loginTimeoutSeconds;
+    // No test here waits on a lock that is ever let go.
+    options.busyTimeoutMs = 300;
     messages = std::make_unique<RecordingMessagePath>();
     window = std::make_unique<MainWindow>(options, messages.get());
     QCOMPARE(window->start(), Outcome::Continue);
@@ -336,18 +340,34 @@ void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
     QCOMPARE(catalogueState(window->session()).logins, before.logins);
 }
 
+void TestConnectionPanel::failedStoreKeepsThePanel_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("no con table") << false << "protegido contra escritura";
+    QTest::newRow("another program holds the file")
+        << true << "está bloqueada por otro programa. Vuelva a intentarlo";
+}
+
 void TestConnectionPanel::failedStoreKeepsThePanel()
 {
     REQUIRE_STAND_IN();
+    QFETCH(bool, locked);
+    QFETCH(QString, why);
     open();
     messages->shown.clear();
-    systemDb->execute("DROP TABLE con");
+    std::unique_ptr<LockHolder> holder;
+    if (locked)
+        holder = std::make_unique<LockHolder>(site->systemPath(), "BEGIN EXCLUSIVE");
+    else
+        systemDb->execute("DROP TABLE con");
     choose(0);
     child<QPushButton>("cmdSiguiente")->click();
     QVERIFY(waitForCatalogue(window->session()));
     QCOMPARE(messages->shown.size(), 1);
     QVERIFY(
         messages->shown[0].text.startsWith("No se han podido guardar los parámetros de conexión"));
+    QVERIFY2(messages->shown[0].text.contains(why), qPrintable(messages->shown[0].text));
     QVERIFY(!unlocked());
     QVERIFY(child("frameConn")->isVisible());
 }
