@@ -42,7 +42,7 @@ Outcome MainConnection::abrirAdo(StoredConnection &shown)
             showNotSqlite();
             return Outcome::EndProgram;
         }
-        showNoConnection();
+        showNoConnection(error);
         return Outcome::EndProgram;
     }
     return Outcome::Continue;
@@ -159,12 +159,15 @@ MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const 
     return TestResult::NotConnected;
 }
 
-void MainConnection::showNoConnection()
+void MainConnection::showNoConnection(const DbError &error)
 {
+    // The suite's words, then what really failed: most often a file, not
+    // the network.
     m_messages.show(
         MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
         QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. "
-                       "La Aplicación no podrá continuar."));
+                       "La Aplicación no podrá continuar.\n") +
+            ConnectionCause::driverText(error));
 }
 
 void MainConnection::showLoginRefused()

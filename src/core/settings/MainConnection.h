@@ -49,7 +49,7 @@ public:
     const QString &lastCause() const { return m_lastCause; }
 
 private:
-    void showNoConnection();
+    void showNoConnection(const DbError &error);
     void showNotSqlite();
     static bool isNotSqlite(const DbError &error);
     TestResult tested(const LinkReply &reply, const QString &server, const QString &catalogo);

@@ -249,8 +249,9 @@ void TestStartup::fatalConditions_data()
     QTest::addColumn<QString>("broken");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lookup database missing") << "lookup"
-                                             << "Error de conexión" << kNoConnection;
+    QTest::newRow("lookup database missing")
+        << "lookup"
+        << "Error de conexión" << kNoConnection + "\nNo existe el fichero C:\\talpiron.MDB";
     // A missing file is no network problem: the message names it and where
     // it was looked for. One that is there but unreadable stays as it was.
     QTest::newRow("system database missing")
@@ -280,10 +281,13 @@ void TestStartup::fatalConditions_data()
         << "La carpeta ROOT, que hace de unidad C:, es un enlace en bucle.\nIndique la carpeta "
            "que hace de unidad C: con la línea «root=CARPETA» en SETTINGS o con la opción --root "
            "CARPETA. La Aplicación no podrá continuar.";
-    QTest::newRow("lookup database empty") << "empty lookup"
-                                           << "Error de conexión" << kNoConnection;
-    QTest::newRow("system database empty") << "empty system"
-                                           << "Error de conexión" << kNoConnection;
+    QTest::newRow("lookup database empty")
+        << "empty lookup"
+        << "Error de conexión" << kNoConnection + "\nC:\\talpiron.MDB no es una base de datos";
+    QTest::newRow("system database empty")
+        << "empty system"
+        << "Error de conexión"
+        << kNoConnection + "\nC:\\talpiron\\tpv\\TLPNSYS.MDB no es una base de datos";
 }
 
 void TestStartup::fatalConditions()
