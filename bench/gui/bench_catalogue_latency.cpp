@@ -148,7 +148,8 @@ int main(int argc, char *argv[])
         std::printf("start-up to keys: %.1f ms, a minimal Qt window %.1f ms: ratio %.2f\n",
                     windowUs / 1000.0, minimalUs / 1000.0, double(windowUs) / double(minimalUs));
         std::printf("\n%-34s %12s %12s\n", "action", "round trips", "server ms");
-        std::printf("%-34s %12d %12s\n", "start-up to keys", tripsBeforeKeys, "-");
+        // Begun on the link's thread before the keys; the window did not wait.
+        std::printf("%-34s %12d %12s\n", "start-up, before the keys", tripsBeforeKeys, "-");
         std::printf("%-34s %12d %12lld\n", login.action, login.roundTrips,
                     static_cast<long long>(login.serverMs));
     }
