@@ -7,6 +7,7 @@
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/Session.h"
+#include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
 #include "sitetools/SharedPorts.h"
 #include "sitetools/ValueRules.h"
@@ -51,6 +52,18 @@ private:
     QMap<QString, int> m_count;
 };
 
+// The cause's sentence as a clause inside the report's line.
+QString causeInLine(const DbError &error, const QString &server, const QString &catalogue,
+                    const PlatformOptions &options)
+{
+    QString cause = ConnectionCause::of(error, server, catalogue, options);
+    if (cause.endsWith(QLatin1Char('.')))
+        cause.chop(1);
+    if (!cause.isEmpty())
+        cause[0] = cause[0].toLower();
+    return cause;
+}
+
 } // namespace
 
 SiteReport SiteReport::check(Session &session, const DriveRoot &root)
@@ -81,8 +94,9 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
                                              "catálogo «%1»")
                                   .arg(catalogue, server)
                             : QStringLiteral("no se puede conectar con el catálogo «%1» del "
-                                             "servidor «%2»")
-                                  .arg(catalogue, server),
+                                             "servidor «%2» (%3)")
+                                  .arg(catalogue, server,
+                                       causeInLine(error, server, catalogue, session.options())),
                         error);
         }
     }

@@ -1,8 +1,10 @@
 #include "ConfiguredSystem.h"
 #include "SiteFixture.h"
+#include "StallServer.h"
 #include "db/Connection.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -155,6 +157,18 @@ void TestSiteCommands::reportExitsByWhatItFound()
 
     SiteFixture empty;
     QCOMPARE(run(empty, report).exitCode, 2);
+
+    // A catalogue that never answers costs the login's limit, no more: the
+    // report goes on without it and says so.
+    StallServer silent;
+    db->execute("UPDATE con SET ConServer = ?", {silent.server()});
+    QElapsedTimer clock;
+    clock.start();
+    result = run(site, report);
+    QVERIFY2(clock.elapsed() < 9000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(
+        result.out.contains("(el servidor «" + silent.server() + "» no ha contestado a tiempo)"),
+        qPrintable(result.out));
 }
 
 QByteArray TestSiteCommands::bytesOf(const QString &path)
@@ -214,44 +228,45 @@ void TestSiteCommands::badFilesChangeNotAByte_data()
     // A malformed row list must never be read as an empty one.
     QTest::newRow("filas null") << printerRows("\"filas\": null")
                                 << "las filas de la tabla printer deben ser una lista";
-    QTest::newRow("filas an object") << printerRows("\"filas\": {}")
-                                     << "las filas de la tabla printer deben ser una lista";
-    QTest::newRow("filas a string") << printerRows("\"filas\": \"[]\"")
-                                    << "las filas de la tabla printer deben ser una lista";
+    QTest::newRow("filas an object")
+        << printerRows("\"filas\": {}") << "las filas de la tabla printer deben ser una lista";
+    QTest::newRow("filas a string")
+        << printerRows("\"filas\": \"[]\"") << "las filas de la tabla printer deben ser una lista";
     QTest::newRow("filas missing")
-        << good.left(rowsAt) + good.mid(printer)
-        << "a la tabla printer le falta la clave «filas»";
+        << good.left(rowsAt) + good.mid(printer) << "a la tabla printer le falta la clave «filas»";
     QTest::newRow("filas twice") << printerRows(good.mid(rowsAt, rowsEnd - rowsAt) +
                                                 ",\n            \"filas\": []")
                                  << "la clave «filas» aparece dos veces";
-    QTest::newRow("a row that is no list") << printerRows("\"filas\": [12]")
-                                           << "la fila 1 de la tabla printer no es una lista";
+    QTest::newRow("a row that is no list")
+        << printerRows("\"filas\": [12]") << "la fila 1 de la tabla printer no es una lista";
     QTest::newRow("version twice") << replaced("\"version\": 1", "\"version\": 2, \"version\": 1")
                                    << "la clave «version» aparece dos veces";
     QTest::newRow("version as text") << replaced("\"version\": 1", "\"version\": \"1\"")
                                      << "la versión de formato debe ser un número";
     QTest::newRow("a key of no format") << replaced("\"version\": 1", "\"version\": 1, \"x\": 0")
                                         << "tiene la clave «x», que no es del formato";
-    QTest::newRow("a column without a name") << replaced("\"prnTipo\"\n", "\"\"\n")
-                                             << "la tabla printer tiene una columna sin nombre";
+    QTest::newRow("a column without a name")
+        << replaced("\"prnTipo\"\n", "\"\"\n") << "la tabla printer tiene una columna sin nombre";
     // Text that is not Unicode, or holds what no column of the suite holds.
-    QTest::newRow("lone high surrogate") << replaced("\"Epson\"", "\"Epson\\ud800TM-T20\"")
-                                         << "\\ud800 sin su pareja";
-    QTest::newRow("lone low surrogate") << replaced("\"Epson\"", "\"A\\udfff\"")
-                                        << "\\udfff sin su pareja";
-    QTest::newRow("escaped NUL") << replaced("\"Epson\"", "\"Ep\\u0000son\"")
-                                 << "columna prnDes: el valor contiene el carácter de control \\x00";
+    QTest::newRow("lone high surrogate")
+        << replaced("\"Epson\"", "\"Epson\\ud800TM-T20\"") << "\\ud800 sin su pareja";
+    QTest::newRow("lone low surrogate")
+        << replaced("\"Epson\"", "\"A\\udfff\"") << "\\udfff sin su pareja";
+    QTest::newRow("escaped NUL")
+        << replaced("\"Epson\"", "\"Ep\\u0000son\"")
+        << "columna prnDes: el valor contiene el carácter de control \\x00";
     QTest::newRow("escaped ESC") << replaced("\"Epson\"", "\"\\u001b[31mEpson\"")
                                  << "contiene el carácter de control \\x1b";
-    QTest::newRow("escaped line break") << replaced("\"Epson\"", "\"Ep\\r\\nson\"")
-                                        << "contiene el carácter de control \\x0d";
+    QTest::newRow("escaped line break")
+        << replaced("\"Epson\"", "\"Ep\\r\\nson\"") << "contiene el carácter de control \\x0d";
     QTest::newRow("raw NUL") << replaced("\"Epson\"", QByteArray("\"Ep\0son\"", 8))
                              << "carácter de control 0x00 dentro de un texto";
     QTest::newRow("raw control") << replaced("\"Epson\"", "\"Ep\x01son\"")
                                  << "carácter de control 0x01 dentro de un texto";
     QTest::newRow("not UTF-8") << replaced("\"Epson\"", "\"Ep\xf1son\"")
                                << "el fichero no es UTF-8 válido";
-    QTest::newRow("garbage after the end") << good + "}" << "sobra texto después del final";
+    QTest::newRow("garbage after the end") << good + "}"
+                                           << "sobra texto después del final";
     QTest::newRow("cut short") << good.left(good.size() / 2)
                                << "el documento termina antes de tiempo";
 }
@@ -284,8 +299,10 @@ void TestSiteCommands::notAFileIsRefusedBeforeReading_data()
     const QString notRegular = "no es un fichero normal";
     QTest::newRow("FIFO") << "fifo" << notRegular;
     QTest::newRow("device") << "/dev/zero" << notRegular;
-    QTest::newRow("folder") << "folder" << "es una carpeta";
-    QTest::newRow("larger than 64 MiB") << "large" << "es demasiado grande (más de 64.0 MiB)";
+    QTest::newRow("folder") << "folder"
+                            << "es una carpeta";
+    QTest::newRow("larger than 64 MiB") << "large"
+                                        << "es demasiado grande (más de 64.0 MiB)";
 }
 
 void TestSiteCommands::notAFileIsRefusedBeforeReading()
@@ -343,7 +360,7 @@ void TestSiteCommands::exportWarnsOfWhatItsImportWouldRefuse()
     const Result result = run(site, {"--export", files.filePath("caja.json")});
     QCOMPARE(result.exitCode, 0);
     QVERIFY2(result.err.contains("columna prnCod: el valor debe ser un número entero; --import "
-                                "rechazaría este fichero"),
+                                 "rechazaría este fichero"),
              qPrintable(result.err));
     QVERIFY2(result.err.contains("columna prnDes: el valor contiene el carácter de control \\x1b"),
              qPrintable(result.err));
@@ -384,9 +401,12 @@ void TestSiteCommands::restoreRefusesWhatIsNoSystemDatabase_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("broken") << "broken" << "está dañada";
-    QTest::newRow("not SQLite") << "text" << "no es una base de datos SQLite";
-    QTest::newRow("another program's database") << "foreign" << "no tiene la tabla con";
+    QTest::newRow("broken") << "broken"
+                            << "está dañada";
+    QTest::newRow("not SQLite") << "text"
+                                << "no es una base de datos SQLite";
+    QTest::newRow("another program's database") << "foreign"
+                                                << "no tiene la tabla con";
 }
 
 void TestSiteCommands::restoreRefusesWhatIsNoSystemDatabase()
@@ -448,11 +468,13 @@ void TestSiteCommands::aWriterDuringAnImportIsNeverLost()
     QVERIFY2(out.contains("printer: se quita prnCod=77"), qPrintable(out));
     const QString copy =
         QFileInfo(site.systemPath()).absolutePath() + "/" + backupsOf(site).constFirst();
-    auto saved = Connection::open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\" +
-                                      QFileInfo(copy).fileName(),
-                                  site.options());
-    QCOMPARE(saved->query("SELECT prnDes FROM printer WHERE prnCod = 77").value("prnDes").toString(),
-             "Del otro");
+    auto saved =
+        Connection::open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\" +
+                             QFileInfo(copy).fileName(),
+                         site.options());
+    QCOMPARE(
+        saved->query("SELECT prnDes FROM printer WHERE prnCod = 77").value("prnDes").toString(),
+        "Del otro");
 }
 
 void TestSiteCommands::importAndReportShareTheValueRules_data()
@@ -511,9 +533,9 @@ void TestSiteCommands::aSiteWithoutTablesGetsThemFirst()
         SiteFixture site;
         site.createSystemDatabase();
         site.addConRow("8", "CAJA1", "BARSCAT");
-        const Result result = run(site, command == QLatin1String("--import")
-                                            ? QStringList{command, settings}
-                                            : QStringList{command});
+        const Result result =
+            run(site, command == QLatin1String("--import") ? QStringList{command, settings}
+                                                           : QStringList{command});
         QVERIFY2(result.exitCode == 0, qPrintable(result.out + result.err));
         QVERIFY2(!result.err.contains("no such table"), qPrintable(result.err));
         // Made as a start of the window makes them.

@@ -125,8 +125,11 @@ void TestSiteReport::unreachableCatalogueSkipsOnlyItsChecks()
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0],
              QStringLiteral("ERROR pconfig, terminal 4: la impresora 99 no existe en printer"));
+    // What failed, in the report's words.
     QVERIFY2(lines[1].startsWith("OMITIDO icierre y PerfilEnvio: no se puede conectar con el "
-                                 "catálogo «TPVTEST»"),
+                                 "catálogo «TPVTEST» del servidor «127.0.0.1,") &&
+                 lines[1].contains("» rechaza la conexión: no hay ningún servidor SQL escuchando "
+                                   "allí); no se han comprobado"),
              qPrintable(lines[1]));
     // The driver's own words on a line of their own, without its line breaks.
     QVERIFY2(lines[2].startsWith("  texto del controlador: ") && !lines[2].contains('\n') &&
