@@ -291,9 +291,15 @@ void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> 
 {
     // Filled on the link's thread; read here only once the request is done.
     auto lists = std::make_shared<TerminalCatalogue>();
+    // Named with the request: a thread given up before takes its connection
+    // with it, and the next one starts with none.
+    const QString connectionString = m_session.cadenaSql;
     m_session.catalogue.post(
         CatalogueLink::Kind::Read,
-        [lists](CatalogueConnection &catalogue) { *lists = TerminalCatalogue::read(catalogue); },
+        [lists, connectionString](CatalogueConnection &catalogue) {
+            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
+            *lists = TerminalCatalogue::read(catalogue);
+        },
         [this, lists, failure, then = std::move(then)](const LinkReply &reply) {
             if (reply.status == LinkReply::Status::Cancelled)
                 return;

@@ -148,6 +148,14 @@ void TestTerminalServerRestart::serverGoneSilent()
                          "Compruebe la conexión con el servidor SQL y vuelva a intentarlo."});
     QVERIFY(child("lbEsperando")->isHidden());
     QCOMPARE(child<QComboBox>("ComboPerfil")->count(), 1);
+
+    // The server answers again: the panel reads on a fresh connection.
+    relay.resume();
+    messages.shown.clear();
+    child<QPushButton>("PushButton2")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(child<QComboBox>("ComboPerfil")->count() > 1);
     window.reset();
 }
 

@@ -20,6 +20,8 @@ public:
 
     QString server() const; // "127.0.0.1,PORT"
     void stall() { m_stalled = true; }
+    // New connections pass again; those that stalled stay so.
+    void resume() { m_stalled = false; }
     int connections() const { return m_connections; }
 
 private:

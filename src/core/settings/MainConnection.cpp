@@ -77,7 +77,7 @@ void MainConnection::openCatalogueLater(std::function<void(const std::optional<D
     link.post(
         CatalogueLink::Kind::Login,
         [wanted](CatalogueConnection &catalogue) { catalogue.open(wanted); },
-        [&link, done = std::move(done)](const LinkReply &reply) {
+        [&link, wanted, done = std::move(done)](const LinkReply &reply) {
             done(reply.error);
             if (!reply.done())
                 return;
@@ -87,7 +87,10 @@ void MainConnection::openCatalogueLater(std::function<void(const std::optional<D
             // finds wrong is said there.
             link.post(
                 CatalogueLink::Kind::Read,
-                [](CatalogueConnection &catalogue) { TerminalCatalogue::read(catalogue); },
+                [wanted](CatalogueConnection &catalogue) {
+                    catalogue.open(wanted, CatalogueConnection::Reuse::IfSame);
+                    TerminalCatalogue::read(catalogue);
+                },
                 nullptr);
         });
 }

@@ -205,8 +205,10 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
             // round trip to the catalogue per terminal.
             // Filled on the link's thread, read here once it is done.
             auto read = std::make_shared<TerminalCatalogue>();
-            const LinkReply reply =
-                session.catalogue.run(CatalogueLink::Kind::Read, [read](CatalogueConnection &link) {
+            const QString wanted = session.cadenaSql;
+            const LinkReply reply = session.catalogue.run(
+                CatalogueLink::Kind::Read, [read, wanted](CatalogueConnection &link) {
+                    link.open(wanted, CatalogueConnection::Reuse::IfSame);
                     *read = TerminalCatalogue::read(link);
                 });
             if (reply.error)
