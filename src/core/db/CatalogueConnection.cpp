@@ -30,7 +30,7 @@ CatalogueConnection::~CatalogueConnection() = default;
 
 void CatalogueConnection::open(const QString &connectionString, Reuse reuse)
 {
-    if (reuse == Reuse::IfSame && m_connection && connectionString == m_connectionString)
+    if (reuse == Reuse::IfSame && isOpenOn(connectionString))
         return;
     m_connectionString = connectionString;
     // The old connection goes first: after a failed login none is left.

@@ -26,6 +26,10 @@ public:
     // the connection it reads from.
     Recordset query(const QString &sql, const QVariantList &values = {});
     bool isOpen() const { return m_connection != nullptr; }
+    bool isOpenOn(const QString &connectionString) const
+    {
+        return isOpen() && connectionString == m_connectionString;
+    }
     // Logins tried on this thread so far, for telling a kept connection
     // from a new one.
     int logins() const { return m_logins; }

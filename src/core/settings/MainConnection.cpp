@@ -88,8 +88,9 @@ void MainConnection::openCatalogueLater(std::function<void(const std::optional<D
             link.post(
                 CatalogueLink::Kind::Read,
                 [wanted](CatalogueConnection &catalogue) {
-                    catalogue.open(wanted, CatalogueConnection::Reuse::IfSame);
-                    TerminalCatalogue::read(catalogue);
+                    // Not once a test has put another connection in its place.
+                    if (catalogue.isOpenOn(wanted))
+                        TerminalCatalogue::read(catalogue);
                 },
                 nullptr);
         });
