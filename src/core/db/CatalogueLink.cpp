@@ -142,18 +142,18 @@ void CatalogueLink::cancel(quint64 id)
 {
     if (!m_pending.contains(id))
         return;
-    if (id == m_running) {
+    // Out of the queue already: the thread has it, whether or not its
+    // signal has come yet.
+    const bool queued = id != m_running && m_thread && m_thread->remove(id);
+    if (!queued) {
         abandonThread();
-    } else if (m_thread) {
-        m_thread->remove(id);
-        // What the user gave up may have waited behind work of the link's
-        // own: that goes too, or the next try would wait behind it again.
-        const auto running = m_pending.find(m_running);
-        if (running != m_pending.end() && running->second.wait == Wait::Background) {
-            const quint64 behind = m_running;
-            abandonThread();
-            reply(behind, {LinkReply::Status::Cancelled, std::nullopt});
-        }
+    } else if (const auto running = m_pending.find(m_running);
+               running != m_pending.end() && running->second.wait == Wait::Background) {
+        // What the user gave up waited behind work of the link's own: that
+        // goes too, or the next try would wait behind it again.
+        const quint64 behind = m_running;
+        abandonThread();
+        reply(behind, {LinkReply::Status::Cancelled, std::nullopt});
     }
     reply(id, {LinkReply::Status::Cancelled, std::nullopt});
 }
