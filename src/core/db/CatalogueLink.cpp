@@ -96,10 +96,10 @@ LinkReply CatalogueLink::run(Kind kind, Work work)
     const std::chrono::milliseconds limit = limitOf(kind);
     if (!state->waitFor(limit)) {
         abandonThread();
-        return {LinkReply::Status::Failed, timeoutError(limit)};
+        return LinkReply::failed(timeoutError(limit));
     }
     if (std::optional<DbError> error = state->error())
-        return {LinkReply::Status::Failed, std::move(error)};
+        return LinkReply::failed(std::move(*error));
     return {};
 }
 
@@ -123,7 +123,7 @@ void CatalogueLink::ended(quint64 id)
     if (pending == m_pending.end())
         return;
     if (std::optional<DbError> error = pending->second.state->error())
-        reply(id, {LinkReply::Status::Failed, std::move(error)});
+        reply(id, LinkReply::failed(std::move(*error)));
     else
         reply(id, {});
 }
@@ -135,7 +135,7 @@ void CatalogueLink::timedOut(quint64 id)
     const std::chrono::milliseconds limit = limitOf(m_pending.at(id).kind);
     qCInfo(lcLink) << "catalogue request" << id << "gave no answer in" << limit.count() << "ms";
     abandonThread();
-    reply(id, {LinkReply::Status::Failed, timeoutError(limit)});
+    reply(id, LinkReply::failed(timeoutError(limit)));
 }
 
 void CatalogueLink::cancel(quint64 id)
@@ -153,9 +153,9 @@ void CatalogueLink::cancel(quint64 id)
         // goes too, or the next try would wait behind it again.
         const quint64 behind = m_running;
         abandonThread();
-        reply(behind, {LinkReply::Status::Cancelled, std::nullopt});
+        reply(behind, LinkReply::cancelled());
     }
-    reply(id, {LinkReply::Status::Cancelled, std::nullopt});
+    reply(id, LinkReply::cancelled());
 }
 
 void CatalogueLink::cancelUserWait()

@@ -24,6 +24,8 @@ struct LinkReply
     std::optional<DbError> error;
 
     bool done() const { return status == Status::Done; }
+    static LinkReply failed(DbError error) { return {Status::Failed, std::move(error)}; }
+    static LinkReply cancelled() { return {Status::Cancelled, std::nullopt}; }
 };
 
 // Every conversation with the SQL catalogue goes through here, on a thread

@@ -6,10 +6,6 @@
 #include "db/PlatformOptions.h"
 #include "sitetools/Printable.h"
 
-namespace {
-
-} // namespace
-
 namespace ConnectionCause {
 
 QString serverName(const QString &server)
@@ -61,6 +57,13 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
 QString driverText(const DbError &error)
 {
     return Printable::escaped(error.engineText().simplified());
+}
+
+QString withDriverText(const DbError &error, const QString &server, const QString &catalogue,
+                       const PlatformOptions &options)
+{
+    return of(error, server, catalogue, options) + QStringLiteral("\nTexto del controlador: ") +
+           driverText(error);
 }
 
 } // namespace ConnectionCause

@@ -16,5 +16,8 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
            const PlatformOptions &options);
 // The driver's text on one line, control characters escaped.
 QString driverText(const DbError &error);
+// The cause, then the driver's text on a line of its own.
+QString withDriverText(const DbError &error, const QString &server, const QString &catalogue,
+                       const PlatformOptions &options);
 
 } // namespace ConnectionCause

@@ -109,11 +109,10 @@ Outcome MainConnection::offerRepair(const DbError &error)
     const QString server = m_session.servidorSql;
     const QString catalogue = m_session.catalogoSql;
     const QString question =
-        QStringLiteral("No existe conexión con el catálogo «%1» del servidor %2.\n%3\nTexto del "
-                       "controlador: %4\n¿Desea revisar la conexión?")
+        QStringLiteral("No existe conexión con el catálogo «%1» del servidor %2.\n%3\n¿Desea "
+                       "revisar la conexión?")
             .arg(catalogue, ConnectionCause::serverName(server),
-                 ConnectionCause::of(error, server, catalogue, m_session.options()),
-                 ConnectionCause::driverText(error));
+                 ConnectionCause::withDriverText(error, server, catalogue, m_session.options()));
     return m_messages.ask(MessagePath::Choices::YesOrEnd, QStringLiteral("Error de conexión"),
                           question) == MessagePath::Answer::Yes
                ? Outcome::Continue
@@ -126,7 +125,7 @@ void MainConnection::probarConectar(const QString &server, const QString &catalo
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
     } catch (const DbError &error) {
-        done(tested({LinkReply::Status::Failed, error}, server, catalogo));
+        done(tested(LinkReply::failed(error), server, catalogo));
         return;
     }
     const QString wanted = ConnectionStrings::rutasql(server, catalogo);
@@ -150,8 +149,7 @@ MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const 
         return TestResult::Connected;
     const DbError &error = *reply.error;
     qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
-    m_lastCause = ConnectionCause::of(error, server, catalogo, m_session.options()) +
-                  QStringLiteral("\nTexto del controlador: ") + ConnectionCause::driverText(error);
+    m_lastCause = ConnectionCause::withDriverText(error, server, catalogo, m_session.options());
     if (error.condition() == DbCondition::LoginRefused) {
         showLoginRefused();
         return TestResult::EndProgram;

@@ -1,20 +1,9 @@
 #include "terminal/RegisteredTerminalStore.h"
 
-#include "db/CatalogueConnection.h"
+#include "db/Recordset.h"
 
 const QString RegisteredTerminalStore::kSelect =
     QStringLiteral("SELECT cierreCod, Nomtpv, telecomanda FROM icierre");
-
-RegisteredTerminalStore::RegisteredTerminalStore(CatalogueConnection &catalogue)
-    : m_catalogue(catalogue)
-{
-}
-
-QHash<QString, RegisteredTerminal> RegisteredTerminalStore::all()
-{
-    Recordset rows = m_catalogue.query(kSelect);
-    return fromRows(rows);
-}
 
 QHash<QString, RegisteredTerminal> RegisteredTerminalStore::fromRows(Recordset &rows)
 {

@@ -3,25 +3,16 @@
 #include "terminal/RegisteredTerminal.h"
 
 #include <QHash>
-#include <optional>
+#include <QString>
 
-class CatalogueConnection;
 class Recordset;
 
-// icierre, read on the catalogue link's thread.
-class RegisteredTerminalStore
-{
-public:
-    explicit RegisteredTerminalStore(CatalogueConnection &catalogue);
+// icierre on the SQL catalogue; TerminalCatalogue reads it with PerfilEnvio.
+namespace RegisteredTerminalStore {
 
-    // Every registered terminal by its code, in one round trip: the table is
-    // a few rows, and a panel that has it loads a terminal without asking
-    // the server again.
-    QHash<QString, RegisteredTerminal> all();
-    // The same from rows already read with this statement.
-    static const QString kSelect;
-    static QHash<QString, RegisteredTerminal> fromRows(Recordset &rows);
+extern const QString kSelect;
+// Every registered terminal by its code: a few rows, so a panel that has
+// them loads a terminal without asking the server again.
+QHash<QString, RegisteredTerminal> fromRows(Recordset &rows);
 
-private:
-    CatalogueConnection &m_catalogue;
-};
+} // namespace RegisteredTerminalStore

@@ -1,17 +1,9 @@
 #include "terminal/SendingProfileStore.h"
 
-#include "db/CatalogueConnection.h"
+#include "db/Recordset.h"
 
 const QString SendingProfileStore::kSelect =
     QStringLiteral("SELECT idperfil, Descripcion FROM PerfilEnvio");
-
-SendingProfileStore::SendingProfileStore(CatalogueConnection &catalogue) : m_catalogue(catalogue) {}
-
-QList<SendingProfile> SendingProfileStore::all()
-{
-    Recordset rows = m_catalogue.query(kSelect);
-    return fromRows(rows);
-}
 
 QList<SendingProfile> SendingProfileStore::fromRows(Recordset &rows)
 {

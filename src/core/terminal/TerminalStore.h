@@ -4,7 +4,6 @@
 #include "terminal/TerminalRecord.h"
 
 #include <QStringList>
-
 #include <optional>
 
 class Connection;

@@ -5,7 +5,7 @@
 #include "db/CatalogueLink.h"
 #include "db/ConnectionStrings.h"
 #include "settings/ConnectionCause.h"
-#include "terminal/RegisteredTerminalStore.h"
+#include "terminal/TerminalCatalogue.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -95,7 +95,7 @@ void TestCatalogueLink::stalledServerRunsOutOfTime()
         kind,
         [connectionString](CatalogueConnection &catalogue) {
             catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
-            RegisteredTerminalStore(catalogue).all();
+            TerminalCatalogue::read(catalogue);
         },
         [&reply](const LinkReply &answer) { reply = answer; });
     QTRY_VERIFY_WITH_TIMEOUT(reply, 30000);
@@ -173,7 +173,7 @@ void TestCatalogueLink::requestsAnswerInOrder()
     link.post(
         CatalogueLink::Kind::Read,
         [registered](CatalogueConnection &catalogue) {
-            *registered = int(RegisteredTerminalStore(catalogue).all().size());
+            *registered = int(TerminalCatalogue::read(catalogue).registered.size());
             // The read reused the login before it.
             if (catalogue.logins() != 1)
                 throw DbError(DbCondition::Other, QStringLiteral("logged in again"));

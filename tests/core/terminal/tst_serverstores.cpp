@@ -3,8 +3,7 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "terminal/ProfileEntries.h"
-#include "terminal/RegisteredTerminalStore.h"
-#include "terminal/SendingProfileStore.h"
+#include "terminal/TerminalCatalogue.h"
 
 #include <QTest>
 
@@ -64,7 +63,7 @@ void TestServerStores::registeredTerminals()
     QFETCH(bool, registered);
     QFETCH(QString, name);
     QFETCH(bool, remoteOrders);
-    const QHash<QString, RegisteredTerminal> all = RegisteredTerminalStore(*catalogue).all();
+    const QHash<QString, RegisteredTerminal> all = TerminalCatalogue::read(*catalogue).registered;
     const auto found = all.constFind(code);
     QCOMPARE(found != all.cend(), registered);
     if (found == all.cend())
@@ -77,7 +76,7 @@ void TestServerStores::profilesInServerOrder()
 {
     REQUIRE_STAND_IN();
     QStringList entries;
-    for (const SendingProfile &profile : SendingProfileStore(*catalogue).all())
+    for (const SendingProfile &profile : TerminalCatalogue::read(*catalogue).profiles)
         entries << ProfileEntries::of(profile.number, profile.description);
     QCOMPARE(entries, QStringList({"1  Cocina", "2  Barra y cocina", "12 Pastelería", "5  Sala",
                                    "123Banquetes", "1234 Eventos", "7  ", "2002ª planta"}));
@@ -95,7 +94,7 @@ void TestServerStores::unreachableServerIsAnError()
             if (attempt == 0)
                 catalogue->open(dead);
             else
-                SendingProfileStore(*catalogue).all();
+                TerminalCatalogue::read(*catalogue).profiles;
             QFAIL("a server that does not answer cannot be read");
         } catch (const DbError &error) {
             QCOMPARE(error.condition(), DbCondition::Unreachable);
