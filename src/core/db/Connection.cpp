@@ -62,8 +62,7 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
 
 void openSqlServer(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
 {
-    const QString driver =
-        options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
+    const QString driver = OdbcDriver::chosen(options);
     db.setDatabaseName(OdbcDriver::connectionString(driver, parts));
     db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%2")
                              .arg(options.loginTimeoutSeconds)

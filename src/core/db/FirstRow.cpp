@@ -40,4 +40,9 @@ bool write(Connection &connection, const QString &table, const std::optional<Key
     return true;
 }
 
+Recordset inStoredOrder(Connection &connection, const QString &table)
+{
+    return connection.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+}
+
 } // namespace FirstRow

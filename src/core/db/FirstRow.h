@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Recordset.h"
+
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -27,5 +29,9 @@ struct Key
 bool write(Connection &connection, const QString &table, const std::optional<Key> &key,
            const QStringList &columns, const QVariantList &values,
            const std::function<bool()> &stillAsSeen = {});
+
+// Every row of table in the order rows were added, so that the first of a
+// key is the one the suite reads. The table's name is the program's own.
+Recordset inStoredOrder(Connection &connection, const QString &table);
 
 } // namespace FirstRow

@@ -3,6 +3,7 @@
 #include "db/ConnectionString.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
+#include "db/PlatformOptions.h"
 
 #include <algorithm>
 #include <optional>
@@ -109,6 +110,11 @@ QString OdbcDriver::defaultDriver()
         }
     }
     return QStringLiteral("FreeTDS");
+}
+
+QString OdbcDriver::chosen(const PlatformOptions &options)
+{
+    return options.odbcDriver.isEmpty() ? defaultDriver() : options.odbcDriver;
 }
 
 QString OdbcDriver::connectionString(const QString &driver, const ConnectionString &provider)

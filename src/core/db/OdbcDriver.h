@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class ConnectionString;
+struct PlatformOptions;
 
 // The ODBC side of the SQL Server provider: which installed driver to use
 // and how each driver family wants host, instance and port written.
@@ -15,6 +16,8 @@ public:
     // The first installed of the Microsoft SQL Server drivers and FreeTDS;
     // "FreeTDS" when none is registered, so the error names a real driver.
     static QString defaultDriver();
+    // The driver the options name, or the default one.
+    static QString chosen(const PlatformOptions &options);
 
     // The ODBC connection string for a "Provider=SQLNCLI10;Server=..." string,
     // always with the suite's fixed login. Server may be "host",

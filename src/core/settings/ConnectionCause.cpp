@@ -20,8 +20,7 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
     const QString named = serverName(server);
     if (ErrorMapper::mentions(
             text, {"Can't open lib", "Data source name not found", "driver not found"})) {
-        const QString driver =
-            options.odbcDriver.isEmpty() ? OdbcDriver::defaultDriver() : options.odbcDriver;
+        const QString driver = OdbcDriver::chosen(options);
         const QStringList installed = OdbcDriver::installed();
         return QStringLiteral("El controlador ODBC «%1» no está instalado en este equipo (%2).")
             .arg(driver, installed.isEmpty() ? QStringLiteral("no hay ninguno instalado")

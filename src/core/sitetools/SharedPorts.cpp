@@ -1,6 +1,7 @@
 #include "sitetools/SharedPorts.h"
 
 #include "db/Connection.h"
+#include "db/FirstRow.h"
 #include "messages/SpanishList.h"
 #include "serial/SerialCodec.h"
 #include "terminal/CodedList.h"
@@ -9,11 +10,6 @@
 #include <QSet>
 
 namespace {
-
-Recordset rowsOf(Connection &system, const QString &table)
-{
-    return system.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-}
 
 // A serial line's port, when its stored value is one of the list's.
 std::optional<int> portOf(const Recordset &row, SerialTable table)
@@ -34,7 +30,8 @@ QMap<int, QStringList> claims(Connection &system)
     QMap<int, QStringList> devices;
     // Only the first row of a key is read by the suite.
     QSet<QString> seen;
-    for (Recordset row = rowsOf(system, QStringLiteral("pconfig")); !row.atEnd(); row.next()) {
+    for (Recordset row = FirstRow::inStoredOrder(system, QStringLiteral("pconfig")); !row.atEnd();
+         row.next()) {
         const QString code = row.value(QStringLiteral("pconfTpv")).toString();
         if (seen.contains(code))
             continue;
@@ -48,7 +45,8 @@ QMap<int, QStringList> claims(Connection &system)
             devices[*position + 1] << QStringLiteral("el cajón del terminal %1").arg(code);
     }
     seen.clear();
-    for (Recordset row = rowsOf(system, QStringLiteral("bascula")); !row.atEnd(); row.next()) {
+    for (Recordset row = FirstRow::inStoredOrder(system, QStringLiteral("bascula")); !row.atEnd();
+         row.next()) {
         const QString code = row.value(QStringLiteral("BasCod")).toString();
         if (seen.contains(code))
             continue;
@@ -56,7 +54,7 @@ QMap<int, QStringList> claims(Connection &system)
         if (const auto port = portOf(row, SerialTable::Scale))
             devices[*port] << QStringLiteral("la báscula %1").arg(code);
     }
-    const Recordset reader = rowsOf(system, QStringLiteral("proximidad"));
+    const Recordset reader = FirstRow::inStoredOrder(system, QStringLiteral("proximidad"));
     if (!reader.atEnd()) {
         if (const auto port = portOf(reader, SerialTable::Proximity))
             devices[*port] << QStringLiteral("el lector de proximidad");

@@ -6,6 +6,7 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
+#include "db/FirstRow.h"
 #include "db/Session.h"
 #include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
@@ -21,12 +22,6 @@
 namespace {
 
 const QString kPconfig = QStringLiteral("pconfig");
-
-Recordset rowsOf(Connection &system, const QString &table)
-{
-    // Stored order: the suite reads only the first row of a key.
-    return system.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
-}
 
 bool yes(const QVariant &value)
 {
@@ -178,7 +173,7 @@ void SiteReport::checkPrinters(Connection &system)
 {
     const QString table = QStringLiteral("printer");
     Duplicates codes;
-    for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
+    for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
         const QString code = row.value(QStringLiteral("prnCod")).toString();
         if (!codes.isFirst(code))
             continue;
@@ -222,7 +217,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
     }
 
     Duplicates terminals;
-    for (Recordset row = rowsOf(system, kPconfig); !row.atEnd(); row.next()) {
+    for (Recordset row = FirstRow::inStoredOrder(system, kPconfig); !row.atEnd(); row.next()) {
         const auto value = [&row](const char *column) {
             return row.value(QString::fromLatin1(column));
         };
@@ -268,7 +263,7 @@ void SiteReport::checkScales(Connection &system)
 {
     const QString table = QStringLiteral("bascula");
     Duplicates scales;
-    for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
+    for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
         const QString code = row.value(QStringLiteral("BasCod")).toString();
         if (!scales.isFirst(code))
             continue;
@@ -283,7 +278,7 @@ void SiteReport::checkProximity(Connection &system)
 {
     const QString table = QStringLiteral("proximidad");
     int rows = 0;
-    for (Recordset row = rowsOf(system, table); !row.atEnd(); row.next()) {
+    for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
         if (rows++ > 0)
             continue;
         checkValues(row, table, {});
@@ -295,7 +290,7 @@ void SiteReport::checkProximity(Connection &system)
 void SiteReport::checkCashLink(Connection &system, const DriveRoot &root)
 {
     const QString table = QStringLiteral("Cashconnect");
-    Recordset row = rowsOf(system, table);
+    Recordset row = FirstRow::inStoredOrder(system, table);
     if (row.atEnd())
         return;
     const QString path = row.value(QStringLiteral("Rutafichero")).toString();

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
@@ -83,9 +84,8 @@ SiteSnapshot SiteSnapshot::read(Connection &system)
             throw DbError(DbCondition::TableMissing,
                           QStringLiteral("La tabla %1 no existe").arg(name));
         // Stored order: the suite reads only the first row of several tables.
-        for (Recordset rows =
-                 system.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(name)));
-             !rows.atEnd(); rows.next()) {
+        for (Recordset rows = FirstRow::inStoredOrder(system, quoted(name)); !rows.atEnd();
+             rows.next()) {
             QVariantList row;
             for (const QString &column : std::as_const(table.columns))
                 row << rows.value(column);
@@ -160,10 +160,9 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &
     document.reset();
     if (root.value(QStringLiteral("formato")).toString() != kFormat)
         return refuse(QStringLiteral("no es un fichero de ajustes de tpvconfig"));
-    if (const auto why = keysProblem(root,
-                                     {QStringLiteral("formato"), QStringLiteral("version"),
-                                      QStringLiteral("tablas")},
-                                     QStringLiteral("al documento")))
+    if (const auto why = keysProblem(
+            root, {QStringLiteral("formato"), QStringLiteral("version"), QStringLiteral("tablas")},
+            QStringLiteral("al documento")))
         return refuse(*why);
     const QJsonValue version = root.value(QStringLiteral("version"));
     if (!version.isDouble())
@@ -191,13 +190,14 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &
                               .arg(t + 1));
         // A table whose rows are missing or malformed is refused, never read
         // as an empty one: that would empty it on the site.
-        if (const auto why = keysProblem(object,
-                                         {QStringLiteral("nombre"), QStringLiteral("columnas"),
-                                          QStringLiteral("filas")},
-                                         QStringLiteral("a la tabla %1").arg(name)))
+        if (const auto why = keysProblem(
+                object,
+                {QStringLiteral("nombre"), QStringLiteral("columnas"), QStringLiteral("filas")},
+                QStringLiteral("a la tabla %1").arg(name)))
             return refuse(*why);
         if (!object.value(QStringLiteral("columnas")).isArray())
-            return refuse(QStringLiteral("las columnas de la tabla %1 deben ser una lista").arg(name));
+            return refuse(
+                QStringLiteral("las columnas de la tabla %1 deben ser una lista").arg(name));
         if (!object.value(QStringLiteral("filas")).isArray())
             return refuse(QStringLiteral("las filas de la tabla %1 deben ser una lista").arg(name));
         const QMap<QString, ColumnKind> kinds = kindsOf(target, name);
@@ -208,8 +208,7 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &
         QList<ColumnKind> columnKinds;
         for (const QJsonValue &column : object.value(QStringLiteral("columnas")).toArray()) {
             if (!column.isString() || column.toString().isEmpty())
-                return refuse(
-                    QStringLiteral("la tabla %1 tiene una columna sin nombre").arg(name));
+                return refuse(QStringLiteral("la tabla %1 tiene una columna sin nombre").arg(name));
             const QString columnName = column.toString();
             if (!kinds.contains(columnName.toLower()))
                 return refuse(QStringLiteral("la tabla %1 de este sitio no tiene la columna %2")
@@ -231,10 +230,9 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &
         QJsonArray rows = object.take(QStringLiteral("filas")).toArray();
         for (qsizetype r = 0; r < rows.size(); ++r) {
             if (!rows.at(r).isArray())
-                return refuse(
-                    QStringLiteral("la fila %1 de la tabla %2 no es una lista de valores")
-                        .arg(r + 1)
-                        .arg(name));
+                return refuse(QStringLiteral("la fila %1 de la tabla %2 no es una lista de valores")
+                                  .arg(r + 1)
+                                  .arg(name));
             const QJsonArray values = rows.at(r).toArray();
             rows.replace(r, QJsonValue());
             if (values.size() != table.columns.size())
@@ -251,7 +249,8 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &
                 row << columnKinds.at(c).toStored(values.at(c));
             }
             if (const auto why = refusedByRules(target, table, row))
-                return refuse(QStringLiteral("tabla %1, fila %2, %3").arg(name).arg(r + 1).arg(*why));
+                return refuse(
+                    QStringLiteral("tabla %1, fila %2, %3").arg(name).arg(r + 1).arg(*why));
             table.rows << row;
         }
         snapshot.m_tables << table;
@@ -303,10 +302,10 @@ void SiteSnapshot::replaceWithin(Connection &system) const
             columns << quoted(column);
         // One statement a table, prepared once: a long printer list costs
         // the engine's own work per row, not a new query's.
-        PreparedStatement insert = system.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(table.name), columns.join(u','),
-                     QStringList(columns.size(), QStringLiteral("?")).join(u',')));
+        PreparedStatement insert =
+            system.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(quoted(table.name), columns.join(u','),
+                                    QStringList(columns.size(), QStringLiteral("?")).join(u',')));
         for (const QVariantList &row : table.rows)
             insert.run(row);
     }
