@@ -53,13 +53,15 @@ std::optional<uint> controlCharacter(QByteArrayView utf8)
     return std::nullopt;
 }
 
+// UTF-8's byte order mark, U+FEFF.
+constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+
 // A file saved as UTF-8 (with its BOM, or holding UTF-8 sequences and
 // nothing else beyond ASCII) is read as UTF-8; any other as Windows-1252,
 // the suite's own code page. Sets *checkLines when a file with a BOM has
 // lines that are not UTF-8 after all.
 QByteArray asUtf8(const QByteArray &content, bool *checkLines)
 {
-    static constexpr QByteArrayView kBom("\xEF\xBB\xBF");
     *checkLines = false;
     if (content.startsWith(kBom)) {
         QByteArray text = content.sliced(kBom.size());
@@ -119,6 +121,13 @@ std::optional<QString> takeLine(QByteArrayView line, bool checkUtf8, std::vector
 {
     if (checkUtf8 && !line.isValidUtf8())
         return QStringLiteral("no es UTF-8 válido, aunque el fichero empieza como UTF-8");
+    // Files joined together each bring their own mark: at the start of a
+    // line it is no part of it; anywhere else it is an invisible character
+    // no printer name holds.
+    if (line.startsWith(kBom))
+        line = line.sliced(kBom.size());
+    if (line.contains(kBom))
+        return QStringLiteral("tiene una marca de orden de bytes (U+FEFF) dentro de la línea");
     // A NUL or an escape inside a description would be stored as bytes the
     // rest of the suite reads short or shows raw, and the site tools refuse
     // to move a value that holds one; a tab is a pasted blank.

@@ -137,6 +137,13 @@ void TestPrinterListParser::parsesOneLine_data()
              "1|ab\xC2\x85"
              "cd*0\r\n",
              QStringLiteral("tiene el carácter de control \\x85"));
+    // Files joined together, each with its BOM (the first one empty).
+    row("BOM opening a line",
+        "\xEF\xBB\xBF\r\n\xEF\xBB\xBF"
+        "2|\xC3\x91*0",
+        2, QStringLiteral("Ñ"), QStringLiteral("0"));
+    rejected("BOM inside a line", "3|A*\xEF\xBB\xBF",
+             QStringLiteral("tiene una marca de orden de bytes (U+FEFF) dentro de la línea"));
     rejected("BOM then a line that is not UTF-8",
              "\xEF\xBB\xBF"
              "1|Peque\xF1"
