@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and opens the window on a demo site in
 # .demo/: drive C: at .demo/C, the catalogue on a private PostgreSQL server
-# on loopback standing in for SQL Server. The server is stopped on exit.
+# on loopback standing in for SQL Server. The server is stopped on exit; the
+# site is kept, and the next run reopens it.
 # Extra arguments go to the program (for example --check).
+#   demo.sh --serve   only starts the server for the site and waits (Ctrl-C
+#                     stops it), printing how to run the program by hand.
 set -euo pipefail
+
+serve=false
+if [[ "${1:-}" == --serve ]]; then
+    serve=true
+    shift
+fi
 
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(dirname "$here")
@@ -43,7 +52,18 @@ else
 fi
 
 program=("$build/src/tpvconfig" --root "$root" --odbc-driver "PostgreSQL Unicode" "$@")
-if [[ " $* " == *" --check "* ]]; then
+if $serve; then
+    echo "demo.sh: the catalogue of the demo site answers on 127.0.0.1,$port until Ctrl-C."
+    echo "demo.sh: in another shell (access password KDWZ4):"
+    printf '  ODBCSYSINI=%q %q --root %q --odbc-driver "PostgreSQL Unicode" [--check | --report | ...]\n' \
+        "$ODBCSYSINI" "$build/src/tpvconfig" "$root"
+    # Waited on in the background so that Ctrl-C or a TERM is heard at once.
+    sleep infinity &
+    sleeper=$!
+    wait "$sleeper" || true
+    kill "$sleeper" 2>/dev/null || true
+    exit 0
+elif [[ " $* " == *" --check "* ]]; then
     "${program[@]}"
 elif [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     echo "demo.sh: access password KDWZ4"

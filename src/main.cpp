@@ -68,9 +68,10 @@ int leave(int code)
 
 int main(int argc, char *argv[])
 {
-    // What the program does is said in its messages; the categories' own
-    // lines are for QT_LOGGING_RULES=tpv.*=true, which wins over this.
-    QLoggingCategory::setFilterRules(QStringLiteral("tpv.*.info=false\ntpv.*.debug=false"));
+    // What the program does is said in its messages, in Spanish; the
+    // categories' own lines, warnings included, are only for whoever asks
+    // with QT_LOGGING_RULES (tpv.*=true), which Qt reads after this.
+    QLoggingCategory::setFilterRules(QStringLiteral("tpv.*=false"));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -54,7 +54,6 @@ void LineTestButton::runTest()
                                    .arg(left));
         countdown.setValue(test.seconds() - left);
     };
-    showLeft();
     QTimer second;
     second.setInterval(1000);
     connect(&second, &QTimer::timeout, &countdown, [&] {
@@ -69,8 +68,13 @@ void LineTestButton::runTest()
         result = done;
         waiting.quit();
     });
-    countdown.show();
-    second.start();
+    // Counted down only once the port is open: a port that cannot be opened
+    // is never listened to.
+    connect(&test, &LineTest::listening, &countdown, [&] {
+        showLeft();
+        countdown.show();
+        second.start();
+    });
     test.start();
     waiting.exec();
     second.stop();

@@ -5,6 +5,7 @@
 #include "db/PreparedStatement.h"
 #include "printers/PrinterListParser.h"
 
+#include <QDir>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcPrinterImport, "tpv.printers", QtInfoMsg)
@@ -86,9 +87,11 @@ std::optional<QString> PrinterImport::summary() const
     case FileState::NotRead:
         return std::nullopt;
     case FileState::Missing:
-        return QStringLiteral("No se ha encontrado el fichero de impresoras compatibles %1. "
-                              "La tabla de impresoras queda vacía.")
-            .arg(listPath());
+        // Where it was looked for: the log that said so is off unless asked for.
+        return QStringLiteral("No se ha encontrado el fichero de impresoras compatibles %1 en la "
+                              "carpeta %2, que hace de unidad C:. La tabla de impresoras queda "
+                              "vacía.")
+            .arg(listPath(), QDir::toNativeSeparators(m_driveRoot.directory()));
     case FileState::Unreadable:
         return QStringLiteral("No se ha podido leer el fichero de impresoras compatibles %1: %2. "
                               "La tabla de impresoras queda vacía.")

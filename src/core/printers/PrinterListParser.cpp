@@ -24,13 +24,54 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-// Characters, not bytes: the limits are the suite's column sizes.
+// Characters as the columns count them (UTF-16 units, as the site tools
+// do), not bytes: the limits are the suite's column sizes.
 qsizetype characterCount(QByteArrayView utf8)
 {
     qsizetype count = 0;
-    for (const char b : utf8)
-        count += (static_cast<unsigned char>(b) & 0xC0) != 0x80;
+    for (const char b : utf8) {
+        const auto byte = static_cast<unsigned char>(b);
+        count += ((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
     return count;
+}
+
+// A control character in the line, as its code: C0 (tab aside), DEL, and C1,
+// which is what the bytes Windows-1252 leaves undefined decode to.
+std::optional<uint> controlCharacter(QByteArrayView utf8)
+{
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+            return byte;
+        if (byte == 0xC2 && i + 1 < utf8.size()) {
+            const auto next = static_cast<unsigned char>(utf8[i + 1]);
+            if (next >= 0x80 && next < 0xA0)
+                return next;
+        }
+    }
+    return std::nullopt;
+}
+
+// UTF-8's byte order mark, U+FEFF.
+constexpr QByteArrayView kBom("\xEF\xBB\xBF");
+
+// A file saved as UTF-8 (with its BOM, or holding UTF-8 sequences and
+// nothing else beyond ASCII) is read as UTF-8; any other as Windows-1252,
+// the suite's own code page. Sets *checkLines when a file with a BOM has
+// lines that are not UTF-8 after all.
+QByteArray asUtf8(const QByteArray &content, bool *checkLines)
+{
+    *checkLines = false;
+    if (content.startsWith(kBom)) {
+        QByteArray text = content.sliced(kBom.size());
+        *checkLines = !QByteArrayView(text).isValidUtf8();
+        return text;
+    }
+    // Plain ASCII reads the same either way.
+    if (QByteArrayView(content).isValidUtf8())
+        return content;
+    return Windows1252::toUtf8(content);
 }
 
 // The list has always been read with a Val-style conversion that skips
@@ -76,16 +117,23 @@ CodeResult parseCode(QByteArrayView text)
 }
 
 // Why a non-empty line cannot be used, or nothing when it becomes a row.
-std::optional<QString> takeLine(QByteArrayView line, std::vector<PrinterRow> &rows)
+std::optional<QString> takeLine(QByteArrayView line, bool checkUtf8, std::vector<PrinterRow> &rows)
 {
+    if (checkUtf8 && !line.isValidUtf8())
+        return QStringLiteral("no es UTF-8 válido, aunque el fichero empieza como UTF-8");
+    // Files joined together each bring their own mark: at the start of a
+    // line it is no part of it; anywhere else it is an invisible character
+    // no printer name holds.
+    if (line.startsWith(kBom))
+        line = line.sliced(kBom.size());
+    if (line.contains(kBom))
+        return QStringLiteral("tiene una marca de orden de bytes (U+FEFF) dentro de la línea");
     // A NUL or an escape inside a description would be stored as bytes the
-    // rest of the suite reads short or shows raw; a tab is a pasted blank.
-    for (const char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && c != '\t') || byte == 0x7f)
-            return QStringLiteral("tiene el carácter de control \\x%1")
-                .arg(uint(byte), 2, 16, QLatin1Char('0'));
-    }
+    // rest of the suite reads short or shows raw, and the site tools refuse
+    // to move a value that holds one; a tab is a pasted blank.
+    if (const std::optional<uint> control = controlCharacter(line))
+        return QStringLiteral("tiene el carácter de control \\x%1")
+            .arg(*control, 2, 16, QLatin1Char('0'));
     qsizetype pipe = -1;
     qsizetype star = -1;
     for (qsizetype i = 0; i < line.size() && (pipe < 0 || star < 0); ++i) {
@@ -130,7 +178,8 @@ PrinterList PrinterListParser::parse(const QByteArray &content)
     PrinterList result;
     // Line ends and separators are ASCII, so the UTF-8 text splits exactly
     // as the bytes of the file would, and the rows can point into it.
-    result.text = Windows1252::toUtf8(content);
+    bool checkUtf8 = false;
+    result.text = asUtf8(content, &checkUtf8);
     const QByteArrayView text(result.text);
     qsizetype size = text.size();
     // Files saved by old DOS editors end with a Ctrl-Z; it marks the end,
@@ -163,7 +212,7 @@ PrinterList PrinterListParser::parse(const QByteArray &content)
 
         if (line.isEmpty())
             continue;
-        if (std::optional<QString> reason = takeLine(line, result.rows))
+        if (std::optional<QString> reason = takeLine(line, checkUtf8, result.rows))
             result.rejected.push_back({lineNumber, std::move(*reason)});
     }
     return result;

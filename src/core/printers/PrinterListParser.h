@@ -5,7 +5,8 @@
 #include <QByteArray>
 
 // Reads the compatible-printer list file (p.inf): one "code|description*type"
-// per line, in the Windows Western code page.
+// per line, in the Windows Western code page, or in UTF-8 when the file
+// starts with its BOM or is valid UTF-8 throughout.
 class PrinterListParser
 {
 public:

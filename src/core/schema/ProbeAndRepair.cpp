@@ -79,7 +79,7 @@ ProbeResult ProbeAndRepair::run() const
         qCWarning(lcSchema).noquote()
             << repair->what << "failed and was undone:" << error.describe();
         passOnLocked(error);
-        return {Kind::RepairFailed, condition};
+        return {Kind::RepairFailed, condition, error.engineText()};
     }
 
     try {
@@ -88,7 +88,7 @@ ProbeResult ProbeAndRepair::run() const
         passOnLocked(error);
         qCWarning(lcSchema).noquote()
             << repair->what << "did not satisfy the probe:" << error.describe();
-        return {Kind::RepairFailed, condition};
+        return {Kind::RepairFailed, condition, error.engineText()};
     }
     qCInfo(lcSchema).noquote() << repair->what << "done";
     return {Kind::Repaired, condition};

@@ -16,4 +16,6 @@ struct ProbeResult
     Kind kind = Kind::Present;
     // What the probe first failed with; meaningless when Present.
     DbCondition condition = DbCondition::Other;
+    // What the engine said when a repair failed, for the user's cause line.
+    QString repairError;
 };

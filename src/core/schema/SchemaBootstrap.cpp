@@ -4,13 +4,19 @@
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/PlatformOptions.h"
+#include "messages/MessagePath.h"
+#include "messages/OsError.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/PconfigUpgrade.h"
 #include "schema/TableBootstrap.h"
+#include "sitetools/Printable.h"
 #include "startup/LockedDatabase.h"
-#include "messages/MessagePath.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -80,6 +86,7 @@ Outcome SchemaBootstrap::run()
 Outcome SchemaBootstrap::runSteps()
 {
     m_missing.clear();
+    m_missingCause.clear();
     // A new database has nothing to lose; one that holds settings is copied
     // before its first change.
     m_gate.emplace([this] { return holdsSettings(); }, m_backup);
@@ -116,9 +123,11 @@ ProbeResult::Kind SchemaBootstrap::settle(const TableBootstrap &bootstrap)
 {
     const ProbeResult result = bootstrap.run();
     if (result.kind == ProbeResult::Kind::RepairFailed) {
-        if (result.condition == DbCondition::TableMissing)
+        if (result.condition == DbCondition::TableMissing) {
             m_missing << bootstrap.table().name;
-        else if (bootstrap.columnStep())
+            if (m_missingCause.isEmpty())
+                m_missingCause = result.repairError;
+        } else if (bootstrap.columnStep())
             reportColumnsNotAdded(*bootstrap.columnStep());
     }
     return result.kind;
@@ -158,6 +167,27 @@ Outcome SchemaBootstrap::endIfTablesMissing()
         MessagePath::Icon::Information, kDatabaseErrorTitle,
         text.arg(m_missing.join(QStringLiteral(", "))) +
             QStringLiteral(" La Aplicación no puede continuar; se volverá a intentar la próxima "
-                           "vez que se inicie."));
+                           "vez que se inicie.") +
+            writeCause());
     return Outcome::EndProgram;
+}
+
+QString SchemaBootstrap::writeCause() const
+{
+    QString cause;
+    // The system's own reason when it has one: a file, a folder or a disk
+    // that cannot be written (SQLite writes its journal beside the file).
+    if (const std::optional<QString> file =
+            m_driveRoot.resolveExisting(ConnectionStrings::systemDatabase())) {
+        const QString folder = QFileInfo(*file).absolutePath();
+        if (::access(QFile::encodeName(*file).constData(), W_OK) != 0)
+            cause += QStringLiteral("\nEl fichero %1 no se puede escribir: %2.")
+                         .arg(*file, OsError::text(errno));
+        else if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+            cause += QStringLiteral("\nLa carpeta %1, donde la base de datos escribe su diario, "
+                                    "no se puede escribir: %2.")
+                         .arg(folder, OsError::text(errno));
+    }
+    return cause + QStringLiteral("\nTexto del controlador: ") +
+           Printable::escaped(m_missingCause.simplified());
 }

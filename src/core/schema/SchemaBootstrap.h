@@ -42,6 +42,8 @@ private:
     ProbeResult::Kind settle(const TableBootstrap &bootstrap);
     void reportColumnsNotAdded(const ColumnStep &step);
     Outcome endIfTablesMissing();
+    // The lines that say why the tables could not be created.
+    QString writeCause() const;
     Outcome endWithoutBackup(const QString &why);
     bool holdsSettings();
 
@@ -51,6 +53,8 @@ private:
     DriveRoot m_driveRoot;
     Progress m_progress;
     QStringList m_missing;
+    // What the engine said when the first of them could not be created.
+    QString m_missingCause;
     SchemaChangeGate::Backup m_backup;
     std::optional<SchemaChangeGate> m_gate;
     // The copy the gate made, until the run knows whether to keep it.

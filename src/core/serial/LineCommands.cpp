@@ -44,11 +44,15 @@ int probe(const PlatformOptions &options, LineTest::Device device, const QString
         return kNotTried;
     }
     LineTest test(device, *line, options);
-    out << QStringLiteral("Escuchando %1 s por COM %2 (%3)...\n")
-               .arg(test.seconds())
-               .arg(test.com())
-               .arg(test.device());
-    out.flush();
+    // Said once the port is open: a port that cannot be opened is never
+    // listened to.
+    QObject::connect(&test, &LineTest::listening, &test, [&test, &out] {
+        out << QStringLiteral("Escuchando %1 s por COM %2 (%3)...\n")
+                   .arg(test.seconds())
+                   .arg(test.com())
+                   .arg(test.device());
+        out.flush();
+    });
     const LineTestResult result = test.run();
     out << result.text() << '\n';
     return result.exitCode();

@@ -161,7 +161,7 @@ QString LineTestResult::text() const
     if (outcome == Outcome::Disconnected)
         text += QStringLiteral("\nEl dispositivo se ha desconectado durante la prueba; compruebe "
                                "el cable y el adaptador.");
-    if (receivedTotal == 0) {
+    if (received.isEmpty()) {
         if (outcome == Outcome::Disconnected)
             return text;
         return text + QStringLiteral("\nNo se ha recibido nada en %1 s por %2.\nCompruebe que el "
@@ -171,12 +171,15 @@ QString LineTestResult::text() const
                           .arg(port);
     }
     const QByteArray first = received.left(kShownBytes);
-    text += (receivedTotal == 1 ? QStringLiteral("\nRecibido 1 byte:\n%2")
-                                : QStringLiteral("\nRecibidos %1 bytes:\n%2"))
-                .arg(receivedTotal)
-                .arg(shown(first));
-    if (receivedTotal > first.size())
-        text += QStringLiteral(" … y %1 bytes más").arg(receivedTotal - first.size());
+    text += received.size() == 1 ? QStringLiteral("\nRecibido 1 byte")
+                                 : QStringLiteral("\nRecibidos %1 bytes").arg(received.size());
+    if (cut())
+        text += QStringLiteral(", y la prueba se ha cortado ahí: el aparato no dejaba de enviar.");
+    if (first.size() < received.size())
+        text += (cut() ? QStringLiteral(" Se muestran los primeros %1")
+                       : QStringLiteral("; se muestran los primeros %1"))
+                    .arg(first.size());
+    text += QStringLiteral(":\n") + shown(first);
     if (lineErrors > 0 || mostlyNoise(received))
         text += QStringLiteral("\nLo recibido llega con errores%1: probablemente la velocidad, la "
                                "paridad o los bits de datos no son los del aparato.")
@@ -192,7 +195,7 @@ int LineTestResult::exitCode() const
     case Outcome::Received:
         return 0;
     case Outcome::Disconnected:
-        return receivedTotal > 0 ? 0 : 1;
+        return received.isEmpty() ? 1 : 0;
     case Outcome::Nothing:
     case Outcome::Cancelled:
         return 1;
@@ -211,7 +214,7 @@ LineTest::LineTest(Device device, const SerialLine &line, const PlatformOptions 
     m_result.seconds = listenSeconds(device);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] {
-        finish(m_result.receivedTotal == 0 ? LineTestResult::Outcome::Nothing
+        finish(m_result.received.isEmpty() ? LineTestResult::Outcome::Nothing
                                            : LineTestResult::Outcome::Received);
     });
     // The installer need not wait out the time once the device has spoken.
@@ -273,7 +276,7 @@ void LineTest::start()
     m_port->setReadBufferSize(LineTestResult::kKeptBytes);
     connect(m_port.get(), &QSerialPort::readyRead, this, [this] {
         take();
-        if (m_result.receivedTotal >= LineTestResult::kKeptBytes)
+        if (m_result.cut())
             finish(LineTestResult::Outcome::Received);
         else
             m_quiet.start();
@@ -289,6 +292,7 @@ void LineTest::start()
         m_result.enquirySent = true;
     }
     m_deadline.start(m_result.seconds * 1000);
+    Q_EMIT listening();
 }
 
 void LineTest::cancel()
@@ -320,7 +324,6 @@ void LineTest::take()
         const qint64 got = m_port->read(chunk, sizeof chunk);
         if (got <= 0)
             return;
-        m_result.receivedTotal += got;
         const qsizetype room = LineTestResult::kKeptBytes - m_result.received.size();
         if (room > 0)
             m_result.received.append(chunk, qMin<qsizetype>(room, got));

@@ -31,9 +31,9 @@ struct LineTestResult
     QString requested;
     QString applied;
     bool enquirySent = false;
-    // The first kKeptBytes of what arrived, and how much arrived in all.
+    // The first kKeptBytes of what arrived: once they are in, the test
+    // stops listening, and anything more is let go.
     QByteArray received;
-    qint64 receivedTotal = 0;
     // The port counted parity or framing errors (a real UART does; a
     // pseudo-terminal has no such counters).
     int lineErrors = 0;
@@ -43,6 +43,8 @@ struct LineTestResult
     bool missing = false;
     QStringList present; // the serial devices that exist, for a missing one
 
+    // The device was still sending when the kept bytes ran out.
+    bool cut() const { return received.size() >= kKeptBytes; }
     // Everything the user is told, in Spanish, for one message or stdout.
     QString text() const;
     // For the command line: 0 data, 1 nothing, 2 not opened.
@@ -82,6 +84,8 @@ public:
     LineTestResult run();
 
 Q_SIGNALS:
+    // The port is open and the listening has begun: a countdown starts here.
+    void listening();
     void finished(const LineTestResult &result);
 
 private:

@@ -10,10 +10,12 @@ namespace {
 // Jet's TEXT without a size holds 255 characters.
 constexpr int kDefaultTextLength = 255;
 
+} // namespace
+
 // No column of the suite's tables holds a line break or any other control
 // character; a tab may come from a pasted name. A lone surrogate is no
 // character at all, and would be stored as bytes that are not UTF-8.
-std::optional<QString> textProblem(const QString &text)
+std::optional<QString> ColumnKind::textProblem(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -29,8 +31,6 @@ std::optional<QString> textProblem(const QString &text)
     }
     return std::nullopt;
 }
-
-} // namespace
 
 ColumnKind ColumnKind::fromDeclared(const QString &declared)
 {

@@ -10,6 +10,7 @@
 #include "db/Session.h"
 #include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
+#include "sitetools/ColumnKind.h"
 #include "sitetools/SharedPorts.h"
 #include "sitetools/ValueRules.h"
 #include "terminal/CodedList.h"
@@ -95,6 +96,8 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
                         error);
         }
     }
+    if (!con.atEnd())
+        report.checkValues(con, QStringLiteral("con"), {});
     report.checkPrinters(system);
     report.checkTerminals(session, root);
     report.checkScales(system);
@@ -164,8 +167,14 @@ void SiteReport::checkValues(const Recordset &row, const QString &table, const Q
         return row.hasColumn(column) ? row.value(column) : QVariant();
     };
     for (const QString &column : row.columns()) {
-        if (const auto why = ValueRules::problem(table, column, row.value(column), value))
+        const QVariant stored = row.value(column);
+        if (const auto why = ValueRules::problem(table, column, stored, value))
             error(table, name, *why);
+        // What --import would refuse, so the site could not be moved.
+        if (stored.typeId() == QMetaType::QString) {
+            if (const auto why = ColumnKind::textProblem(stored.toString()))
+                error(table, name, QStringLiteral("%1 %2").arg(column, *why));
+        }
     }
 }
 
@@ -293,6 +302,7 @@ void SiteReport::checkCashLink(Connection &system, const DriveRoot &root)
     Recordset row = FirstRow::inStoredOrder(system, table);
     if (row.atEnd())
         return;
+    checkValues(row, table, {});
     const QString path = row.value(QStringLiteral("Rutafichero")).toString();
     if (!path.isEmpty())
         checkFolder(table, {}, path, root);

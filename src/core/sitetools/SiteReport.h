@@ -37,7 +37,8 @@ public:
 private:
     void error(const QString &table, const QString &row, const QString &text);
     void warning(const QString &table, const QString &row, const QString &text);
-    // Every coded value of the row against what the panels can store.
+    // Every coded value of the row against what the panels can store, and
+    // every text against what the columns hold.
     void checkValues(const Recordset &row, const QString &table, const QString &name);
     void checkPrinters(Connection &system);
     void checkTerminals(Session &session, const DriveRoot &root);

@@ -1,5 +1,6 @@
 #include "startup/MissingSite.h"
 
+#include "db/ConnectionString.h"
 #include "db/ConnectionStrings.h"
 #include "db/DriveRoot.h"
 #include "db/PlatformOptions.h"
@@ -40,6 +41,33 @@ std::optional<QString> notAFolder(const QString &root, const QString &shown)
         .arg(shown, what);
 }
 
+// Where a file of the suite was looked for, from its Windows path.
+QString searched(const QString &windowsPath, const QString &root)
+{
+    QString relative = windowsPath.mid(3);
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QStringLiteral("se ha buscado %1 (sin distinguir mayúsculas) en la carpeta %2")
+        .arg(relative, root);
+}
+
+// The lookup database is read at every start and connection test; without
+// it the main connection would blame the network.
+Outcome checkLookup(MessagePath &messages, const PlatformOptions &options, const QString &root)
+{
+    const QString windowsPath = ConnectionString::parse(ConnectionStrings::lookupDatabase())
+                                    .value(QStringLiteral("Data Source"));
+    if (DriveRoot(options.driveRoot).resolveExisting(windowsPath))
+        return Outcome::Continue;
+    messages.show(MessagePath::Icon::Information,
+                  QStringLiteral("Falta la base de datos de consulta"),
+                  QStringLiteral("No se encuentra la base de datos de consulta %1: %2, que hace "
+                                 "de unidad C: y donde sí está la base de datos del sistema.\nLa "
+                                 "instalan los programas de la suite; este solo la lee. La "
+                                 "Aplicación no podrá continuar.")
+                      .arg(windowsPath, searched(windowsPath, root)));
+    return Outcome::EndProgram;
+}
+
 } // namespace
 
 namespace MissingSite {
@@ -56,14 +84,11 @@ Outcome check(MessagePath &messages, const PlatformOptions &options)
                                "la base de datos del sistema %2.")
                     .arg(Printable::escaped(root), windowsPath);
     } else if (!DriveRoot(options.driveRoot).resolveExisting(windowsPath)) {
-        QString relative = windowsPath.mid(3);
-        relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        where = QStringLiteral("No se encuentra la base de datos del sistema %1: se ha buscado "
-                               "%2 (sin distinguir mayúsculas) en la carpeta %3, que hace de "
+        where = QStringLiteral("No se encuentra la base de datos del sistema %1: %2, que hace de "
                                "unidad C:.")
-                    .arg(windowsPath, relative, root);
+                    .arg(windowsPath, searched(windowsPath, root));
     } else {
-        return Outcome::Continue;
+        return checkLookup(messages, options, root);
     }
     messages.show(MessagePath::Icon::Information,
                   QStringLiteral("Falta la base de datos del sistema"),

@@ -11,9 +11,10 @@ struct PlatformOptions;
 // point at the right folder.
 namespace MissingSite {
 
-// EndProgram, with its message shown, when the drive root or the system
-// database in it is missing; Continue otherwise (a file that is there but
-// cannot be opened is the main connection's to report).
+// EndProgram, with its message shown, when the drive root, the system
+// database in it or the lookup database is missing; Continue otherwise (a
+// file that is there but cannot be opened is the main connection's to
+// report).
 Outcome check(MessagePath &messages, const PlatformOptions &options);
 
 } // namespace MissingSite

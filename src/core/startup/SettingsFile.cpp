@@ -33,7 +33,8 @@ QStringList systemFolders()
 }
 
 // Reads one INI file: "key=value" lines, "[section]" heads, and comments
-// starting with '#' or ';' in any section. What is wrong goes in warnings,
+// starting with '#' or ';' in any section. Keys under [General], in any
+// letter case, are top-level keys. What is wrong goes in warnings,
 // in Spanish, with the file and the line.
 class Reader
 {
@@ -80,6 +81,10 @@ private:
             return;
         if (text.startsWith(u'[') && text.endsWith(u']')) {
             m_section = text.mid(1, text.size() - 2).trimmed().toLower();
+            // QSettings, which read and wrote these files before, puts the
+            // top-level keys under [General]; files written then hold it.
+            if (m_section == QLatin1String("general"))
+                m_section.clear();
             return;
         }
         const qsizetype equals = text.indexOf(u'=');

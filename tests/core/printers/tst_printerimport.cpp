@@ -66,6 +66,17 @@ void TestPrinterImport::readsTheList_data()
         << "p.inf" << QByteArray("9|Peque\xF1o t\xE9rmico 80 \x80*1\r\n3|*0\r\n7|Modelo A|B*2\r\n")
         << QStringList{"9,'Pequeño térmico 80 €','1'", "3,'','0'", "7,'Modelo A|B','2'"}
         << QString();
+    // Saved as UTF-8 by a newer editor, with or without its mark.
+    QTest::newRow("UTF-8 with BOM") << "p.inf"
+                                    << QByteArray("\xEF\xBB\xBF"
+                                                  "9|\xC3\x91"
+                                                  "and\xC3\xBA 80 \xE2\x82\xAC*1\r\n")
+                                    << QStringList{"9,'Ñandú 80 €','1'"} << QString();
+    QTest::newRow("UTF-8 without BOM")
+        << "p.inf"
+        << QByteArray("9|\xC3\x91"
+                      "and\xC3\xBA*1\r\n3|Caj\xC3\xB3n*0")
+        << QStringList{"9,'Ñandú','1'", "3,'Cajón','0'"} << QString();
     QTest::newRow("name in another case")
         << "P.INF" << QByteArray("5|X*1") << QStringList{"5,'X','1'"} << QString();
     QTest::newRow("empty list") << "p.inf" << QByteArray("\r\n\r\n") << QStringList() << QString();
@@ -79,8 +90,8 @@ void TestPrinterImport::readsTheList_data()
            "línea 5: el código no es un número entero";
     QTest::newRow("missing")
         << QString() << QByteArray() << QStringList()
-        << "No se ha encontrado el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf. "
-           "La tabla de impresoras queda vacía.";
+        << "No se ha encontrado el fichero de impresoras compatibles c:\\talpiron\\tpv\\p.inf en "
+           "la carpeta ROOT, que hace de unidad C:. La tabla de impresoras queda vacía.";
     // Nothing but a regular file of sensible size is read: a FIFO would hang
     // the first start inside the printer table's transaction.
     const QString unreadable = "No se ha podido leer el fichero de impresoras compatibles "
@@ -124,7 +135,7 @@ void TestPrinterImport::readsTheList()
     PrinterImport import{DriveRoot(site.root())};
     runImport(import, *db);
     QCOMPARE(printerRows(*db), expectedRows);
-    QCOMPARE(import.summary().value_or(QString()), expectedSummary);
+    QCOMPARE(import.summary().value_or(QString()), expectedSummary.replace("ROOT", site.root()));
 }
 
 void TestPrinterImport::summaryNamesTenLinesAtMost()

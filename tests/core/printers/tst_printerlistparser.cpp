@@ -104,6 +104,51 @@ void TestPrinterListParser::parsesOneLine_data()
     rejected("escape in the description", "1|ab\x1b[2Jcd*0\r\n",
              QStringLiteral("tiene el carácter de control \\x1b"));
     row("a tab is a blank", "1|ab\tcd*0\r\n", 1, QStringLiteral("ab\tcd"), QStringLiteral("0"));
+    // The five bytes Windows-1252 leaves undefined are C1 controls once read.
+    for (const char *name : {"undefined byte 0x81", "undefined byte 0x8d", "undefined byte 0x8f",
+                             "undefined byte 0x90", "undefined byte 0x9d"}) {
+        const QByteArray hex = QByteArray(name).right(2);
+        rejected(name, "1|ab" + QByteArray::fromHex(hex) + "cd*0\r\n",
+                 "tiene el carácter de control \\x" + QString::fromLatin1(hex));
+    }
+    rejected("DEL in the description",
+             "1|ab\x7f"
+             "cd*0\r\n",
+             QStringLiteral("tiene el carácter de control \\x7f"));
+    // Saved as UTF-8 by a modern editor: with its BOM, or without it.
+    row("UTF-8",
+        "9|\xC3\x91"
+        "and\xC3\xBA 80 \xE2\x82\xAC*1\r\n",
+        9, QStringLiteral("Ñandú 80 €"), QStringLiteral("1"));
+    row("UTF-8 with BOM",
+        "\xEF\xBB\xBF"
+        "9|\xC3\x91"
+        "and\xC3\xBA*1\r\n",
+        9, QStringLiteral("Ñandú"), QStringLiteral("1"));
+    row("ASCII with BOM",
+        "\xEF\xBB\xBF"
+        "12|A*1\r\n",
+        12, QStringLiteral("A"), QStringLiteral("1"));
+    row("UTF-8 outside the BMP counts two", "1|" + QByteArray(253, 'd') + "\xF0\x9F\x96\xA8*1", 1,
+        QString(253, u'd') + QStringLiteral("\U0001F5A8"), QStringLiteral("1"));
+    rejected("UTF-8 too long outside the BMP", "1|" + QByteArray(254, 'd') + "\xF0\x9F\x96\xA8*1",
+             kLongDescription);
+    rejected("UTF-8 C1 control",
+             "1|ab\xC2\x85"
+             "cd*0\r\n",
+             QStringLiteral("tiene el carácter de control \\x85"));
+    // Files joined together, each with its BOM (the first one empty).
+    row("BOM opening a line",
+        "\xEF\xBB\xBF\r\n\xEF\xBB\xBF"
+        "2|\xC3\x91*0",
+        2, QStringLiteral("Ñ"), QStringLiteral("0"));
+    rejected("BOM inside a line", "3|A*\xEF\xBB\xBF",
+             QStringLiteral("tiene una marca de orden de bytes (U+FEFF) dentro de la línea"));
+    rejected("BOM then a line that is not UTF-8",
+             "\xEF\xBB\xBF"
+             "1|Peque\xF1"
+             "a*0\r\n",
+             QStringLiteral("no es UTF-8 válido, aunque el fichero empieza como UTF-8"));
 }
 
 void TestPrinterListParser::parsesOneLine()

@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QTest>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +159,8 @@ private Q_SLOTS:
     void partlyUpgradedPconfig();
     void failedUpgradeLeavesTheTableAsItWas();
     void failedCreationLeavesNothingAndEnds();
+    void readOnlyDatabaseSaysWhy_data();
+    void readOnlyDatabaseSaysWhy();
     void existingSettingsAreBackedUpFirst();
     void noBackupNoChange();
 };
@@ -401,6 +404,47 @@ void TestSchemaBootstrap::failedCreationLeavesNothingAndEnds()
     QCOMPARE(next->outcome, Outcome::Continue);
     QVERIFY(next->messages.shown.isEmpty());
     QCOMPARE(db->query("SELECT count(*) AS n FROM printer").value("n").toInt(), 3000);
+}
+
+// A new site that cannot be written: the message says which tables, then why,
+// in the system's words when it has them and always in the engine's.
+void TestSchemaBootstrap::readOnlyDatabaseSaysWhy_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("systemSays");
+    QTest::newRow("engine refuses writes") << "query_only" << QString();
+    QTest::newRow("file without write permission") << "chmod"
+                                                   << "no se puede escribir: sin permiso.";
+}
+
+void TestSchemaBootstrap::readOnlyDatabaseSaysWhy()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, systemSays);
+    if (how == "chmod" && ::geteuid() == 0)
+        QSKIP("root writes a file without write permission");
+    SiteFixture site;
+    createSite(site);
+    if (how == "chmod")
+        QVERIFY(QFile::setPermissions(site.systemPath(), QFile::ReadOwner | QFile::ReadGroup));
+    const auto db = site.openSystem();
+    if (how == "query_only")
+        db->execute("PRAGMA query_only = ON");
+    const auto start = startOn(site, *db);
+    QCOMPARE(start->outcome, Outcome::EndProgram);
+    QCOMPARE(start->messages.shown.size(), 1);
+    QCOMPARE(start->messages.shown[0].title, kDatabaseErrorTitle);
+    const QStringList lines = start->messages.last().split('\n');
+    QVERIFY2(lines.size() == (systemSays.isEmpty() ? 2 : 3), qPrintable(lines.join('\n')));
+    QVERIFY2(lines[0].startsWith("No se han podido crear las tablas printer, pconfig, bascula, "
+                                 "proximidad, Cashconnect en la base de datos del sistema. La "
+                                 "Aplicación no puede continuar"),
+             qPrintable(lines[0]));
+    if (!systemSays.isEmpty())
+        QCOMPARE(lines[1], "El fichero " + site.systemPath() + " " + systemSays);
+    QVERIFY2(lines.last().startsWith("Texto del controlador: ") &&
+                 lines.last().contains("readonly database"),
+             qPrintable(lines.last()));
 }
 
 void TestSchemaBootstrap::existingSettingsAreBackedUpFirst()

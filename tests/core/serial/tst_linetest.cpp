@@ -25,6 +25,8 @@ private Q_SLOTS:
     void controlBytesByName();
     void probes_data();
     void probes();
+    void receivedIsToldAsKept_data();
+    void receivedIsToldAsKept();
     void deviceWithoutPermission();
     void portsListsWhatExists();
 
@@ -126,8 +128,10 @@ void TestLineTest::probes_data()
     // Bounded whatever the device does: a flood ends at the first bytes kept,
     // shown in lines, with how many more there were.
     QTest::newRow("a device that never stops")
-        << "--probe-scale" << "flood" << 0
-        << QStringList{"<0xA5><0xA5>", "bytes más", "con errores"};
+        << "--probe-scale"
+        << "flood" << 0
+        << QStringList{"Recibidos 4096 bytes, y la prueba se ha cortado ahí",
+                       "Se muestran los primeros 256:\n<0xA5><0xA5>", "con errores"};
     QTest::newRow("a device that goes away")
         << "--probe-scale" << "gone" << 1
         << QStringList{"El dispositivo se ha desconectado"};
@@ -174,11 +178,46 @@ void TestLineTest::probes()
         expected.replace("MISSING", device).replace("DEVICE", device);
         QVERIFY2(all.contains(expected), qPrintable(all));
     }
+    // Listening is said once the port is open, never before a failure to open it.
+    QCOMPARE(all.count("Escuchando 3 s por COM 3 (" + device + ")...") +
+                 all.count("Escuchando 10 s por COM 3 (" + device + ")..."),
+             peer == "missing" || peer == "none" ? 0 : 1);
+    if (peer == "missing")
+        QVERIFY(result.out.startsWith("No se ha podido abrir"));
     // The scale heard its weight request, and nothing is ever written to a reader.
     if (peer != "flood" && peer != "gone")
-        QCOMPARE(line.heard(), QByteArray(peer == "reader" || peer == "none" || peer == "missing"
-                                              ? ""
-                                              : "\x05"));
+        QCOMPARE(line.heard(),
+                 QByteArray(peer == "reader" || peer == "none" || peer == "missing" ? "" : "\x05"));
+}
+
+// The count is of the bytes kept, the ones the message can speak for; a
+// device cut short is said to have been, and what is shown is said too.
+void TestLineTest::receivedIsToldAsKept_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("one") << 1 << "\nRecibido 1 byte:\nA";
+    QTest::newRow("all shown") << 256 << "\nRecibidos 256 bytes:\nAAAA";
+    QTest::newRow("more than shown")
+        << 257 << "\nRecibidos 257 bytes; se muestran los primeros 256:\nAAAA";
+    QTest::newRow("cut") << int(LineTestResult::kKeptBytes)
+                         << "\nRecibidos 4096 bytes, y la prueba se ha cortado ahí: el aparato no "
+                            "dejaba de enviar. Se muestran los primeros 256:\nAAAA";
+}
+
+void TestLineTest::receivedIsToldAsKept()
+{
+    QFETCH(int, count);
+    QFETCH(QString, said);
+    LineTestResult result;
+    result.outcome = LineTestResult::Outcome::Received;
+    result.com = 3;
+    result.device = "/dev/ttyS2";
+    result.received = QByteArray(count, 'A');
+    const QString text = result.text();
+    QVERIFY2(text.contains(said), qPrintable(text));
+    QCOMPARE(text.count('A'), qMin(count, int(LineTestResult::kShownBytes)));
+    QVERIFY(!text.contains("bytes más"));
 }
 
 void TestLineTest::deviceWithoutPermission()

@@ -31,6 +31,7 @@ class TestSiteReport : public QObject
 private Q_SLOTS:
     void cleanSiteHasNothingToSay();
     void everyFaultIsNamed();
+    void storedControlCharactersAreErrors();
     void unreachableCatalogueSkipsOnlyItsChecks();
 
 private:
@@ -112,6 +113,30 @@ void TestSiteReport::everyFaultIsNamed()
         "Resumen: 14 errores y 6 avisos."};
     QCOMPARE(report.lines(), expected);
     QVERIFY(report.hasErrors());
+}
+
+// What --import refuses, --report calls an error: the site could not be
+// moved. The C1 controls are what the bytes Windows-1252 leaves undefined
+// became in printer lists read before they were refused.
+void TestSiteReport::storedControlCharactersAreErrors()
+{
+    REQUIRE_STAND_IN();
+    auto stored = site(SiteFixture::standInServer());
+    Connection &db = *stored->session.main;
+    fillCleanSite(db);
+    db.execute("INSERT INTO printer VALUES (?, ?, '1'), (?, ?, '1'), (?, ?, '1')",
+               {5, QStringLiteral("Epson\u0081TM"), 6, QStringLiteral("Star\u009D"), 7,
+                QStringLiteral("\x1b[2J")});
+    db.execute("UPDATE Cashconnect SET Rutafichero = ?", {QStringLiteral("c:\\cash\u008F\\")});
+    QDir(stored->files.root()).mkpath(QStringLiteral("CASH\u008F"));
+
+    const QStringList expected{
+        "ERROR printer, impresora 5: prnDes contiene el carácter de control \\x81",
+        "ERROR printer, impresora 6: prnDes contiene el carácter de control \\x9d",
+        "ERROR printer, impresora 7: prnDes contiene el carácter de control \\x1b",
+        "ERROR Cashconnect: Rutafichero contiene el carácter de control \\x8f",
+        "Resumen: 4 errores y 0 avisos."};
+    QCOMPARE(check(*stored).lines(), expected);
 }
 
 void TestSiteReport::unreachableCatalogueSkipsOnlyItsChecks()

@@ -15,6 +15,8 @@ private Q_SLOTS:
     void passesOnAGoodSite();
     void silentServerIsATimeOut_data();
     void silentServerIsATimeOut();
+    void logLinesOnlyWhenAsked_data();
+    void logLinesOnlyWhenAsked();
 
 private:
     struct Result
@@ -23,13 +25,21 @@ private:
         QStringList lines;
         QString text;
     };
-    static Result check(const SiteFixture &site, const QString &driver = {});
+    // rules is QT_LOGGING_RULES; none set when empty, whatever the caller's.
+    static Result check(const SiteFixture &site, const QString &driver = {},
+                        const QString &rules = {});
 };
 
-TestCheck::Result TestCheck::check(const SiteFixture &site, const QString &driver)
+TestCheck::Result TestCheck::check(const SiteFixture &site, const QString &driver,
+                                   const QString &rules)
 {
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_LOGGING_RULES");
+    if (!rules.isEmpty())
+        environment.insert("QT_LOGGING_RULES", rules);
+    program.setProcessEnvironment(environment);
     program.start(QStringLiteral(TPVCONFIG_BINARY),
                   {"--check", "--root", site.root(), "--odbc-driver",
                    driver.isEmpty() ? SiteFixture::standInDriver() : driver, "--discover",
@@ -92,6 +102,58 @@ void TestCheck::silentServerIsATimeOut()
     QVERIFY2(result.text.contains("\nEl servidor «" + silent.server() +
                                   "» no ha contestado a tiempo.\n"),
              qPrintable(result.text));
+}
+
+// The installer reads Spanish messages; the log categories' English lines,
+// warnings too, come only when QT_LOGGING_RULES asks for them, by Qt's rules:
+// a level named is that level alone.
+void TestCheck::logLinesOnlyWhenAsked_data()
+{
+    QTest::addColumn<bool>("reachable");
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<bool>("only");
+    QTest::newRow("good site") << true << QString() << QStringList() << true;
+    QTest::newRow("catalogue down") << false << QString() << QStringList() << true;
+    QTest::newRow("debug asked") << false << "tpv.*.debug=true" << QStringList{"tpv.db"} << true;
+    QTest::newRow("message boxes asked")
+        << false << "tpv.messages.info=true" << QStringList{"tpv.messages"} << true;
+    QTest::newRow("everything asked, good site")
+        << true << "tpv.*=true" << QStringList{"tpv.db", "tpv.messages", "tpv.printers"} << false;
+    QTest::newRow("everything asked, catalogue down")
+        << false << "tpv.*=true" << QStringList{"tpv.connection", "tpv.messages"} << false;
+}
+
+void TestCheck::logLinesOnlyWhenAsked()
+{
+    QFETCH(bool, reachable);
+    QFETCH(QString, rules);
+    QFETCH(QStringList, categories);
+    QFETCH(bool, only);
+    if (reachable)
+        REQUIRE_STAND_IN();
+    // No p.inf: the start-up says so on its log only.
+    SiteFixture site;
+    site.createSystemDatabase();
+    site.addConRow("8", reachable ? SiteFixture::standInServer() : SiteFixture::deadServer(),
+                   SiteFixture::standInCatalogue());
+    site.createLookupDatabase();
+    const Result result = check(site, {}, rules);
+    QCOMPARE(result.exitCode, reachable ? 0 : 1);
+    QVERIFY2(!result.lines.isEmpty(), qPrintable(result.text));
+    QStringList seen;
+    for (const QString &line : result.text.split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith("tpv."))
+            seen << line.section(':', 0, 0);
+    }
+    seen.removeDuplicates();
+    seen.sort();
+    if (only) {
+        QCOMPARE(seen, categories);
+        return;
+    }
+    for (const QString &category : categories)
+        QVERIFY2(seen.contains(category), qPrintable(result.text));
 }
 
 QTEST_GUILESS_MAIN(TestCheck)

@@ -80,8 +80,30 @@ void TestCommandLine::settingsFile_data()
     // What the example file says to do: the section's own comments stay comments.
     QTest::newRow("comments in [com]")
         << QByteArray("[com]\n#3=/dev/ttyUSB0\n# 4=/dev/serial/by-id/x\n3=/dev/ttyUSB1\n")
-        << QByteArray() << QStringList() << home << "" << QStringList{"127.0.0.1"}
-        << "/dev/ttyUSB1" << "";
+        << QByteArray() << QStringList() << home << "" << QStringList{"127.0.0.1"} << "/dev/ttyUSB1"
+        << "";
+    // As QSettings wrote them: the top-level keys under [General].
+    QTest::newRow("[General]")
+        << QByteArray("[General]\nroot=/srv/C\nodbc-driver=FreeTDS\ndiscover=10.0.0.5, "
+                      "10.0.0.6:1500\n\n[com]\n3=/dev/ttyUSB0\n")
+        << QByteArray() << QStringList() << "/srv/C"
+        << "FreeTDS" << QStringList{"10.0.0.5", "10.0.0.6:1500"} << "/dev/ttyUSB0"
+        << "";
+    QTest::newRow("[general] after [com], comments kept")
+        << QByteArray("[com]\n3=/dev/ttyUSB0\n[ general ]\n# root=/srv/X\n;root=/srv/Y\n"
+                      "root=/srv/C\n")
+        << QByteArray() << QStringList() << "/srv/C"
+        << "" << QStringList{"127.0.0.1"} << "/dev/ttyUSB0"
+        << "";
+    QTest::newRow("the user's [GENERAL] wins")
+        << QByteArray("root=/srv/C\n") << QByteArray("[GENERAL]\nroot=/home/caja/C\n")
+        << QStringList() << "/home/caja/C"
+        << "" << QStringList{"127.0.0.1"} << ""
+        << "";
+    QTest::newRow("another section")
+        << QByteArray("[Generales]\nroot=/srv/C\n") << QByteArray() << QStringList() << home << ""
+        << QStringList{"127.0.0.1"} << ""
+        << "la sección [generales] no es de este programa";
     QTest::newRow("huge file") << QByteArray(100 * 1024, '#') << QByteArray() << QStringList()
                                << home << "" << QStringList{"127.0.0.1"} << ""
                                << "ocupa 102400 bytes";

@@ -249,11 +249,15 @@ void TestStartup::fatalConditions_data()
     QTest::addColumn<QString>("broken");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::newRow("lookup database missing")
-        << "lookup"
-        << "Error de conexión" << kNoConnection + "\nNo existe el fichero C:\\talpiron.MDB";
     // A missing file is no network problem: the message names it and where
     // it was looked for. One that is there but unreadable stays as it was.
+    QTest::newRow("lookup database missing")
+        << "lookup"
+        << "Falta la base de datos de consulta"
+        << "No se encuentra la base de datos de consulta C:\\talpiron.MDB: se ha buscado "
+           "talpiron.MDB (sin distinguir mayúsculas) en la carpeta ROOT, que hace de unidad C: y "
+           "donde sí está la base de datos del sistema.\nLa instalan los programas de la suite; "
+           "este solo la lee. La Aplicación no podrá continuar.";
     QTest::newRow("system database missing")
         << "system"
         << "Falta la base de datos del sistema"
