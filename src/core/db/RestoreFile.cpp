@@ -201,15 +201,18 @@ bool RestoreFile::restoreInto(Connection &system, const std::function<bool()> &c
     });
     // Held from the copy to the end of the replace: nothing another program
     // commits can fall between them. The backup that replaces cannot run
-    // inside a transaction of its own connection, so the lock is held by the
-    // connection's locking mode, not by a transaction.
-    run(target, "PRAGMA locking_mode=EXCLUSIVE");
+    // inside a transaction of its own connection, so the lock is kept past
+    // the commit by the connection's locking mode. It is taken in the normal
+    // mode: waiting in the exclusive one would keep a read lock meanwhile,
+    // and a writer about to commit would wait for it in vain.
+    run(target, "BEGIN EXCLUSIVE");
     const auto letGo = qScopeGuard([target] {
         // The lock goes at the first access after the mode is back to normal.
+        sqlite3_exec(target, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_exec(target, "PRAGMA locking_mode=NORMAL; SELECT count(*) FROM sqlite_master",
                      nullptr, nullptr, nullptr);
     });
-    run(target, "BEGIN EXCLUSIVE");
+    run(target, "PRAGMA locking_mode=EXCLUSIVE");
     run(target, "COMMIT");
     if (!copyFirst())
         return false;

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void copiesAreConsistentAndPrunedToFive();
     void theCopyJustMadeIsKeptWhateverTheClock();
     void leftoversOfAKilledCopyAreRemoved();
+    void aCopyWhoseChangeNeverCommittedIsNotKept();
+    void sequencesStayInOrderPastAnyWidth();
     void anotherInstancesCopyIsLeftAlone();
     void aLinkAtTheNameIsNeverFollowed();
     void brokenCopiesNeverPushGoodOnesOut();
@@ -174,6 +176,48 @@ void TestBackup::leftoversOfAKilledCopyAreRemoved()
     QCOMPARE(copies(), (QStringList{"TLPNSYS.MDB.000001.20261212-100000000.bak",
                                     "TLPNSYS.MDB.000001.20261212-100000000.bak.motivo"}));
     QVERIFY(!Backup::problemWith(copy));
+}
+
+void TestBackup::aCopyWhoseChangeNeverCommittedIsNotKept()
+{
+    for (int i = 0; i < Backup::kKept; ++i)
+        Backup::keep(make(start.addSecs(i)));
+    const QStringList kept = copies();
+    // Made, and then the change failed, or was never committed before a kill.
+    QString why;
+    const std::optional<QString> failed = Backup::make(*db, "importar a.json", &why, start);
+    QVERIFY2(failed, qPrintable(why));
+    QVERIFY(Backup::list(site->systemPath()).size() == Backup::kKept);
+    Backup::discard(*failed);
+    QVERIFY(!QFileInfo::exists(*failed));
+    leftover("copia", kGone);
+    // The next copy neither counts them nor leaves them there.
+    const Backup::Pruned pruned = Backup::keep(make(start.addSecs(9)));
+    QCOMPARE(pruned.removed, QStringList{kept.first()});
+    QCOMPARE(QDir(folder()).entryList({"*.tmp"}, QDir::Files), QStringList());
+}
+
+void TestBackup::sequencesStayInOrderPastAnyWidth()
+{
+    // Copies that reached nine digits, one beyond, and one of the earlier
+    // format; the next ones follow them, are listed, and push them out.
+    const QString first = make(start);
+    for (const char *name :
+         {"TLPNSYS.MDB.999999999.20261212-090000000.bak", "TLPNSYS.MDB.20261212-080000000.bak",
+          "TLPNSYS.MDB.99999999999999999999.20261212-090000000.bak"})
+        QVERIFY(QFile::copy(first, folder() + "/" + name));
+    QVERIFY(QFile::remove(first));
+    QString last;
+    for (int i = 0; i < Backup::kKept; ++i)
+        last = Backup::keep(make(start.addSecs(i))).kept;
+    QCOMPARE(QFileInfo(last).fileName(),
+             QStringLiteral("TLPNSYS.MDB.100000000000000000004.20261212-100004000.bak"));
+    QStringList listed;
+    for (const Backup::Info &info : Backup::list(site->systemPath()))
+        listed << QFileInfo(info.path).fileName().section('.', 2, 2);
+    QCOMPARE(listed,
+             (QStringList{"100000000000000000000", "100000000000000000001", "100000000000000000002",
+                          "100000000000000000003", "100000000000000000004"}));
 }
 
 void TestBackup::anotherInstancesCopyIsLeftAlone()
