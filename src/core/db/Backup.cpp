@@ -276,6 +276,7 @@ std::optional<QString> name(const QString &copy, QString *problem)
         if (errno != EEXIST) {
             *problem = QStringLiteral("no se ha podido dar nombre a la copia %1 (%2)")
                            .arg(QFileInfo(target).fileName(), OsError::text(errno));
+            pendingCopies().erase(found);
             return std::nullopt;
         }
     }

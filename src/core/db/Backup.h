@@ -33,7 +33,8 @@ std::optional<QString> make(Connection &system, const QString &reason, QString *
 // under the write lock just before the commit of the change it protects,
 // the sequence cannot be taken twice, and only a kill between this and the
 // commit leaves a copy of a change that never was (a copy too many, never
-// one too few). A copy already named is returned as it is.
+// one too few). A copy that cannot be named goes. A copy already named is
+// returned as it is.
 std::optional<QString> name(const QString &copy, QString *problem);
 // The change the copy was made for failed: the copy goes, named or pending,
 // so failed attempts never push good copies out.

@@ -106,16 +106,14 @@ std::optional<QString> backupBefore(Connection &system, const QString &change, c
     return copy;
 }
 
-// Names the copy, under the write lock just before the change commits; the
-// copy goes when it cannot be named, said on err.
+// Names the copy, under the write lock just before the change commits; says
+// why not on err.
 std::optional<QString> backupNamed(const QString &copy, const QString &change, QTextStream &err)
 {
     QString why;
     const std::optional<QString> named = Backup::name(copy, &why);
-    if (!named) {
-        Backup::discard(copy);
+    if (!named)
         sayNoBackup(err, change, why);
-    }
     return named;
 }
 

@@ -386,6 +386,14 @@ void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
         QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "delete");
         db->execute("UPDATE con SET ConServer = 'YO'");
     }
+    // A WAL site stays one.
+    db->execute("PRAGMA journal_mode=WAL");
+    QString why;
+    const auto source = RestoreFile::take(fileWith({con}), site->systemPath(), &why);
+    QVERIFY2(source, qPrintable(why));
+    QVERIFY(source->restoreInto(*db, [] { return true; }));
+    QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
+    QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
 }
 
 QTEST_GUILESS_MAIN(TestBackup)
