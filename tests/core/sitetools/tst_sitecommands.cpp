@@ -59,7 +59,17 @@ private:
     static QByteArray bytesOf(const QString &path);
     // The sqlite3 shell, another program of the suite writing the site.
     static QString sqliteShell(const QString &database, const QString &sql);
+    // The site as it is now, as another program copies it, in path.
+    static QString copyOf(const SiteFixture &site, const QString &path);
     static void start(QProcess &program, const SiteFixture &site, const QStringList &arguments);
+    // A window's connections: the main one, then the one for con, each
+    // having read.
+    struct Window
+    {
+        std::unique_ptr<Connection> main;
+        std::unique_ptr<Connection> con;
+    };
+    static Window openWindow(const SiteFixture &site);
     // What the temporaries beside the site are.
     static QStringList temporariesOf(const SiteFixture &site);
     static QString write(const QTemporaryDir &dir, const QByteArray &content);
@@ -194,6 +204,21 @@ QString TestSiteCommands::sqliteShell(const QString &database, const QString &sq
     if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
         qFatal("sqlite3 %s: %s", qPrintable(sql), shell.readAllStandardError().constData());
     return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+}
+
+QString TestSiteCommands::copyOf(const SiteFixture &site, const QString &path)
+{
+    sqliteShell(site.systemPath(), ".backup '" + path + "'");
+    return path;
+}
+
+TestSiteCommands::Window TestSiteCommands::openWindow(const SiteFixture &site)
+{
+    Window window{site.openSystem(), nullptr};
+    window.main->query("SELECT count(*) FROM printer");
+    window.con = site.openSystem();
+    window.con->query("SELECT count(*) FROM con");
+    return window;
 }
 
 void TestSiteCommands::start(QProcess &program, const SiteFixture &site,
@@ -606,19 +631,15 @@ void TestSiteCommands::aWalSiteKeepsWhatOthersCommit()
     SiteFixture site;
     bootstrapped(site)->execute("PRAGMA journal_mode=WAL");
     {
-        // A window: its main connection, then the one for con, both reading.
-        auto main = site.openSystem();
-        main->query("SELECT count(*) FROM printer");
-        auto con = site.openSystem();
-        con->query("SELECT count(*) FROM con");
+        const Window window = openWindow(site);
         // Another program commits and ends first: the -wal is still in use.
         if (ours)
             QCOMPARE(run(site, {"--import", settings}).exitCode, 0);
         else
             sqliteShell(site.systemPath(), "INSERT INTO printer VALUES (12, 'Epson', '0')");
         QVERIFY(QFileInfo::exists(site.systemPath() + "-wal"));
-        main->execute("INSERT INTO printer VALUES (6, 'Ventana', '1')");
-        con->execute("UPDATE con SET ConServer = 'VENTANA'");
+        window.main->execute("INSERT INTO printer VALUES (6, 'Ventana', '1')");
+        window.con->execute("UPDATE con SET ConServer = 'VENTANA'");
     }
     // The window has ended too; neither lost the other's commits.
     QCOMPARE(sqliteShell(site.systemPath(), "SELECT prnCod FROM printer WHERE prnCod IN (6, 12) "
@@ -632,18 +653,15 @@ void TestSiteCommands::restoreWithTheSiteOpenIsRefusedAsLocked()
     QTemporaryDir files;
     SiteFixture site;
     bootstrapped(site)->execute("PRAGMA journal_mode=WAL");
-    const QString copy = files.filePath("copia.db");
-    sqliteShell(site.systemPath(), ".backup '" + copy + "'");
+    const QString copy = copyOf(site, files.filePath("copia.db"));
     sqliteShell(copy, "PRAGMA journal_mode=DELETE; UPDATE con SET ConServer = 'COPIA'");
-    auto main = site.openSystem();
-    main->query("SELECT count(*) FROM printer");
-    auto con = site.openSystem();
-    con->query("SELECT count(*) FROM con");
+    const Window window = openWindow(site);
     const Result result = run(site, {"--restore", copy});
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.contains("bloqueada por otro programa"), qPrintable(result.err));
-    QCOMPARE(con->query("SELECT ConServer FROM con").value("ConServer").toString(), "CAJA1");
-    QCOMPARE(con->query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
+    Connection &con = *window.con;
+    QCOMPARE(con.query("SELECT ConServer FROM con").value("ConServer").toString(), "CAJA1");
+    QCOMPARE(con.query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
     QVERIFY(backupsOf(site).isEmpty());
     QCOMPARE(temporariesOf(site), QStringList());
 }
@@ -653,8 +671,7 @@ void TestSiteCommands::restoreCopiesTheStateItReplaces()
     QTemporaryDir files;
     SiteFixture site;
     bootstrapped(site)->execute("CREATE TABLE marcas (n INTEGER)");
-    const QString source = files.filePath("origen.db");
-    sqliteShell(site.systemPath(), ".backup '" + source + "'");
+    const QString source = copyOf(site, files.filePath("origen.db"));
     // Another program commits one row at a time, and says so once each is in.
     // It pauses between them, as a till does; one that never stops starves
     // every reader.
@@ -692,8 +709,7 @@ void TestSiteCommands::restoreAndImportAtOnceKeepBothCopies()
     const QString settings = write(files, goodExport());
     SiteFixture site;
     auto db = bootstrapped(site);
-    const QString source = files.filePath("origen.db");
-    sqliteShell(site.systemPath(), ".backup '" + source + "'");
+    const QString source = copyOf(site, files.filePath("origen.db"));
     for (int round = 1; round <= 4; ++round) {
         // Whichever goes first, the import has something to change.
         db->execute("DELETE FROM bascula");
@@ -738,8 +754,7 @@ void TestSiteCommands::aKilledRestoreLeavesNoPrivateCopy()
     QTemporaryDir files;
     SiteFixture site;
     bootstrapped(site);
-    const QString source = files.filePath("origen.db");
-    sqliteShell(site.systemPath(), ".backup '" + source + "'");
+    const QString source = copyOf(site, files.filePath("origen.db"));
     QProcess restore;
     {
         // The restore waits for the site with its private copy made.
