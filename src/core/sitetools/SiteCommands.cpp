@@ -18,12 +18,14 @@
 #include "sitetools/SiteSnapshot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -128,6 +130,26 @@ void keepBackup(const QString &copy, QTextStream &out, QTextStream &err)
         say(err, QStringLiteral("AVISO ") + line);
 }
 
+// Whether path names the database or a file SQLite keeps beside it,
+// through whatever link or other name: stat, never open.
+bool isSiteFile(const QString &path, const QString &database)
+{
+    struct stat target
+    {
+    };
+    if (database.isEmpty() || ::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return false;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat site
+        {
+        };
+        if (::stat(QFile::encodeName(database + QLatin1String(suffix)).constData(), &site) == 0 &&
+            site.st_dev == target.st_dev && site.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
 // Whether two reads of a site hold the same rows, value for value and of
 // the same kinds, in the same order.
 bool sameSite(const SiteSnapshot &a, const SiteSnapshot &b)
@@ -174,6 +196,14 @@ int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 int exportTo(const PlatformOptions &options, const QString &file, QTextStream &out,
              QTextStream &err)
 {
+    // The file is written whole and renamed into place: at the site's own
+    // name it would replace the database with its export.
+    if (const QString database = localSystemPath(options); isSiteFile(file, database)) {
+        sayError(err, QStringLiteral("%1 es la base de datos del sistema o uno de sus ficheros; "
+                                     "indique otro fichero. No se ha escrito nada.")
+                          .arg(file));
+        return kRefused;
+    }
     const auto system = openSystem(options, err);
     if (!system)
         return kSiteError;

@@ -22,6 +22,7 @@ class TestSiteCommands : public QObject
 private Q_SLOTS:
     void copiesATillsSettingsToAnother();
     void badFileChangesNothing();
+    void exportNeverReplacesTheSite();
     void unreadableSiteIsSaid();
     void reportExitsByWhatItFound();
     void badFilesChangeNotAByte_data();
@@ -152,6 +153,22 @@ void TestSiteCommands::badFileChangesNothing()
     QVERIFY2(result.err.contains("versión de formato 7 desconocida"), qPrintable(result.err));
     QVERIFY(result.err.contains("No se ha cambiado nada."));
     QVERIFY(backupsOf(site).isEmpty());
+}
+
+void TestSiteCommands::exportNeverReplacesTheSite()
+{
+    SiteFixture site;
+    bootstrapped(site);
+    const QByteArray before = bytesOf(site.systemPath());
+    QTemporaryDir files;
+    const QString link = files.filePath("ajustes.json");
+    QVERIFY(QFile::link(site.systemPath(), link));
+    for (const QString &target : {site.systemPath(), link}) {
+        const Result result = run(site, {"--export", target});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("es la base de datos del sistema"), qPrintable(result.err));
+    }
+    QCOMPARE(bytesOf(site.systemPath()), before);
 }
 
 void TestSiteCommands::unreadableSiteIsSaid()
