@@ -88,6 +88,17 @@ QString localSystemPath(const PlatformOptions &options)
         .value_or(QString());
 }
 
+// The site's database file, or nothing, said on err, when it is not there.
+std::optional<QString> siteDatabase(const PlatformOptions &options, QTextStream &err)
+{
+    const QString database = localSystemPath(options);
+    if (!database.isEmpty())
+        return database;
+    sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
+                      .arg(ConnectionStrings::systemDatabase(), options.driveRoot));
+    return std::nullopt;
+}
+
 void sayNoBackup(QTextStream &err, const QString &change, const QString &why)
 {
     sayError(err, QStringLiteral("no se ha podido hacer la copia de seguridad antes de %1: "
@@ -303,16 +314,13 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
 
 int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 {
-    const QString database = localSystemPath(options);
-    if (database.isEmpty()) {
-        sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
-                          .arg(ConnectionStrings::systemDatabase(), options.driveRoot));
+    const std::optional<QString> database = siteDatabase(options, err);
+    if (!database)
         return kSiteError;
-    }
-    Backup::removeLeftovers(database);
-    const QList<Backup::Info> copies = Backup::list(database);
+    Backup::removeLeftovers(*database);
+    const QList<Backup::Info> copies = Backup::list(*database);
     if (copies.isEmpty()) {
-        say(out, QStringLiteral("No hay copias de seguridad de %1.").arg(database));
+        say(out, QStringLiteral("No hay copias de seguridad de %1.").arg(*database));
         return kDone;
     }
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
@@ -336,17 +344,14 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
 int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
                 QTextStream &err)
 {
-    const QString database = localSystemPath(options);
-    if (database.isEmpty()) {
-        sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
-                          .arg(ConnectionStrings::systemDatabase(), options.driveRoot));
+    const std::optional<QString> database = siteDatabase(options, err);
+    if (!database)
         return kSiteError;
-    }
     // Taken before the site is opened: the file could be the site's own
     // under another name, and a descriptor of it closed while SQLite has the
     // site open would drop SQLite's locks.
     QString problem;
-    const std::unique_ptr<RestoreFile> source = RestoreFile::take(file, database, &problem);
+    const std::unique_ptr<RestoreFile> source = RestoreFile::take(file, *database, &problem);
     if (!source) {
         sayError(err, QStringLiteral("%1 no se puede restaurar: %2. No se ha cambiado nada.")
                           .arg(file, problem));
