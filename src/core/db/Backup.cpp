@@ -1,6 +1,7 @@
 #include "db/Backup.h"
 
 #include "db/Connection.h"
+#include "db/OwnedTemporary.h"
 #include "db/SqliteFile.h"
 #include "messages/OsError.h"
 #include "schema/RestorableSchema.h"
@@ -14,8 +15,8 @@
 #include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
+#include <map>
 #include <sqlite3.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,7 @@ namespace {
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmsszzz");
 // Beside each copy: what it was taken before.
 const QString kReasonSuffix = QStringLiteral(".motivo");
+// Wider sequences are written as they are.
 constexpr int kSequenceWidth = 6;
 
 QByteArray encoded(const QString &path)
@@ -37,15 +39,45 @@ QByteArray encoded(const QString &path)
 const QRegularExpression &copyEnding()
 {
     static const QRegularExpression ending(
-        QStringLiteral("\\.(?:(\\d{1,9})\\.)?(\\d{8}-\\d{9})\\.bak$"));
+        QStringLiteral("\\.(?:(\\d+)\\.)?(\\d{8}-\\d{9})\\.bak$"));
     return ending;
 }
+
+// A sequence of any width, as its digits without leading zeros; copies of
+// earlier versions carry none and count as older than all.
+struct Sequence
+{
+    QString digits;
+
+    explicit Sequence(const QString &written = {}) : digits(written)
+    {
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+    }
+    bool operator<(const Sequence &other) const
+    {
+        return digits.size() != other.digits.size() ? digits.size() < other.digits.size()
+                                                    : digits < other.digits;
+    }
+    Sequence next() const
+    {
+        QString result = digits;
+        qsizetype i = result.size() - 1;
+        for (; i >= 0 && result[i] == u'9'; --i)
+            result[i] = u'0';
+        if (i < 0)
+            result.prepend(u'1');
+        else
+            result[i] = QChar(result[i].unicode() + 1);
+        return Sequence(result);
+    }
+    QString written() const { return digits.rightJustified(kSequenceWidth, u'0'); }
+};
 
 struct Copy
 {
     QFileInfo file;
-    // Copies of earlier versions carry none and count as older than all.
-    qint64 sequence = 0;
+    Sequence sequence;
     QString stamp;
 };
 
@@ -60,22 +92,25 @@ QList<Copy> copiesOf(const QString &database)
         const QString ending = entry.fileName().mid(info.fileName().size());
         const QRegularExpressionMatch match = copyEnding().match(ending);
         if (!entry.isSymLink() && match.hasMatch() && match.capturedStart() == 0)
-            copies.append({entry, match.captured(1).toLongLong(), match.captured(2)});
+            copies.append({entry, Sequence(match.captured(1)), match.captured(2)});
     }
     std::stable_sort(copies.begin(), copies.end(),
                      [](const Copy &a, const Copy &b) { return a.sequence < b.sequence; });
     return copies;
 }
 
-// Whether a process holds the file as its own (a copy in the making).
-bool owned(const QString &path)
+// A copy made and not yet named, held by this process until it is.
+struct Pending
 {
-    const int fd = ::open(encoded(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
+    std::unique_ptr<OwnedTemporary> file;
+    QString database;
+    QString reason;
+    QDateTime stamp;
+};
+std::map<QString, Pending> &pendingCopies()
+{
+    static std::map<QString, Pending> pending;
+    return pending;
 }
 
 void removeFile(QDir &folder, const QString &name)
@@ -85,43 +120,11 @@ void removeFile(QDir &folder, const QString &name)
         qCInfo(lcBackup).noquote() << "removed the leftover" << name;
 }
 
-// What copies cut short by a kill leave: temporaries no process holds any
-// more, their journals, files SQLite left beside finished copies, and
-// reasons whose copy is gone. Another instance's copy in the making is left
-// alone.
-void removeLeftovers(const QString &database)
-{
-    const QFileInfo info(database);
-    QDir folder = info.absoluteDir();
-    const QString base = info.fileName();
-    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
-    for (const QString &name : folder.entryList({base + QStringLiteral(".*.tmp")}, files)) {
-        if (!owned(folder.filePath(name)))
-            removeFile(folder, name);
-    }
-    for (const QString &name : folder.entryList(
-             {base + QStringLiteral(".*.tmp-journal"), base + QStringLiteral(".*.tmp-wal"),
-              base + QStringLiteral(".*.tmp-shm")},
-             files)) {
-        const QString temporary = name.section(u'-', 0, -2);
-        if (!folder.exists(temporary))
-            removeFile(folder, name);
-    }
-    for (const QString &name : folder.entryList(
-             {base + QStringLiteral(".*.bak-journal"), base + QStringLiteral(".*.bak-wal"),
-              base + QStringLiteral(".*.bak-shm")},
-             files))
-        removeFile(folder, name);
-    for (const QString &name :
-         folder.entryList({base + QStringLiteral(".*.bak") + kReasonSuffix}, files)) {
-        if (!folder.exists(name.chopped(kReasonSuffix.size())))
-            removeFile(folder, name);
-    }
-}
-
 bool existsOrLinks(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::lstat(encoded(path).constData(), &status) == 0;
 }
 
@@ -132,11 +135,6 @@ void syncFolder(const QString &folder)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-QString osError(int error)
-{
-    return OsError::text(error);
 }
 
 // Copies the database into the empty file at target and checks the copy
@@ -205,6 +203,28 @@ QString reasonOf(const QString &copy)
 
 namespace Backup {
 
+void removeLeftovers(const QString &database)
+{
+    OwnedTemporary::removeLeftovers(database);
+    const QFileInfo info(database);
+    QDir folder = info.absoluteDir();
+    const QString base = info.fileName();
+    const QDir::Filters files = QDir::Files | QDir::Hidden | QDir::System;
+    // Copies are never opened for writing once named: these are what a
+    // check of an earlier version left.
+    for (const QString &name : folder.entryList({base + QStringLiteral(".*.bak-journal"),
+                                                 base + QStringLiteral(".*.bak-wal"),
+                                                 base + QStringLiteral(".*.bak-shm")},
+                                                files))
+        removeFile(folder, name);
+    // A reason is written after its copy is named and removed after it.
+    for (const QString &name :
+         folder.entryList({base + QStringLiteral(".*.bak") + kReasonSuffix}, files)) {
+        if (!folder.exists(name.chopped(kReasonSuffix.size())))
+            removeFile(folder, name);
+    }
+}
+
 std::optional<QString> make(Connection &system, const QString &reason, QString *problem,
                             const QDateTime &now)
 {
@@ -215,63 +235,68 @@ std::optional<QString> make(Connection &system, const QString &reason, QString *
         return std::nullopt;
     }
     removeLeftovers(database);
-    const QList<Copy> existing = copiesOf(database);
-    qint64 sequence = existing.isEmpty() ? 1 : existing.constLast().sequence + 1;
+    std::unique_ptr<OwnedTemporary> temporary =
+        OwnedTemporary::create(database, QStringLiteral("copia"), problem);
+    if (!temporary)
+        return std::nullopt;
+    std::optional<QString> failed = copyAndCheck(source, temporary->path());
+    if (!failed && existsOrLinks(temporary->path() + QStringLiteral("-journal")))
+        failed = QStringLiteral("la copia ha quedado a medias");
+    if (failed) {
+        qCWarning(lcBackup).noquote() << "cannot copy" << database << ":" << *failed;
+        *problem = QStringLiteral("no se ha podido copiar %1 (%2)")
+                       .arg(QFileInfo(database).fileName(), *failed);
+        return std::nullopt;
+    }
+    const QString path = temporary->path();
+    pendingCopies()[path] = {std::move(temporary), database, reason, now};
+    return path;
+}
+
+std::optional<QString> name(const QString &copy, QString *problem)
+{
+    const auto found = pendingCopies().find(copy);
+    if (found == pendingCopies().end())
+        return copy;
+    const Pending &pending = found->second;
+    const QList<Copy> existing = copiesOf(pending.database);
+    Sequence sequence =
+        existing.isEmpty() ? Sequence(QStringLiteral("1")) : existing.constLast().sequence.next();
     QString target;
-    QString temporary;
-    int fd = -1;
-    for (; fd < 0; ++sequence) {
-        target = QStringLiteral("%1.%2.%3.bak")
-                     .arg(database)
-                     .arg(sequence, kSequenceWidth, 10, QLatin1Char('0'))
-                     .arg(now.toString(kStampFormat));
-        temporary = QStringLiteral("%1.%2.tmp").arg(target).arg(::getpid());
+    for (;; sequence = sequence.next()) {
+        target =
+            QStringLiteral("%1.%2.%3.bak")
+                .arg(pending.database, sequence.written(), pending.stamp.toString(kStampFormat));
+        // link() never replaces what is at the name, not even a dangling
+        // link: a name another process took is left to it.
         if (existsOrLinks(target))
             continue;
-        // Made here and now, and never through a link someone left at the name.
-        fd = ::open(encoded(temporary).constData(),
-                    O_CREAT | O_EXCL | O_NOFOLLOW | O_RDWR | O_CLOEXEC, 0644);
-        if (fd < 0 && errno != EEXIST) {
-            *problem = QStringLiteral("no se puede crear %1 (%2)")
-                           .arg(QFileInfo(temporary).fileName(), osError(errno));
+        if (::link(encoded(pending.file->path()).constData(), encoded(target).constData()) == 0)
+            break;
+        if (errno != EEXIST) {
+            *problem = QStringLiteral("no se ha podido dar nombre a la copia %1 (%2)")
+                           .arg(QFileInfo(target).fileName(), OsError::text(errno));
+            pendingCopies().erase(found);
             return std::nullopt;
         }
     }
-    // Held until the copy is named: another instance sees it is ours.
-    ::flock(fd, LOCK_EX);
-    const auto removeTemporary = qScopeGuard([&temporary, fd] {
-        ::unlink(encoded(temporary).constData());
-        ::unlink(encoded(temporary + QStringLiteral("-journal")).constData());
-        ::close(fd);
-    });
-    std::optional<QString> failed = copyAndCheck(source, temporary);
-    if (!failed && existsOrLinks(temporary + QStringLiteral("-journal")))
-        failed = QStringLiteral("la copia ha quedado a medias");
-    if (!failed) {
-        QSaveFile why(target + kReasonSuffix);
-        if (!why.open(QIODevice::WriteOnly) || why.write(reason.toUtf8() + '\n') < 0 ||
-            !why.commit())
-            qCWarning(lcBackup).noquote() << "cannot write why" << target << "was taken:"
-                                          << why.errorString();
-    }
-    // link() never replaces what is at the name, not even a dangling link.
-    if (!failed && ::link(encoded(temporary).constData(), encoded(target).constData()) != 0)
-        failed = osError(errno);
-    if (failed) {
-        ::unlink(encoded(target + kReasonSuffix).constData());
-        qCWarning(lcBackup).noquote() << "cannot copy" << database << "to" << target << ":"
-                                      << *failed;
-        *problem = QStringLiteral("no se ha podido copiar %1 a %2 (%3)")
-                       .arg(QFileInfo(database).fileName(), QFileInfo(target).fileName(), *failed);
-        return std::nullopt;
-    }
-    syncFolder(QFileInfo(database).absolutePath());
-    qCInfo(lcBackup).noquote() << "copied" << database << "to" << target;
+    // The name is ours: a reason already there is one whose copy is gone.
+    QSaveFile why(target + kReasonSuffix);
+    if (!why.open(QIODevice::WriteOnly) || why.write(pending.reason.toUtf8() + '\n') < 0 ||
+        !why.commit())
+        qCWarning(lcBackup).noquote()
+            << "cannot write why" << target << "was taken:" << why.errorString();
+    syncFolder(QFileInfo(target).absolutePath());
+    qCInfo(lcBackup).noquote() << "copied" << pending.database << "to" << target;
+    // The temporary name goes; the copy stays under its own.
+    pendingCopies().erase(found);
     return target;
 }
 
 void discard(const QString &copy)
 {
+    if (pendingCopies().erase(copy) > 0)
+        return;
     if (::unlink(encoded(copy).constData()) == 0)
         qCInfo(lcBackup).noquote() << "removed" << copy << "; the change it was made for failed";
     ::unlink(encoded(copy + kReasonSuffix).constData());
@@ -279,18 +304,28 @@ void discard(const QString &copy)
 
 Pruned keep(const QString &copy)
 {
-    const QString database = QFileInfo(copy).absoluteFilePath().remove(copyEnding());
     Pruned pruned;
+    QString problem;
+    const std::optional<QString> named = name(copy, &problem);
+    if (!named) {
+        pruned.broken << problem;
+        qCWarning(lcBackup).noquote() << problem;
+        return pruned;
+    }
+    pruned.kept = *named;
+    const QString kept = QFileInfo(*named).absoluteFilePath();
+    const QString database = QString(kept).remove(copyEnding());
     int good = 0;
     const QList<Copy> copies = copiesOf(database);
     for (auto it = copies.crbegin(); it != copies.crend(); ++it) {
         const QString path = it->file.absoluteFilePath();
-        if (path == QFileInfo(copy).absoluteFilePath()) {
+        if (path == kept) {
             ++good;
             continue;
         }
-        if (const auto problem = problemWith(path)) {
-            pruned.broken << QStringLiteral("la copia %1 no sirve: %2").arg(it->file.fileName(), *problem);
+        if (const auto why = problemWith(path)) {
+            pruned.broken
+                << QStringLiteral("la copia %1 no sirve: %2").arg(it->file.fileName(), *why);
             continue;
         }
         if (good++ < kKept)
@@ -328,17 +363,20 @@ QList<Info> list(const QString &database)
 
 std::optional<QString> problemWith(const QString &file)
 {
-    const int fd = ::open(encoded(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    // Never a descriptor of our own: the file may be one SQLite has open in
+    // this process, whose locks closing it would drop.
+    struct stat status
+    {
+    };
+    if (::stat(encoded(file).constData(), &status) != 0)
         return QStringLiteral("no se puede leer (%1)").arg(OsError::text(errno));
-    char header[16];
-    const ssize_t got = ::read(fd, header, sizeof header);
-    ::close(fd);
-    if (got != ssize_t(sizeof header) || QByteArray(header, 16) != QByteArray("SQLite format 3", 16))
+    if (!S_ISREG(status.st_mode))
         return QStringLiteral("no es una base de datos SQLite");
     SqliteFile db;
     if (db.openUnchanging(file) != SQLITE_OK)
         return QStringLiteral("no se puede abrir (%1)").arg(db.error());
+    if (!SqliteFile::hasDatabaseHeader(db.get()))
+        return QStringLiteral("no es una base de datos SQLite");
     if (const auto damaged = SqliteFile::damage(db.get()))
         return damaged;
     return RestorableSchema::problemWith(db);

@@ -4,11 +4,12 @@
 #include "db/DriveRoot.h"
 #include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
+#include "db/OwnedTemporary.h"
 #include "db/PlatformOptions.h"
 #include "db/PreparedStatement.h"
+#include "db/SqliteFile.h"
 
 #include <QAtomicInt>
-#include <QFile>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -26,6 +27,14 @@ QString nextConnectionName()
     return QStringLiteral("tpv-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+sqlite3 *nativeHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
 {
     const QString windowsPath = parts.value(QStringLiteral("Data Source"));
@@ -33,15 +42,8 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
     if (!local)
         throw DbError(DbCondition::Unreachable,
                       QStringLiteral("No existe el fichero %1").arg(windowsPath));
-    // SQLite takes an empty file for an empty database and would create the
-    // tables in a truncated copy; only a file that is already a database of
-    // ours counts as reachable.
-    QFile file(*local);
-    static const QByteArray kSqliteHeader("SQLite format 3", 16);
-    if (!file.open(QIODevice::ReadOnly) || file.read(kSqliteHeader.size()) != kSqliteHeader)
-        throw DbError(DbCondition::Unreachable,
-                      QStringLiteral("%1 no es una base de datos").arg(windowsPath));
-    file.close();
+    // What a copy or a restore killed before it ended left beside the file.
+    OwnedTemporary::removeLeftovers(*local);
     // mode=rw: SQLite must never create a file that is not there.
     QUrl uri = QUrl::fromLocalFile(*local);
     uri.setQuery(QStringLiteral("mode=rw"));
@@ -53,7 +55,17 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
     if (!db.open())
         throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening,
                                db.lastError());
-    // SQLite opens lazily; a file that is not a database shows up on first read.
+    // SQLite takes an empty file for an empty database and would create the
+    // tables in a truncated copy; only a file that is already a database of
+    // ours counts as reachable. Read through SQLite's own descriptor: this
+    // process may hold the file open already (the settings connection beside
+    // the main one), and closing any other descriptor of it would drop the
+    // locks SQLite holds, letting other programs delete the -wal in use.
+    sqlite3 *native = nativeHandle(db);
+    if (!native || !SqliteFile::hasDatabaseHeader(native))
+        throw DbError(DbCondition::Unreachable,
+                      QStringLiteral("%1 no es una base de datos").arg(windowsPath));
+    // A damaged file shows up on the first read.
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening,
@@ -215,10 +227,7 @@ void Connection::commit()
 
 sqlite3 *Connection::sqliteHandle() const
 {
-    const QVariant handle = database().driver()->handle();
-    if (m_engine != Engine::Jet || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
+    return m_engine == Engine::Jet ? nativeHandle(database()) : nullptr;
 }
 
 void Connection::rollback()

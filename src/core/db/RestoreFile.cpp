@@ -3,14 +3,13 @@
 #include "db/Backup.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/OwnedTemporary.h"
 #include "db/SqliteFile.h"
 #include "messages/OsError.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -62,9 +61,10 @@ bool sameFile(const struct stat &file, const QString &other)
 }
 
 // Copies what fd holds into target; false on a read or write error.
-bool copyAll(int fd, QFile &target)
+bool copyAll(int fd, int target)
 {
     QByteArray chunk(1 << 16, Qt::Uninitialized);
+    qint64 written = 0;
     for (;;) {
         const ssize_t got = ::read(fd, chunk.data(), size_t(chunk.size()));
         if (got < 0 && errno == EINTR)
@@ -72,12 +72,29 @@ bool copyAll(int fd, QFile &target)
         if (got < 0)
             return false;
         if (got == 0)
-            return target.flush();
-        if (target.write(chunk.constData(), got) != got)
-            return false;
-        if (target.size() > kMaxBytes)
+            return true;
+        for (ssize_t at = 0; at < got;) {
+            const ssize_t put = ::write(target, chunk.constData() + at, size_t(got - at));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put < 0)
+                return false;
+            at += put;
+        }
+        written += got;
+        if (written > kMaxBytes)
             return false;
     }
+}
+
+void run(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return;
+    const int primary = sqlite3_errcode(db) & 0xff;
+    throw DbError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbCondition::Locked
+                                                                     : DbCondition::Other,
+                  QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 } // namespace
@@ -125,39 +142,42 @@ std::unique_ptr<RestoreFile> RestoreFile::take(const QString &file, const QStrin
         return nullptr;
     }
 
-    QTemporaryFile copy(QDir::temp().filePath(QStringLiteral("tpvconfig-restaurar-XXXXXX")));
-    copy.setAutoRemove(false);
-    if (!copy.open()) {
-        *problem =
-            QStringLiteral("no se puede hacer una copia privada (%1)").arg(copy.errorString());
+    // Beside the site: the next run finds it there if this one is killed.
+    std::unique_ptr<OwnedTemporary> copy =
+        OwnedTemporary::create(siteDatabase, QStringLiteral("restaurar"), problem);
+    if (!copy) {
+        *problem = QStringLiteral("no se puede hacer una copia privada (%1)").arg(*problem);
         return nullptr;
     }
-    std::unique_ptr<RestoreFile> taken(new RestoreFile(copy.fileName()));
-    if (!copyAll(fd, copy)) {
+    const int target = copy->handle();
+    std::unique_ptr<RestoreFile> taken(new RestoreFile(std::move(copy)));
+    if (!copyAll(fd, target)) {
         *problem = QStringLiteral("no se ha podido leer entero");
         return nullptr;
     }
     // A WAL file put in place would make the site a WAL database for good;
     // its pages are whole in the file once no -wal is beside it.
-    if (copy.size() > kVersionsAt + 2 && copy.seek(kVersionsAt)) {
-        const QByteArray versions = copy.read(2);
-        if (versions == QByteArray("\x02\x02", 2) && copy.seek(kVersionsAt))
-            copy.write(QByteArray("\x01\x01", 2));
+    char versions[2];
+    if (::pread(target, versions, 2, kVersionsAt) == 2 && versions[0] == 2 && versions[1] == 2 &&
+        ::pwrite(target, "\x01\x01", 2, kVersionsAt) != 2) {
+        *problem = QStringLiteral("no se ha podido escribir la copia privada");
+        return nullptr;
     }
-    copy.close();
-    if (const auto why = Backup::problemWith(taken->m_private)) {
+    if (const auto why = Backup::problemWith(taken->m_private->path())) {
         *problem = *why;
         return nullptr;
     }
     return taken;
 }
 
-RestoreFile::~RestoreFile()
+RestoreFile::RestoreFile(std::unique_ptr<OwnedTemporary> privateCopy)
+    : m_private(std::move(privateCopy))
 {
-    QFile::remove(m_private);
 }
 
-void RestoreFile::restoreInto(Connection &system) const
+RestoreFile::~RestoreFile() = default;
+
+bool RestoreFile::restoreInto(Connection &system, const std::function<bool()> &copyFirst) const
 {
     sqlite3 *target = system.sqliteHandle();
     if (!target)
@@ -165,12 +185,39 @@ void RestoreFile::restoreInto(Connection &system) const
     QString mode;
     if (const auto failed = SqliteFile::single(target, "PRAGMA journal_mode", &mode))
         throw DbError(DbCondition::Other, *failed);
+    // Leaving WAL needs the file to itself: any other connection, a window's
+    // among them, makes this fail as locked.
     const bool wal = mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-    if (wal &&
-        sqlite3_exec(target, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw DbError(DbCondition::Locked, QString::fromUtf8(sqlite3_errmsg(target)));
+    if (wal) {
+        // SQLite answers with the mode kept when it cannot change it.
+        if (const auto failed = SqliteFile::single(target, "PRAGMA journal_mode=DELETE", &mode))
+            throw DbError(DbCondition::Locked, *failed);
+        if (mode.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            throw DbError(DbCondition::Locked, QStringLiteral("database is locked"));
+    }
+    const auto backToWal = qScopeGuard([&] {
+        if (wal)
+            sqlite3_exec(target, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    });
+    // Held from the copy to the end of the replace: nothing another program
+    // commits can fall between them. The backup that replaces cannot run
+    // inside a transaction of its own connection, so the lock is kept past
+    // the commit by the connection's locking mode. It is taken in the normal
+    // mode: waiting in the exclusive one would keep a read lock meanwhile,
+    // and a writer about to commit would wait for it in vain.
+    run(target, "BEGIN EXCLUSIVE");
+    const auto letGo = qScopeGuard([target] {
+        // The lock goes at the first access after the mode is back to normal.
+        sqlite3_exec(target, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(target, "PRAGMA locking_mode=NORMAL; SELECT count(*) FROM sqlite_master",
+                     nullptr, nullptr, nullptr);
+    });
+    run(target, "PRAGMA locking_mode=EXCLUSIVE");
+    run(target, "COMMIT");
+    if (!copyFirst())
+        return false;
     SqliteFile source;
-    if (source.open(m_private, SQLITE_OPEN_READONLY) != SQLITE_OK)
+    if (source.open(m_private->path(), SQLITE_OPEN_READONLY) != SQLITE_OK)
         throw DbError(DbCondition::Unreachable, source.error());
     sqlite3_backup *backup = sqlite3_backup_init(target, "main", source.get(), "main");
     if (!backup)
@@ -178,11 +225,9 @@ void RestoreFile::restoreInto(Connection &system) const
     // Every page in one step: the database is the old one or the new one.
     const int result = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
-    if (wal)
-        sqlite3_exec(target, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     const int failed = result != SQLITE_DONE ? result : finished;
     if (failed == SQLITE_OK || failed == SQLITE_DONE)
-        return;
+        return true;
     const int primary = failed & 0xff;
     throw DbError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbCondition::Locked
                                                                      : DbCondition::Other,

@@ -1,14 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class Connection;
+class OwnedTemporary;
 
 // A file to put in place of the system database. It is opened once (a
 // regular file, never through a link, never the site's own database) and
 // copied privately from that one handle; the private copy is what is checked
-// and what is restored, so the file cannot be swapped in between.
+// and what is restored, so the file cannot be swapped in between. The
+// private copy lives beside the site's database as a temporary of this
+// process (see OwnedTemporary): a signal or the next run removes it.
 class RestoreFile
 {
 public:
@@ -20,12 +24,16 @@ public:
     RestoreFile &operator=(const RestoreFile &) = delete;
 
     // In one step of SQLite's online backup: the site is the old database or
-    // the new one. The site keeps its journal mode. Throws DbError (Locked
-    // when another program holds the site).
-    void restoreInto(Connection &system) const;
+    // the new one. The site keeps its journal mode. The site is held
+    // exclusively from before copyFirst runs to the end of the replace, so
+    // that the copy it takes is the state replaced; when it returns false,
+    // nothing is replaced and neither is this. Throws DbError (Locked when
+    // another program holds the site, a window open on a WAL site among
+    // them).
+    bool restoreInto(Connection &system, const std::function<bool()> &copyFirst) const;
 
 private:
-    explicit RestoreFile(QString privateCopy) : m_private(std::move(privateCopy)) {}
+    explicit RestoreFile(std::unique_ptr<OwnedTemporary> privateCopy);
 
-    QString m_private;
+    std::unique_ptr<OwnedTemporary> m_private;
 };

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QUrl>
+#include <cstring>
 #include <sqlite3.h>
 
 SqliteFile::~SqliteFile()
@@ -32,6 +33,18 @@ QString SqliteFile::fileOf(sqlite3 *db)
 {
     const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
     return file ? QFile::decodeName(file) : QString();
+}
+
+bool SqliteFile::hasDatabaseHeader(sqlite3 *db)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file ||
+        !file->pMethods)
+        return false;
+    static const char kHeader[] = "SQLite format 3"; // with its final NUL, 16 bytes
+    char header[sizeof kHeader];
+    return file->pMethods->xRead(file, header, sizeof header, 0) == SQLITE_OK &&
+           std::memcmp(header, kHeader, sizeof header) == 0;
 }
 
 std::optional<QString> SqliteFile::single(sqlite3 *db, const char *sql, QString *text)

@@ -27,6 +27,10 @@ public:
     QString error() const;
 
     static QString fileOf(sqlite3 *db);
+    // Whether the main file begins with SQLite's header, read through the
+    // handle's own file descriptor: a second descriptor of a file SQLite has
+    // open would, once closed, drop every lock this process holds on it.
+    static bool hasDatabaseHeader(sqlite3 *db);
 
     // On any open handle, ours or a connection's:
     // the first column of the first row; the engine's words when it fails.

@@ -30,6 +30,10 @@ SchemaBootstrap::SchemaBootstrap(Connection &main, MessagePath &messages,
       m_progress(std::move(importProgress)), m_backup([this]() -> std::optional<QString> {
           QString why;
           m_copy = Backup::make(m_connection, QStringLiteral("cambio de esquema"), &why);
+          // Named before the first repair: the repairs commit one by one,
+          // and a kill among them must still leave the copy of what was.
+          if (m_copy)
+              m_copy = Backup::name(*m_copy, &why);
           if (!m_copy)
               return why;
           return std::nullopt;

@@ -18,12 +18,14 @@
 #include "sitetools/SiteSnapshot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
 #include <cerrno>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -81,7 +83,27 @@ int siteError(QTextStream &err, const QString &doing, const DbError &error)
 
 QString localSystemPath(const PlatformOptions &options)
 {
-    return DriveRoot(options.driveRoot).resolveExisting(ConnectionStrings::systemDatabase()).value_or(QString());
+    return DriveRoot(options.driveRoot)
+        .resolveExisting(ConnectionStrings::systemDatabase())
+        .value_or(QString());
+}
+
+// The site's database file, or nothing, said on err, when it is not there.
+std::optional<QString> siteDatabase(const PlatformOptions &options, QTextStream &err)
+{
+    const QString database = localSystemPath(options);
+    if (!database.isEmpty())
+        return database;
+    sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
+                      .arg(ConnectionStrings::systemDatabase(), options.driveRoot));
+    return std::nullopt;
+}
+
+void sayNoBackup(QTextStream &err, const QString &change, const QString &why)
+{
+    sayError(err, QStringLiteral("no se ha podido hacer la copia de seguridad antes de %1: "
+                                 "%2. No se ha cambiado nada.")
+                      .arg(change, why));
 }
 
 // Makes the copy a change needs, saying what it is taken before ("importar
@@ -93,21 +115,61 @@ std::optional<QString> backupBefore(Connection &system, const QString &change, c
     const std::optional<QString> copy =
         Backup::make(system, QStringLiteral("%1 %2").arg(change, file), &why);
     if (!copy)
-        sayError(err, QStringLiteral("no se ha podido hacer la copia de seguridad antes de %1: "
-                                     "%2. No se ha cambiado nada.")
-                          .arg(change, why));
+        sayNoBackup(err, change, why);
     return copy;
+}
+
+// Names the copy, under the write lock just before the change commits; says
+// why not on err.
+std::optional<QString> backupNamed(const QString &copy, const QString &change, QTextStream &err)
+{
+    QString why;
+    const std::optional<QString> named = Backup::name(copy, &why);
+    if (!named)
+        sayNoBackup(err, change, why);
+    return named;
 }
 
 // The change is in: older copies go, and what went and what is broken is told.
 void keepBackup(const QString &copy, QTextStream &out, QTextStream &err)
 {
-    say(out, QStringLiteral("Copia de seguridad: %1").arg(QDir::toNativeSeparators(copy)));
     const Backup::Pruned pruned = Backup::keep(copy);
+    say(out, QStringLiteral("Copia de seguridad: %1").arg(QDir::toNativeSeparators(pruned.kept)));
     for (const QString &name : pruned.removed)
         say(out, QStringLiteral("Copia antigua quitada: %1").arg(name));
     for (const QString &line : pruned.broken)
         say(err, QStringLiteral("AVISO ") + line);
+}
+
+// Whether path names the database or a file SQLite keeps beside it,
+// through whatever link or other name: stat, never open.
+bool isSiteFile(const QString &path, const QString &database)
+{
+    struct stat target
+    {
+    };
+    if (database.isEmpty() || ::stat(QFile::encodeName(path).constData(), &target) != 0)
+        return false;
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"}) {
+        struct stat site
+        {
+        };
+        if (::stat(QFile::encodeName(database + QLatin1String(suffix)).constData(), &site) == 0 &&
+            site.st_dev == target.st_dev && site.st_ino == target.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Whether two reads of a site hold the same rows, value for value and of
+// the same kinds, in the same order.
+bool sameSite(const SiteSnapshot &a, const SiteSnapshot &b)
+{
+    const auto sameTable = [](const SiteSnapshot::Table &x, const SiteSnapshot::Table &y) {
+        return x.name == y.name && x.columns == y.columns && x.rows == y.rows;
+    };
+    return std::equal(a.tables().cbegin(), a.tables().cend(), b.tables().cbegin(),
+                      b.tables().cend(), sameTable);
 }
 
 // "1 fila añadida, 2 cambiadas y 0 quitadas".
@@ -145,6 +207,14 @@ int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 int exportTo(const PlatformOptions &options, const QString &file, QTextStream &out,
              QTextStream &err)
 {
+    // The file is written whole and renamed into place: at the site's own
+    // name it would replace the database with its export.
+    if (const QString database = localSystemPath(options); isSiteFile(file, database)) {
+        sayError(err, QStringLiteral("%1 es la base de datos del sistema o uno de sus ficheros; "
+                                     "indique otro fichero. No se ha escrito nada.")
+                          .arg(file));
+        return kRefused;
+    }
     const auto system = openSystem(options, err);
     if (!system)
         return kSiteError;
@@ -178,6 +248,15 @@ int exportTo(const PlatformOptions &options, const QString &file, QTextStream &o
 int importFrom(const PlatformOptions &options, const QString &file, bool dryRun, QTextStream &out,
                QTextStream &err)
 {
+    // Read before the site is opened: the file could be the site's own, or
+    // its -shm, and a descriptor of it closed while SQLite has the site open
+    // would drop SQLite's locks.
+    QString unreadable;
+    std::optional<QByteArray> json = BoundedFile::read(file, kMaxSiteFileBytes, &unreadable);
+    if (!json) {
+        sayError(err, QStringLiteral("no se puede leer %1: %2").arg(file, unreadable));
+        return kRefused;
+    }
     const auto system = openSystem(options, err);
     if (!system || (!dryRun && !tablesMade(*system, options, err)))
         return kSiteError;
@@ -190,33 +269,37 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         std::optional<SiteSnapshot> incoming;
         {
             // The file's bytes go as soon as they are read into rows.
-            QString unreadable;
-            std::optional<QByteArray> json =
-                BoundedFile::read(file, kMaxSiteFileBytes, &unreadable);
-            if (!json) {
-                sayError(err, QStringLiteral("no se puede leer %1: %2").arg(file, unreadable));
-                return kRefused;
-            }
             QString problem;
             incoming = SiteSnapshot::fromJson(std::move(*json), *system, &problem);
             if (!incoming) {
-                sayError(err,
-                         QStringLiteral("%1 no se puede importar: %2. No se ha cambiado nada.")
-                             .arg(file, problem));
+                sayError(err, QStringLiteral("%1 no se puede importar: %2. No se ha cambiado nada.")
+                                  .arg(file, problem));
                 return kRefused;
             }
         }
-        const SiteDiff diff(SiteSnapshot::read(*system), *incoming,
-                            [&out](const QString &line) { say(out, line); });
+        const SiteSnapshot current = SiteSnapshot::read(*system);
+        const SiteDiff diff(current, *incoming, [&out](const QString &line) { say(out, line); });
         const QString counts = countsOf(diff);
         if (dryRun) {
             say(out, QStringLiteral("Se importarían %1. No se ha cambiado nada.").arg(counts));
             return kDone;
         }
-        copy = backupBefore(*system, QStringLiteral("importar"), file, err);
+        const QString change = QStringLiteral("importar");
+        copy = backupBefore(*system, change, file, err);
         if (!copy)
             return kSiteError;
         incoming->replaceWithin(*system);
+        // A file that changes nothing leaves the site, and its copies, as
+        // they were: no copy pushes an older one out for it.
+        if (sameSite(current, SiteSnapshot::read(*system))) {
+            Backup::discard(*copy);
+            say(out,
+                QStringLiteral("%1 no cambia nada en el sitio. No se ha cambiado nada.").arg(file));
+            return kDone;
+        }
+        copy = backupNamed(*copy, change, err);
+        if (!copy)
+            return kSiteError;
         lock.commit();
         say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
         keepBackup(*copy, out, err);
@@ -231,15 +314,13 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
 
 int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 {
-    const QString database = localSystemPath(options);
-    if (database.isEmpty()) {
-        sayError(err, QStringLiteral("no se encuentra la base de datos del sistema %1 en %2")
-                          .arg(ConnectionStrings::systemDatabase(), options.driveRoot));
+    const std::optional<QString> database = siteDatabase(options, err);
+    if (!database)
         return kSiteError;
-    }
-    const QList<Backup::Info> copies = Backup::list(database);
+    Backup::removeLeftovers(*database);
+    const QList<Backup::Info> copies = Backup::list(*database);
     if (copies.isEmpty()) {
-        say(out, QStringLiteral("No hay copias de seguridad de %1.").arg(database));
+        say(out, QStringLiteral("No hay copias de seguridad de %1.").arg(*database));
         return kDone;
     }
     const QLocale spanish(QLocale::Spanish, QLocale::Spain);
@@ -263,9 +344,14 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
 int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
                 QTextStream &err)
 {
+    const std::optional<QString> database = siteDatabase(options, err);
+    if (!database)
+        return kSiteError;
+    // Taken before the site is opened: the file could be the site's own
+    // under another name, and a descriptor of it closed while SQLite has the
+    // site open would drop SQLite's locks.
     QString problem;
-    const std::unique_ptr<RestoreFile> source =
-        RestoreFile::take(file, localSystemPath(options), &problem);
+    const std::unique_ptr<RestoreFile> source = RestoreFile::take(file, *database, &problem);
     if (!source) {
         sayError(err, QStringLiteral("%1 no se puede restaurar: %2. No se ha cambiado nada.")
                           .arg(file, problem));
@@ -274,14 +360,20 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
     const auto system = openSystem(options, err);
     if (!system)
         return kSiteError;
-    const std::optional<QString> copy =
-        backupBefore(*system, QStringLiteral("restaurar"), file, err);
-    if (!copy)
-        return kSiteError;
+    const QString change = QStringLiteral("restaurar");
+    std::optional<QString> copy;
     try {
-        source->restoreInto(*system);
+        const bool restored = source->restoreInto(*system, [&] {
+            copy = backupBefore(*system, change, file, err);
+            if (copy)
+                copy = backupNamed(*copy, change, err);
+            return copy.has_value();
+        });
+        if (!restored)
+            return kSiteError;
     } catch (const DbError &error) {
-        Backup::discard(*copy);
+        if (copy)
+            Backup::discard(*copy);
         return siteError(
             err, QStringLiteral("no se ha podido restaurar; el sitio queda como estaba"), error);
     }

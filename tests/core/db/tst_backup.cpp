@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The copies of the system database: whole or absent, never written through
 // a link, and only good ones counted when old ones are let go.
@@ -23,6 +24,8 @@ private Q_SLOTS:
     void copiesAreConsistentAndPrunedToFive();
     void theCopyJustMadeIsKeptWhateverTheClock();
     void leftoversOfAKilledCopyAreRemoved();
+    void aCopyWhoseChangeNeverCommittedIsNotKept();
+    void sequencesStayInOrderPastAnyWidth();
     void anotherInstancesCopyIsLeftAlone();
     void aLinkAtTheNameIsNeverFollowed();
     void brokenCopiesNeverPushGoodOnesOut();
@@ -38,18 +41,32 @@ private:
     {
         return QDir(folder()).entryList({"TLPNSYS.MDB.*"}, QDir::Files | QDir::System, QDir::Name);
     }
+    // A copy whose change has committed, named and not yet pruned.
     QString make(const QDateTime &when, const QString &reason = "importar a.json")
     {
         QString why;
-        const std::optional<QString> copy = Backup::make(*db, reason, &why, when);
+        std::optional<QString> copy = Backup::make(*db, reason, &why, when);
+        if (copy)
+            copy = Backup::name(*copy, &why);
         if (!copy)
             qWarning("%s", qPrintable(why));
         return copy.value_or(QString());
+    }
+    // A temporary at the name a process of that pid would give it.
+    QString leftover(const QString &kind, qint64 pid) const
+    {
+        const QString path = QString("%1/TLPNSYS.MDB.%2.1.%3.tmp").arg(folder(), kind).arg(pid);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("SQLite format 3", 15) != 15)
+            qWarning("cannot write %s", qPrintable(path));
+        return path;
     }
     // A system database built by SQL, as another program could leave one.
     QString fileWith(const QStringList &statements) const;
 
     const QDateTime start{QDate(2026, 12, 12), QTime(10, 0)};
+    // Above any pid the system gives: a process long gone.
+    static constexpr qint64 kGone = 2147483647;
     // Files built for the cases, apart from the site's drive.
     QTemporaryDir files;
     std::unique_ptr<SiteFixture> site;
@@ -96,7 +113,8 @@ void TestBackup::copiesAreConsistentAndPrunedToFive()
     db->commit();
     // Two in the same instant do not overwrite each other.
     const QString last = make(start.addSecs(6));
-    QCOMPARE(QFileInfo(last).fileName(), QStringLiteral("TLPNSYS.MDB.000008.20261212-100006000.bak"));
+    QCOMPARE(QFileInfo(last).fileName(),
+             QStringLiteral("TLPNSYS.MDB.000008.20261212-100006000.bak"));
     QCOMPARE(copies().size(), 16); // each with why it was taken
     const Backup::Pruned pruned = Backup::keep(last);
     QVERIFY(pruned.broken.isEmpty());
@@ -138,15 +156,18 @@ void TestBackup::leftoversOfAKilledCopyAreRemoved()
     // A kill during a copy: a partial temporary no one holds, its journal,
     // a journal beside an old-style copy, files of a WAL check, a reason
     // whose copy is gone.
-    QFile partial(folder() + "/TLPNSYS.MDB.000001.20261212-095959000.bak.4242.tmp");
+    QFile partial(folder() + "/TLPNSYS.MDB.000001.20261212-095959000.bak.2147483647.tmp");
     QVERIFY(partial.open(QIODevice::WriteOnly));
     partial.write("SQLite format 3", 15);
     partial.close();
-    for (const char *name : {"TLPNSYS.MDB.000001.20261212-095959000.bak.4242.tmp-journal",
-                             "TLPNSYS.MDB.20261212-095958000.bak-journal",
-                             "TLPNSYS.MDB.20261212-095958000.bak-wal",
-                             "TLPNSYS.MDB.20261212-095958000.bak-shm",
-                             "TLPNSYS.MDB.000009.20261212-095958000.bak.motivo"}) {
+    // Today's: a copy and a restore's private copy.
+    leftover("copia", kGone);
+    leftover("restaurar", kGone);
+    for (const char *name :
+         {"TLPNSYS.MDB.000001.20261212-095959000.bak.2147483647.tmp-journal",
+          "TLPNSYS.MDB.copia.1.2147483647.tmp-wal", "TLPNSYS.MDB.20261212-095958000.bak-journal",
+          "TLPNSYS.MDB.20261212-095958000.bak-wal", "TLPNSYS.MDB.20261212-095958000.bak-shm",
+          "TLPNSYS.MDB.000009.20261212-095958000.bak.motivo"}) {
         QFile journal(folder() + "/" + name);
         QVERIFY(journal.open(QIODevice::WriteOnly));
     }
@@ -157,17 +178,64 @@ void TestBackup::leftoversOfAKilledCopyAreRemoved()
     QVERIFY(!Backup::problemWith(copy));
 }
 
+void TestBackup::aCopyWhoseChangeNeverCommittedIsNotKept()
+{
+    for (int i = 0; i < Backup::kKept; ++i)
+        Backup::keep(make(start.addSecs(i)));
+    const QStringList kept = copies();
+    // Made, and then the change failed, or was never committed before a kill.
+    QString why;
+    const std::optional<QString> failed = Backup::make(*db, "importar a.json", &why, start);
+    QVERIFY2(failed, qPrintable(why));
+    QVERIFY(Backup::list(site->systemPath()).size() == Backup::kKept);
+    Backup::discard(*failed);
+    QVERIFY(!QFileInfo::exists(*failed));
+    leftover("copia", kGone);
+    // The next copy neither counts them nor leaves them there.
+    const Backup::Pruned pruned = Backup::keep(make(start.addSecs(9)));
+    QCOMPARE(pruned.removed, QStringList{kept.first()});
+    QCOMPARE(QDir(folder()).entryList({"*.tmp"}, QDir::Files), QStringList());
+}
+
+void TestBackup::sequencesStayInOrderPastAnyWidth()
+{
+    // Copies that reached nine digits, one beyond, and one of the earlier
+    // format; the next ones follow them, are listed, and push them out.
+    const QString first = make(start);
+    for (const char *name :
+         {"TLPNSYS.MDB.999999999.20261212-090000000.bak", "TLPNSYS.MDB.20261212-080000000.bak",
+          "TLPNSYS.MDB.99999999999999999999.20261212-090000000.bak"})
+        QVERIFY(QFile::copy(first, folder() + "/" + name));
+    QVERIFY(QFile::remove(first));
+    QString last;
+    for (int i = 0; i < Backup::kKept; ++i)
+        last = Backup::keep(make(start.addSecs(i))).kept;
+    QCOMPARE(QFileInfo(last).fileName(),
+             QStringLiteral("TLPNSYS.MDB.100000000000000000004.20261212-100004000.bak"));
+    QStringList listed;
+    for (const Backup::Info &info : Backup::list(site->systemPath()))
+        listed << QFileInfo(info.path).fileName().section('.', 2, 2);
+    QCOMPARE(listed,
+             (QStringList{"100000000000000000000", "100000000000000000001", "100000000000000000002",
+                          "100000000000000000003", "100000000000000000004"}));
+}
+
 void TestBackup::anotherInstancesCopyIsLeftAlone()
 {
-    const QString theirs = folder() + "/TLPNSYS.MDB.000001.20261212-095959000.bak.999999.tmp";
+    // One held (its owner on another machine sharing the folder, say), one
+    // whose owner lives and has not locked it yet.
+    const QString theirs = folder() + "/TLPNSYS.MDB.000001.20261212-095959000.bak.2147483647.tmp";
     QFile partial(theirs);
     QVERIFY(partial.open(QIODevice::WriteOnly));
     QVERIFY(::flock(partial.handle(), LOCK_EX) == 0);
+    const QString starting = leftover("restaurar", ::getppid());
     QVERIFY(!make(start).isEmpty());
     QVERIFY(QFileInfo::exists(theirs));
+    QVERIFY(QFileInfo::exists(starting));
     partial.close();
     QVERIFY(!make(start).isEmpty());
     QVERIFY(!QFileInfo::exists(theirs));
+    QVERIFY(QFileInfo::exists(starting));
 }
 
 void TestBackup::aLinkAtTheNameIsNeverFollowed()
@@ -177,7 +245,8 @@ void TestBackup::aLinkAtTheNameIsNeverFollowed()
     const QString name = folder() + "/TLPNSYS.MDB.000001.20261212-100000000.bak";
     QVERIFY(QFile::link(target, name));
     const QString copy = make(start);
-    QCOMPARE(QFileInfo(copy).fileName(), QStringLiteral("TLPNSYS.MDB.000002.20261212-100000000.bak"));
+    QCOMPARE(QFileInfo(copy).fileName(),
+             QStringLiteral("TLPNSYS.MDB.000002.20261212-100000000.bak"));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(QFileInfo(name).isSymLink());
     // Nor is a link ever counted or removed as a copy.
@@ -229,11 +298,11 @@ void TestBackup::copyThatCannotBeMadeIsSaid()
     // A name the file system cannot hold once the stamp is added: root
     // ignores a read-only folder, but not that.
     db.reset();
-    const QString name = QString(220, u'T') + ".MDB";
+    const QString name = QString(240, u'T') + ".MDB";
     QVERIFY(QFile::rename(site->systemPath(), folder() + "/" + name));
-    db = Connection::open(
-        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\" + name,
-        site->options());
+    db =
+        Connection::open("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\" + name,
+                         site->options());
     QString why;
     QVERIFY(!Backup::make(*db, "importar", &why));
     QVERIFY2(why.startsWith("no se puede crear"), qPrintable(why));
@@ -253,21 +322,24 @@ void TestBackup::hostileFilesAreNotRestored_data()
                                           "CREATE TRIGGER t AFTER INSERT ON Cashconnect BEGIN "
                                           "DELETE FROM printer; END"})
                              << "tiene el disparador t";
-    QTest::newRow("view") << fileWith({con, "CREATE TABLE p (prnCod INT, prnDes VARCHAR(255), "
-                                            "prnTipo VARCHAR(1))",
+    QTest::newRow("view") << fileWith({con,
+                                       "CREATE TABLE p (prnCod INT, prnDes VARCHAR(255), "
+                                       "prnTipo VARCHAR(1))",
                                        "CREATE VIEW printer AS SELECT * FROM p"})
                           << "tiene la vista printer";
     QTest::newRow("con of another program") << fileWith({"CREATE TABLE con (x INTEGER)"})
                                             << "a la tabla con le falta la columna ConTipo";
-    QTest::newRow("empty con")
-        << fileWith({"CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50))"})
-        << "la tabla con no tiene filas";
+    QTest::newRow("empty con") << fileWith(
+                                      {"CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50))"})
+                               << "la tabla con no tiene filas";
     QTest::newRow("a code of another kind")
         << fileWith({con, "CREATE TABLE printer (prnCod BLOB, prnDes VARCHAR(255), prnTipo "
                           "VARCHAR(1))"})
         << "la columna printer.prnCod es de tipo BLOB";
-    QTest::newRow("missing") << fileWith({}) + "-none" << "no existe";
-    QTest::newRow("the site's own") << "SITE" << "es la misma base de datos del sistema";
+    QTest::newRow("missing") << fileWith({}) + "-none"
+                             << "no existe";
+    QTest::newRow("the site's own") << "SITE"
+                                    << "es la misma base de datos del sistema";
     const QString fifo = files.filePath("tubo");
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     QTest::newRow("fifo") << fifo << "es una tubería";
@@ -303,16 +375,25 @@ void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
 {
     const QString con = "CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50), catalogo "
                         "VARCHAR(50)); INSERT INTO con VALUES (1, 'OTRO', 'CAT')";
-    for (const QString &setup : {QString("PRAGMA journal_mode=WAL"), QString("PRAGMA page_size=1024")}) {
+    for (const QString &setup :
+         {QString("PRAGMA journal_mode=WAL"), QString("PRAGMA page_size=1024")}) {
         const QString file = fileWith({setup, con});
         QString why;
         const auto source = RestoreFile::take(file, site->systemPath(), &why);
         QVERIFY2(source, qPrintable(why));
-        source->restoreInto(*db);
+        QVERIFY(source->restoreInto(*db, [] { return true; }));
         QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
         QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "delete");
         db->execute("UPDATE con SET ConServer = 'YO'");
     }
+    // A WAL site stays one.
+    db->execute("PRAGMA journal_mode=WAL");
+    QString why;
+    const auto source = RestoreFile::take(fileWith({con}), site->systemPath(), &why);
+    QVERIFY2(source, qPrintable(why));
+    QVERIFY(source->restoreInto(*db, [] { return true; }));
+    QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
+    QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
 }
 
 QTEST_GUILESS_MAIN(TestBackup)

@@ -1,6 +1,8 @@
 #include "ConfiguredSystem.h"
+#include "LockHolder.h"
 #include "SiteFixture.h"
 #include "StallServer.h"
+#include "db/Backup.h"
 #include "db/Connection.h"
 
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <sys/stat.h>
 
 // --export and --import as an installer runs them, from one till to another.
@@ -19,6 +22,7 @@ class TestSiteCommands : public QObject
 private Q_SLOTS:
     void copiesATillsSettingsToAnother();
     void badFileChangesNothing();
+    void exportNeverReplacesTheSite();
     void unreadableSiteIsSaid();
     void reportExitsByWhatItFound();
     void badFilesChangeNotAByte_data();
@@ -34,6 +38,14 @@ private Q_SLOTS:
     void importAndReportShareTheValueRules_data();
     void importAndReportShareTheValueRules();
     void aSiteWithoutTablesGetsThemFirst();
+    // Other programs using the site while the tools work on it.
+    void aWalSiteKeepsWhatOthersCommit_data();
+    void aWalSiteKeepsWhatOthersCommit();
+    void restoreWithTheSiteOpenIsRefusedAsLocked();
+    void restoreCopiesTheStateItReplaces();
+    void restoreAndImportAtOnceKeepBothCopies();
+    void aKilledRestoreLeavesNoPrivateCopy_data();
+    void aKilledRestoreLeavesNoPrivateCopy();
 
 private:
     struct Result
@@ -46,6 +58,21 @@ private:
     static std::unique_ptr<Connection> bootstrapped(SiteFixture &site);
     static QStringList backupsOf(const SiteFixture &site);
     static QByteArray bytesOf(const QString &path);
+    // The sqlite3 shell, another program of the suite writing the site.
+    static QString sqliteShell(const QString &database, const QString &sql);
+    // The site as it is now, as another program copies it, in path.
+    static QString copyOf(const SiteFixture &site, const QString &path);
+    static void start(QProcess &program, const SiteFixture &site, const QStringList &arguments);
+    // A window's connections: the main one, then the one for con, each
+    // having read.
+    struct Window
+    {
+        std::unique_ptr<Connection> main;
+        std::unique_ptr<Connection> con;
+    };
+    static Window openWindow(const SiteFixture &site);
+    // What the temporaries beside the site are.
+    static QStringList temporariesOf(const SiteFixture &site);
     static QString write(const QTemporaryDir &dir, const QByteArray &content);
     // What a working till exports: a printer, a terminal, a scale.
     static QByteArray goodExport();
@@ -128,6 +155,22 @@ void TestSiteCommands::badFileChangesNothing()
     QVERIFY(backupsOf(site).isEmpty());
 }
 
+void TestSiteCommands::exportNeverReplacesTheSite()
+{
+    SiteFixture site;
+    bootstrapped(site);
+    const QByteArray before = bytesOf(site.systemPath());
+    QTemporaryDir files;
+    const QString link = files.filePath("ajustes.json");
+    QVERIFY(QFile::link(site.systemPath(), link));
+    for (const QString &target : {site.systemPath(), link}) {
+        const Result result = run(site, {"--export", target});
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("es la base de datos del sistema"), qPrintable(result.err));
+    }
+    QCOMPARE(bytesOf(site.systemPath()), before);
+}
+
 void TestSiteCommands::unreadableSiteIsSaid()
 {
     QTemporaryDir files;
@@ -169,6 +212,45 @@ void TestSiteCommands::reportExitsByWhatItFound()
     QVERIFY2(
         result.out.contains("(el servidor «" + silent.server() + "» no ha contestado a tiempo)"),
         qPrintable(result.out));
+}
+
+QString TestSiteCommands::sqliteShell(const QString &database, const QString &sql)
+{
+    QProcess shell;
+    shell.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", database, sql});
+    if (!shell.waitForFinished(60000) || shell.exitCode() != 0)
+        qFatal("sqlite3 %s: %s", qPrintable(sql), shell.readAllStandardError().constData());
+    return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
+}
+
+QString TestSiteCommands::copyOf(const SiteFixture &site, const QString &path)
+{
+    sqliteShell(site.systemPath(), ".backup '" + path + "'");
+    return path;
+}
+
+TestSiteCommands::Window TestSiteCommands::openWindow(const SiteFixture &site)
+{
+    Window window{site.openSystem(), nullptr};
+    window.main->query("SELECT count(*) FROM printer");
+    window.con = site.openSystem();
+    window.con->query("SELECT count(*) FROM con");
+    return window;
+}
+
+void TestSiteCommands::start(QProcess &program, const SiteFixture &site,
+                             const QStringList &arguments)
+{
+    program.start(QStringLiteral(TPVCONFIG_BINARY), QStringList{"--root", site.root()} + arguments);
+    if (!program.waitForStarted())
+        qFatal("tpvconfig did not start");
+}
+
+QStringList TestSiteCommands::temporariesOf(const SiteFixture &site)
+{
+    return QFileInfo(site.systemPath())
+        .absoluteDir()
+        .entryList({"*.tmp", "*.tmp-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 QByteArray TestSiteCommands::bytesOf(const QString &path)
@@ -337,10 +419,17 @@ void TestSiteCommands::failedImportKeepsTheOlderBackups()
     const QString settings = write(files, goodExport());
     SiteFixture site;
     auto db = bootstrapped(site);
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
+        db->execute("UPDATE printer SET prnDes = 'cambiada'");
         QCOMPARE(run(site, {"--import", settings}).exitCode, 0);
+    }
     const QStringList before = backupsOf(site);
     QCOMPARE(before.size(), 5);
+    // An import that changes nothing takes no copy and lets none go.
+    const Result same = run(site, {"--import", settings});
+    QCOMPARE(same.exitCode, 0);
+    QVERIFY2(same.out.contains("no cambia nada en el sitio"), qPrintable(same.out));
+    QCOMPARE(backupsOf(site), before);
     // The write is refused after the copy was made, five times over.
     db->execute("CREATE TRIGGER refuse BEFORE INSERT ON printer BEGIN "
                 "SELECT RAISE(ABORT, 'disco lleno'); END");
@@ -542,6 +631,163 @@ void TestSiteCommands::aSiteWithoutTablesGetsThemFirst()
         auto db = site.openSystem();
         QVERIFY(!db->columns("pconfig").isEmpty());
     }
+}
+
+void TestSiteCommands::aWalSiteKeepsWhatOthersCommit_data()
+{
+    QTest::addColumn<bool>("ours");
+    QTest::newRow("the sqlite3 shell") << false;
+    QTest::newRow("another instance of ours") << true;
+}
+
+void TestSiteCommands::aWalSiteKeepsWhatOthersCommit()
+{
+    QFETCH(bool, ours);
+    QTemporaryDir files;
+    const QString settings = write(files, goodExport());
+    SiteFixture site;
+    bootstrapped(site)->execute("PRAGMA journal_mode=WAL");
+    {
+        const Window window = openWindow(site);
+        // Another program commits and ends first: the -wal is still in use.
+        if (ours)
+            QCOMPARE(run(site, {"--import", settings}).exitCode, 0);
+        else
+            sqliteShell(site.systemPath(), "INSERT INTO printer VALUES (12, 'Epson', '0')");
+        QVERIFY(QFileInfo::exists(site.systemPath() + "-wal"));
+        window.main->execute("INSERT INTO printer VALUES (6, 'Ventana', '1')");
+        window.con->execute("UPDATE con SET ConServer = 'VENTANA'");
+    }
+    // The window has ended too; neither lost the other's commits.
+    QCOMPARE(sqliteShell(site.systemPath(), "SELECT prnCod FROM printer WHERE prnCod IN (6, 12) "
+                                            "ORDER BY prnCod"),
+             "6\n12");
+    QCOMPARE(sqliteShell(site.systemPath(), "SELECT ConServer FROM con"), "VENTANA");
+}
+
+void TestSiteCommands::restoreWithTheSiteOpenIsRefusedAsLocked()
+{
+    QTemporaryDir files;
+    SiteFixture site;
+    bootstrapped(site)->execute("PRAGMA journal_mode=WAL");
+    const QString copy = copyOf(site, files.filePath("copia.db"));
+    sqliteShell(copy, "PRAGMA journal_mode=DELETE; UPDATE con SET ConServer = 'COPIA'");
+    const Window window = openWindow(site);
+    const Result result = run(site, {"--restore", copy});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains("bloqueada por otro programa"), qPrintable(result.err));
+    Connection &con = *window.con;
+    QCOMPARE(con.query("SELECT ConServer FROM con").value("ConServer").toString(), "CAJA1");
+    QCOMPARE(con.query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
+    QVERIFY(backupsOf(site).isEmpty());
+    QCOMPARE(temporariesOf(site), QStringList());
+}
+
+void TestSiteCommands::restoreCopiesTheStateItReplaces()
+{
+    QTemporaryDir files;
+    SiteFixture site;
+    bootstrapped(site)->execute("CREATE TABLE marcas (n INTEGER)");
+    const QString source = copyOf(site, files.filePath("origen.db"));
+    // Another program commits one row at a time, and says so once each is in.
+    // It pauses between them, as a till does; one that never stops starves
+    // every reader.
+    QString script;
+    for (int n = 1; n <= 2000; ++n)
+        script +=
+            QString("INSERT INTO marcas VALUES (%1); SELECT %1;\n.shell sleep 0.002\n").arg(n);
+    QProcess writer;
+    writer.start("sqlite3", {"-bail", "-cmd", ".timeout 20000", site.systemPath()});
+    QVERIFY(writer.waitForStarted());
+    writer.write(script.toUtf8());
+    writer.closeWriteChannel();
+    QVERIFY(writer.waitForReadyRead(20000));
+    const Result result = run(site, {"--restore", source});
+    QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+    QTest::qWait(100);
+    writer.kill();
+    writer.waitForFinished();
+    const QStringList committed =
+        QString::fromUtf8(writer.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!committed.isEmpty());
+    // Each commit is in the copy the restore took, or came after the restore.
+    const QString copy =
+        QFileInfo(site.systemPath()).absolutePath() + "/" + backupsOf(site).constFirst();
+    QStringList kept = sqliteShell(copy, "SELECT n FROM marcas").split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(!kept.isEmpty(), "the restore ran before the writer's first commit");
+    kept += sqliteShell(site.systemPath(), "SELECT n FROM marcas").split('\n', Qt::SkipEmptyParts);
+    for (const QString &n : committed)
+        QVERIFY2(kept.contains(n), qPrintable("commit " + n + " lost"));
+}
+
+void TestSiteCommands::restoreAndImportAtOnceKeepBothCopies()
+{
+    QTemporaryDir files;
+    const QString settings = write(files, goodExport());
+    SiteFixture site;
+    auto db = bootstrapped(site);
+    const QString source = copyOf(site, files.filePath("origen.db"));
+    for (int round = 1; round <= 4; ++round) {
+        // Whichever goes first, the import has something to change.
+        db->execute("DELETE FROM bascula");
+        QProcess restore;
+        QProcess import;
+        start(restore, site, {"--restore", source});
+        start(import, site, {"--import", settings});
+        QVERIFY(restore.waitForFinished(60000) && import.waitForFinished(60000));
+        QVERIFY2(restore.exitCode() == 0, restore.readAllStandardError().constData());
+        QVERIFY2(import.exitCode() == 0, import.readAllStandardError().constData());
+        const QStringList copies = backupsOf(site);
+        QCOMPARE(copies.size(), qMin(2 * round, Backup::kKept));
+        // Distinct sequences, each copy good and with its own reason.
+        QSet<QString> sequences;
+        QStringList reasons;
+        const QString folder = QFileInfo(site.systemPath()).absolutePath() + "/";
+        for (const QString &copy : copies) {
+            sequences << copy.section('.', 2, 2);
+            QVERIFY(!Backup::problemWith(folder + copy));
+            reasons << QString::fromUtf8(bytesOf(folder + copy + ".motivo")).section(' ', 0, 0);
+        }
+        QCOMPARE(sequences.size(), copies.size());
+        reasons = reasons.mid(reasons.size() - 2);
+        reasons.sort();
+        QCOMPARE(reasons, (QStringList{"importar", "restaurar"}));
+        QCOMPARE(temporariesOf(site), QStringList());
+    }
+}
+
+void TestSiteCommands::aKilledRestoreLeavesNoPrivateCopy_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << SIGTERM;
+    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::newRow("SIGINT") << SIGINT;
+    QTest::newRow("SIGKILL") << SIGKILL;
+}
+
+void TestSiteCommands::aKilledRestoreLeavesNoPrivateCopy()
+{
+    QFETCH(int, signal);
+    QTemporaryDir files;
+    SiteFixture site;
+    bootstrapped(site);
+    const QString source = copyOf(site, files.filePath("origen.db"));
+    QProcess restore;
+    {
+        // The restore waits for the site with its private copy made.
+        LockHolder other(site.systemPath(), "BEGIN EXCLUSIVE");
+        start(restore, site, {"--restore", source});
+        QTRY_COMPARE_WITH_TIMEOUT(temporariesOf(site).size(), 1, 4000);
+        ::kill(pid_t(restore.processId()), signal);
+        QVERIFY(restore.waitForFinished(10000));
+        QCOMPARE(restore.exitStatus(), QProcess::CrashExit);
+        if (signal != SIGKILL)
+            QCOMPARE(temporariesOf(site), QStringList());
+    }
+    // The next run removes what a kill -9 left.
+    QCOMPARE(run(site, {"--backups"}).exitCode, 0);
+    QCOMPARE(temporariesOf(site), QStringList());
+    QVERIFY(backupsOf(site).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSiteCommands)
