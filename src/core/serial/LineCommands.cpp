@@ -18,14 +18,17 @@ constexpr int kNotTried = 2;
 
 // Reads the stored line and tries it; what cannot be read is not tried.
 int probe(const PlatformOptions &options, LineTest::Device device, const QString &what,
-          const std::function<std::optional<SerialLine>(Connection &)> &stored, QTextStream &out,
+          const std::function<std::optional<StoredRow>(Connection &)> &stored, QTextStream &out,
           QTextStream &err)
 {
     std::optional<SerialLine> line;
     try {
         const auto system =
             Connection::open(ConnectionStrings::rutac(QStringLiteral("TLPNSYS")), options);
-        line = stored(*system);
+        if (const std::optional<StoredRow> row = stored(*system))
+            line = SerialCodec(device == LineTest::Device::Scale ? SerialTable::Scale
+                                                                 : SerialTable::Proximity)
+                       .toLine(*row);
     } catch (const DbError &error) {
         err << QStringLiteral("tpvconfig: no se pueden leer los ajustes de %1: %2\n")
                    .arg(what, error.engineText());
