@@ -41,6 +41,8 @@ private Q_SLOTS:
     void scaleFindReadsTheFirstRow();
     void scaleValuesWithoutEntryLoadAsNoChoice();
     void scaleRemoveTakesEveryRowOfTheCode();
+    void scaleCheckedSaveComparesStoredValues_data();
+    void scaleCheckedSaveComparesStoredValues();
     void proximityDefaultRow();
     void proximitySaveWritesTheFirstRowOnly();
     void proximityRemoveAllThenSaveInsertsOneRow();
@@ -115,6 +117,41 @@ void TestSerialStores::scaleRemoveTakesEveryRowOfTheCode()
     insertScaleRow("7,3,1200,6,'i',2");
     ScaleStore(*db).remove(7);
     QCOMPARE(rowsOf(*db, "bascula", kBascula), QStringList{"3,1,110,5,'n',1"});
+}
+
+void TestSerialStores::scaleCheckedSaveComparesStoredValues_data()
+{
+    QTest::addColumn<QString>("change"); // by another program since the read
+    QTest::addColumn<bool>("written");
+    // No list has an entry for any of the values read: 12, 38400, 4, '', 3.
+    QTest::newRow("nothing changed") << "" << true;
+    QTest::newRow("the same value written again") << "UPDATE bascula SET BasVel = 38400" << true;
+    QTest::newRow("another code's row") << "UPDATE bascula SET BasVel = 1 WHERE BasCod = 8" << true;
+    QTest::newRow("speed 38400 to 115200") << "UPDATE bascula SET BasVel = 115200" << false;
+    QTest::newRow("port 12 to 13") << "UPDATE bascula SET BasCom = 13" << false;
+    QTest::newRow("parity empty to Null") << "UPDATE bascula SET BasPar = NULL" << false;
+    QTest::newRow("stop bits 3 to the text '3x'") << "UPDATE bascula SET BasStop = '3x'" << false;
+}
+
+void TestSerialStores::scaleCheckedSaveComparesStoredValues()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    insertScaleRow("7,12,38400,4,'',3");
+    insertScaleRow("8,1,110,5,'n',1");
+    ScaleStore store(*db);
+    const std::optional<StoredRow> seen = store.find(7);
+    if (!change.isEmpty())
+        db->execute(change + (change.contains("WHERE") ? "" : " WHERE BasCod = 7"));
+    const QStringList before = rowsOf(*db, "bascula", kBascula);
+    // The speed chosen anew, the four values no entry stands for kept.
+    StoredRow values = *seen;
+    values.set("BasVel", 9600);
+    QCOMPARE(store.save(7, values, LastSeen<StoredRow>::row(seen)), written);
+    if (written)
+        QCOMPARE(rowsOf(*db, "bascula", kBascula).first(), "7,12,9600,4,'',3");
+    else
+        QCOMPARE(rowsOf(*db, "bascula", kBascula), before);
 }
 
 void TestSerialStores::proximityDefaultRow()
