@@ -60,7 +60,7 @@ const QString kChanged = "ha cambiado en la base de datos desde que se cargó";
 // A description the printer field cannot take (255), a UNC path the port
 // name cannot (30), a folder the cash-link column cannot (100).
 const QString kLongDescription = QString(300, 'D');
-const QString kLongPort = "\\\\SERVIDOR-CAJAS\\IMPRESORA-COCINA-01";
+const QString kLongPort = "\\\\SERVIDOR-CAJAS\\IMPRESORA-DE-COCINA-001";
 const QString kLongFolder = "\\\\SERVIDOR\\" + QString(140, 'C') + "\\";
 
 QString quoted(const QString &text)
@@ -82,6 +82,8 @@ private Q_SLOTS:
     void saveAgainstTheStoredRow();
     void anEditedLongTextKeepsTheFieldsLimit_data();
     void anEditedLongTextKeepsTheFieldsLimit();
+    void anEntryOfItsOwnGoesWithItsRecord_data();
+    void anEntryOfItsOwnGoesWithItsRecord();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -367,6 +369,57 @@ void TestStoredValues::anEditedLongTextKeepsTheFieldsLimit()
     text->selectAll();
     QTest::keyClicks(text, QString(limit + 5, 'Z'));
     QCOMPARE(text->text(), QString(limit, 'Z'));
+}
+
+void TestStoredValues::anEntryOfItsOwnGoesWithItsRecord_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("next"); // the code loaded next; it has no row
+    QTest::newRow("printer type") << "printers"
+                                  << "6,'Caja','9'"
+                                  << "cmbTipo"
+                                  << "40";
+    // Terminal 2 is registered without a row: the panel keeps what it shows
+    // for it, but not the last terminal's own language.
+    QTest::newRow("terminal language") << "terminals"
+                                       << "'3','LPT1','0',NULL,0,'7','\\'"
+                                       << "cmbIdioma"
+                                       << "2";
+    QTest::newRow("terminal drawer kind") << "terminals"
+                                          << "'3','LPT1','5',NULL,0,'0','\\'"
+                                          << "cmbCajon"
+                                          << "2";
+    QTest::newRow("scale speed") << "scale"
+                                 << "7,3,38400,8,'n',1"
+                                 << "cmbVel"
+                                 << "8";
+}
+
+void TestStoredValues::anEntryOfItsOwnGoesWithItsRecord()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(QString, stored);
+    QFETCH(QString, list);
+    QFETCH(QString, next);
+    const Panel &on = panelNamed(panel);
+    load(on, stored);
+    auto *entries = child<QComboBox>(list);
+    const auto ownEntry = [entries] {
+        return entries->findText("(no está en la lista)", Qt::MatchEndsWith);
+    };
+    QCOMPARE(entries->currentIndex(), ownEntry());
+
+    auto *key = child<QLineEdit>(on.keyField);
+    key->setFocus();
+    key->selectAll();
+    QTest::keyClicks(key, next);
+    QTest::keyClick(key, Qt::Key_Return);
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(messages->asked.isEmpty());
+    QCOMPARE(ownEntry(), -1);
 }
 
 QTEST_MAIN(TestStoredValues)
