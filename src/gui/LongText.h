@@ -10,7 +10,8 @@ class QLineEdit;
 // the field's own limit holds again.
 namespace LongText {
 
-// Gives field its limit, and keeps the limit where the text in it is longer.
+// Gives field its limit; while its text is longer, the text's length is the
+// limit, so that it can shrink but not grow.
 void limitTo(QLineEdit *field, int limit);
 // Puts text in field whole, however long.
 void show(QLineEdit *field, const QString &text);
