@@ -1,16 +1,17 @@
 #include "gui/PrinterPanel.h"
 
+#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
+#include "gui/LongText.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "gui/UnlistedEntry.h"
+#include "messages/MessagePath.h"
+#include "messages/SpanishList.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
-#include "messages/MessagePath.h"
-#include "messages/SpanishList.h"
 #include "terminal/TerminalStore.h"
-
-#include "db/Session.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -23,6 +24,8 @@ namespace {
 constexpr int kLabelLeft = 240;
 constexpr int kFieldLeft = 1560;
 constexpr int kFieldHeight = 345;
+// prnDes holds 255 characters.
+constexpr int kDescriptionLength = 255;
 
 QLabel *fieldLabel(const QString &name, const QString &text, QWidget *parent, int top)
 {
@@ -36,8 +39,8 @@ QLabel *fieldLabel(const QString &name, const QString &text, QWidget *parent, in
 
 PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), messages, parent),
-      m_session(session), m_txtCod(new QLineEdit(this)),
-      m_txtDes(new QLineEdit(this)), m_cmbTipo(new QComboBox(this))
+      m_session(session), m_txtCod(new QLineEdit(this)), m_txtDes(new QLineEdit(this)),
+      m_cmbTipo(new QComboBox(this))
 {
     fieldLabel(QStringLiteral("lbCod"), QStringLiteral("Código"), this, 420);
     m_txtCod->setObjectName(QStringLiteral("txtCod"));
@@ -45,7 +48,7 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *par
 
     fieldLabel(QStringLiteral("lbDes"), QStringLiteral("Descripción"), this, 900);
     m_txtDes->setObjectName(QStringLiteral("txtDes"));
-    m_txtDes->setMaxLength(255);
+    LongText::limitTo(m_txtDes, kDescriptionLength);
     Twips::place(m_txtDes, kFieldLeft, 900, 5190, kFieldHeight);
 
     fieldLabel(QStringLiteral("lbTipo"), QStringLiteral("Tipo"), this, 1380);
@@ -164,6 +167,7 @@ void PrinterPanel::lookUp()
         }
         // A new printer starts empty, not with what the last one showed.
         m_txtDes->clear();
+        UnlistedEntry::drop(m_cmbTipo);
         m_cmbTipo->setCurrentIndex(0);
         enableDelete(false);
         m_loaded.reset();
@@ -171,10 +175,12 @@ void PrinterPanel::lookUp()
         m_txtDes->setFocus();
         return;
     }
-    m_txtDes->setText(record->description);
-    // A stored type that is none of the three selects nothing, so that Save
-    // asks for one rather than writing a guess.
-    m_cmbTipo->setCurrentIndex(record->type.value_or(-1));
+    LongText::show(m_txtDes, record->description);
+    // A stored type that is none of the three shows as itself, and is kept
+    // unless another is chosen; a Null one selects nothing, so that Save asks
+    // for one rather than writing a guess.
+    UnlistedEntry::show(m_cmbTipo, record->type.value_or(-1),
+                        record->stored.value(QStringLiteral("prnTipo")));
     enableDelete(true);
     m_loaded = record;
     markLoaded(m_txtCod->text(), true);
@@ -222,11 +228,20 @@ bool PrinterPanel::save()
         missingData(m_cmbTipo);
         return false;
     }
+    if (LongText::editedTooLong(m_txtDes, m_loaded ? m_loaded->description : QString(),
+                                kDescriptionLength)) {
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+                        QStringLiteral("La descripción no puede tener más de %1 caracteres.")
+                            .arg(kDescriptionLength));
+        m_txtDes->setFocus();
+        return false;
+    }
+    const std::optional<QVariant> keptType = UnlistedEntry::chosenStored(m_cmbTipo);
+    const QVariant type = keptType ? *keptType : PrinterType::stored(m_cmbTipo->currentIndex());
     PrinterStore::SaveResult result{};
     bool written = false;
     const auto write = [&](bool checked) {
-        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(),
-                                                      m_cmbTipo->currentIndex(),
+        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(), type,
                                                       lastSeen(checked, m_loaded));
         return result != PrinterStore::SaveResult::Changed;
     };

@@ -19,7 +19,7 @@ const QString kNotRead = QStringLiteral("No se han podido leer los datos de prox
 ProximityPanel::ProximityPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameProxi"),
                 QStringLiteral(" Parámetros Configuración Proximidad"), messages, parent),
-      m_session(session), m_lists(QStringLiteral("cb"), 360, this),
+      m_session(session), m_lists(SerialTable::Proximity, QStringLiteral("cb"), 360, this),
       m_probar(new LineTestButton(QStringLiteral("cmdProbarProx"),
                                   LineTest::Device::ProximityReader, m_lists, session, messages,
                                   this))
@@ -41,13 +41,13 @@ void ProximityPanel::limpiarProximidad()
 {
     enableCommands(false, false);
     m_lists.fill();
-    std::optional<SerialLine> stored;
+    std::optional<StoredRow> stored;
     // On a failed read Save stays off: it would overwrite a setting no one has seen.
     const bool read =
         StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead,
                             [&] { stored = ProximityStore(*m_session.main).load(); });
     if (stored)
-        m_lists.choose(*stored);
+        m_lists.show(*stored);
     if (read)
         enableCommands(true, stored.has_value());
     markClean();
@@ -55,8 +55,7 @@ void ProximityPanel::limpiarProximidad()
 
 bool ProximityPanel::save()
 {
-    const SerialLine line = m_lists.line();
-    if (const std::optional<SerialSetting> missing = line.firstMissing()) {
+    if (const std::optional<SerialSetting> missing = m_lists.firstMissing()) {
         messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                         QStringLiteral("Faltan datos!!!"));
         m_lists.list(*missing)->setFocus();
@@ -66,7 +65,7 @@ bool ProximityPanel::save()
             messages(), MessagePath::defaultTitle(),
             QStringLiteral(
                 "No se han podido grabar los datos de proximidad; no se ha grabado nada."),
-            [&] { ProximityStore(*m_session.main).save(line); }))
+            [&] { ProximityStore(*m_session.main).save(m_lists.toStored()); }))
         return false;
     limpiarProximidad();
     SaveWarnings::sharedPort(messages(), m_session, QStringLiteral("el lector de proximidad"));

@@ -5,9 +5,9 @@
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "messages/MessagePath.h"
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
-#include "messages/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,7 +25,7 @@ ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameBascula"),
                 QStringLiteral(" Parámetros Configuración de la báscula "), messages, parent),
       m_session(session), m_txtCodBas(new QLineEdit(this)),
-      m_lists(QStringLiteral("cmb"), 840, this),
+      m_lists(SerialTable::Scale, QStringLiteral("cmb"), 840, this),
       m_probar(new LineTestButton(QStringLiteral("cmdProbarBas"), LineTest::Device::Scale, m_lists,
                                   session, messages, this))
 {
@@ -105,7 +105,7 @@ void ScalePanel::lookUp()
         startOver();
         return;
     }
-    std::optional<SerialLine> stored;
+    std::optional<StoredRow> stored;
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se han podido leer los datos de la báscula."),
                              [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
@@ -113,11 +113,11 @@ void ScalePanel::lookUp()
         m_txtCodBas->setFocus();
         return;
     }
-    // Refilled even for a known code, so a value without an entry shows as no
-    // choice rather than as whatever was picked before.
+    // Refilled even for a known code, so that nothing picked before, nor a
+    // value the last scale held, stands in for what is stored.
     limpiarBascula();
     if (stored)
-        m_lists.choose(*stored);
+        m_lists.show(*stored);
     else
         tell(QStringLiteral("Nuevo código de báscula"));
     m_loaded = stored;
@@ -139,8 +139,7 @@ void ScalePanel::moveOn(SerialSetting from)
 
 bool ScalePanel::save()
 {
-    const SerialLine line = m_lists.line();
-    const std::optional<SerialSetting> missing = line.firstMissing();
+    const std::optional<SerialSetting> missing = m_lists.firstMissing();
     if (m_txtCodBas->text().isEmpty() || missing) {
         tell(QStringLiteral("Faltan datos!!!"));
         QWidget *empty = m_txtCodBas->text().isEmpty() ? static_cast<QWidget *>(m_txtCodBas)
@@ -157,6 +156,7 @@ bool ScalePanel::save()
         m_txtCodBas->setFocus();
         return false;
     }
+    const StoredRow values = m_lists.toStored();
     bool written = false;
     if (!StoreFailure::guard(
             messages(), MessagePath::defaultTitle(),
@@ -166,7 +166,7 @@ bool ScalePanel::save()
                 written = writeChecked(
                     [&](bool checked) {
                         return ScaleStore(*m_session.main)
-                            .save(*code, line, lastSeen(checked, m_loaded));
+                            .save(*code, values, lastSeen(checked, m_loaded));
                     },
                     [&] {
                         return QStringLiteral("La báscula %1 ya existe. ¿Desea reemplazarla?")
@@ -195,9 +195,8 @@ void ScalePanel::remove()
     const QString notDeleted =
         QStringLiteral("No se han podido borrar los datos de la báscula; no se ha borrado nada.");
     bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [&] {
-            stored = ScaleStore(*m_session.main).find(*code).has_value();
-        }))
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
+                             [&] { stored = ScaleStore(*m_session.main).find(*code).has_value(); }))
         return;
     if (stored && !confirmDelete(QStringLiteral("la báscula %1").arg(*code))) {
         removeButton()->setFocus();

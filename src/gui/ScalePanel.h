@@ -38,6 +38,7 @@ private:
     QLineEdit *m_txtCodBas;
     SerialLists m_lists;
     LineTestButton *m_probar;
-    // The scale's line as loaded; nothing for a new code or when nothing is.
-    std::optional<SerialLine> m_loaded;
+    // The scale's settings as stored when loaded; nothing for a new code or
+    // when nothing is loaded.
+    std::optional<StoredRow> m_loaded;
 };

@@ -1,6 +1,7 @@
 #include "gui/SerialLists.h"
 
 #include "gui/Twips.h"
+#include "gui/UnlistedEntry.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -25,7 +26,8 @@ constexpr std::array<ListFace, kSerialSettings.size()> kFaces{{
 
 } // namespace
 
-SerialLists::SerialLists(const QString &prefix, int top, QWidget *panel)
+SerialLists::SerialLists(SerialTable table, const QString &prefix, int top, QWidget *panel)
+    : m_codec(table)
 {
     for (const SerialSetting setting : kSerialSettings) {
         const ListFace &face = kFaces[indexOf(setting)];
@@ -51,16 +53,39 @@ void SerialLists::fill()
     }
 }
 
+void SerialLists::show(const StoredRow &stored)
+{
+    for (const SerialSetting setting : kSerialSettings) {
+        const QVariant value = stored.value(m_codec.column(setting));
+        UnlistedEntry::show(list(setting), m_codec.entryFor(setting, value), value);
+    }
+}
+
+std::optional<SerialSetting> SerialLists::firstMissing() const
+{
+    for (const SerialSetting setting : kSerialSettings) {
+        if (list(setting)->currentIndex() < 0)
+            return setting;
+    }
+    return std::nullopt;
+}
+
+StoredRow SerialLists::toStored() const
+{
+    StoredRow values;
+    for (const SerialSetting setting : kSerialSettings) {
+        const QComboBox *chosen = list(setting);
+        const std::optional<QVariant> kept = UnlistedEntry::chosenStored(chosen);
+        values.set(m_codec.column(setting),
+                   kept ? *kept : m_codec.toStored(setting, chosen->currentIndex()));
+    }
+    return values;
+}
+
 SerialLine SerialLists::line() const
 {
     SerialLine line;
     for (const SerialSetting setting : kSerialSettings)
-        line[setting] = list(setting)->currentIndex();
+        line[setting] = UnlistedEntry::position(list(setting));
     return line;
-}
-
-void SerialLists::choose(const SerialLine &line)
-{
-    for (const SerialSetting setting : kSerialSettings)
-        list(setting)->setCurrentIndex(line[setting]);
 }

@@ -5,10 +5,12 @@
 #include "db/DbError.h"
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
+#include "gui/LongText.h"
 #include "gui/PrinterHelpWindow.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "gui/UnlistedEntry.h"
 #include "messages/MessagePath.h"
 #include "printers/PrinterStore.h"
 #include "settings/ConnectionCause.h"
@@ -49,6 +51,9 @@ const QString kNotRegistered = QStringLiteral("El TPV no está registrado");
 const QString kInvalidPrinter = QStringLiteral("Código de impresora no válido");
 const QString kMissingData = QStringLiteral("Faltan datos!!!");
 const QString kNoPortName = QStringLiteral("Introducir un nombre de puerto");
+const QString kPortNameTooLong =
+    QStringLiteral("El nombre del puerto no puede tener más de %1 caracteres.")
+        .arg(kPortNameLength);
 const QString kCashPathTooLong =
     QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 caracteres.")
         .arg(TerminalRules::kCashPathLength);
@@ -96,10 +101,17 @@ void fill(QComboBox *list, const CodedList &entries)
     list->addItems(entries.entries());
 }
 
+// The list's own entry chosen; nothing for none, and for a stored value
+// shown on an entry of its own, which the record then keeps.
 std::optional<int> selected(const QComboBox *list)
 {
-    const int index = list->currentIndex();
+    const int index = UnlistedEntry::position(list);
     return index < 0 ? std::nullopt : std::optional<int>(index);
+}
+
+bool serialDrawer(const QComboBox *drawerKind)
+{
+    return UnlistedEntry::position(drawerKind) >= TerminalRecord::kSerialPortDrawer;
 }
 
 } // namespace
@@ -131,6 +143,7 @@ void TerminalPanel::buildFields()
 
     addLabel(this, QStringLiteral("Nombre del puerto"), 150, 1050, 1440);
     m_txtNomPuerto = textField(this, "txtNomPuerto", kPortNameLength, 1680, 955, 2715);
+    LongText::limitTo(m_txtNomPuerto, kPortNameLength);
 
     addLabel(this, QStringLiteral("Cajon"), 150, 1380, 645);
     m_cmbCajon = placed(new QComboBox(this), "cmbCajon", 1680, 1305, 2715, kFieldHeight);
@@ -164,6 +177,7 @@ void TerminalPanel::buildFields()
                             3180, 3675, 4095);
     addLabel(this, QStringLiteral("Ruta del Fichero de enlace"), 165, 3990, 2265);
     m_txtCash = textField(this, "txt_cash", kCashPathFieldLength, 135, 4230, 7110);
+    LongText::limitTo(m_txtCash, kCashPathFieldLength);
 }
 
 void TerminalPanel::connectFields()
@@ -192,9 +206,8 @@ void TerminalPanel::connectFields()
     // Enter follows the chain; Tab goes on through the panel, the options
     // among it, like in any list.
     KeyboardPolicy::onEnter(m_cmbCajon, [this] { enterInDrawerKind(); });
-    connect(m_cmbCajon, &QComboBox::activated, this, [this](int index) {
-        m_cmbCajPuerto->setEnabled(index >= TerminalRecord::kSerialPortDrawer);
-    });
+    connect(m_cmbCajon, &QComboBox::activated, this,
+            [this] { m_cmbCajPuerto->setEnabled(serialDrawer(m_cmbCajon)); });
     KeyboardPolicy::onEnter(m_cmbCajPuerto, [this] {
         if (!chooseLanguageFirst())
             save();
@@ -326,6 +339,9 @@ void TerminalPanel::limpiarConfig()
     m_cmbCajon->setEnabled(false);
     cargarCmbCajPuerto();
     m_cmbCajPuerto->setEnabled(false);
+    // The language stays for the next terminal; a value of this one's own
+    // does not.
+    UnlistedEntry::drop(m_cmbIdioma);
     saveButton()->setEnabled(false);
     removeButton()->setEnabled(false);
     for (QCheckBox *option : {m_logo, m_siempre, m_siempre2, m_suprimir, m_agrupar})
@@ -409,8 +425,14 @@ void TerminalPanel::showTerminal(const QString &code, bool typedFirst)
         m_option1->setEnabled(false);
     dropUnknownProfile();
     m_comboPerfil->setCurrentIndex(0);
-    if (record)
+    if (record) {
         showRecord(*record);
+    } else {
+        // What stays on screen for a terminal without a row is what can be
+        // chosen for any; the last terminal's own values go with it.
+        for (QComboBox *list : {m_cmbCajon, m_cmbCajPuerto, m_cmbIdioma})
+            UnlistedEntry::drop(list);
+    }
     m_txtCodImp->setFocus();
     if (!printerCode.isEmpty()) {
         if (printer)
@@ -428,22 +450,29 @@ void TerminalPanel::showTerminal(const QString &code, bool typedFirst)
 void TerminalPanel::showRecord(const TerminalRecord &record)
 {
     setPrinterCode(record.printerCode ? QString::number(*record.printerCode) : QString());
-    m_txtNomPuerto->setText(record.portName);
-    m_cmbCajon->setCurrentIndex(record.drawerKind.value_or(-1));
+    LongText::show(m_txtNomPuerto, record.portName);
+    // A code none of the entries stands for shows as itself, and is kept
+    // unless the user picks an entry.
+    UnlistedEntry::show(m_cmbCajon, record.drawerKind.value_or(-1),
+                        record.stored.value(TerminalRecord::kDrawerKindColumn));
     m_cmbCajon->setEnabled(true);
     if (record.drawerOnSerialPort()) {
-        m_cmbCajPuerto->setCurrentIndex(record.drawerPort.value_or(-1));
+        UnlistedEntry::show(m_cmbCajPuerto, record.drawerPort.value_or(-1),
+                            record.stored.value(TerminalRecord::kDrawerPortColumn));
         m_cmbCajPuerto->setEnabled(true);
+    } else {
+        UnlistedEntry::drop(m_cmbCajPuerto);
     }
     m_logo->setChecked(record.logo);
     m_siempre->setChecked(record.alwaysPrint);
-    m_cmbIdioma->setCurrentIndex(record.language.value_or(-1));
+    UnlistedEntry::show(m_cmbIdioma, record.language.value_or(-1),
+                        record.stored.value(TerminalRecord::kLanguageColumn));
     m_siempre2->setChecked(record.alwaysSend);
     m_suprimir->setChecked(record.suppressCharges);
     m_agrupar->setChecked(record.groupCharges);
     m_checkProxi->setChecked(record.proximity);
     m_chkCash->setChecked(record.cashLink);
-    m_txtCash->setText(record.cashPath);
+    LongText::show(m_txtCash, record.cashPath);
     selectProfile(record.profile);
 }
 
@@ -538,7 +567,7 @@ void TerminalPanel::applyPortNameRule()
     }
     m_cmbCajon->setEnabled(true);
     saveButton()->setEnabled(true);
-    if (m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer)
+    if (serialDrawer(m_cmbCajon))
         m_cmbCajPuerto->setEnabled(true);
 }
 
@@ -581,7 +610,6 @@ void TerminalPanel::focusSave()
 
 bool TerminalPanel::refuseMissing()
 {
-    const bool serialDrawer = m_cmbCajon->currentIndex() >= TerminalRecord::kSerialPortDrawer;
     QWidget *missing = nullptr;
     QString field;
     if (m_txtCodTPV->text().isEmpty())
@@ -592,7 +620,7 @@ bool TerminalPanel::refuseMissing()
         missing = m_txtNomPuerto, field = QStringLiteral("el nombre del puerto");
     else if (m_cmbCajon->currentIndex() < 0)
         missing = m_cmbCajon, field = QStringLiteral("el cajón");
-    else if (serialDrawer && m_cmbCajPuerto->currentIndex() < 0)
+    else if (serialDrawer(m_cmbCajon) && m_cmbCajPuerto->currentIndex() < 0)
         missing = m_cmbCajPuerto, field = QStringLiteral("el puerto del cajón");
     else if (m_cmbIdioma->currentIndex() < 0)
         missing = m_cmbIdioma, field = QStringLiteral("el idioma del ticket");
@@ -625,11 +653,23 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
         refusePrinterCode(true);
         return std::nullopt;
     }
-    const QString cashPath = TerminalRules::cashPath(m_txtCash->text());
-    if (cashPath.size() > TerminalRules::kCashPathLength) {
-        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kCashPathTooLong);
-        m_txtCash->setFocus();
+    const TerminalRecord loaded = m_loaded.value_or(TerminalRecord());
+    if (LongText::editedTooLong(m_txtNomPuerto, loaded.portName, kPortNameLength)) {
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kPortNameTooLong);
+        m_txtNomPuerto->setFocus();
         return std::nullopt;
+    }
+    QString cashPath = TerminalRules::cashPath(m_txtCash->text());
+    if (cashPath.size() > TerminalRules::kCashPathLength) {
+        // A folder stored longer by another program stays as it is until
+        // the user changes it.
+        if (m_loaded && m_txtCash->text() == loaded.cashPath) {
+            cashPath = loaded.cashPath;
+        } else {
+            messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kCashPathTooLong);
+            m_txtCash->setFocus();
+            return std::nullopt;
+        }
     }
 
     TerminalRecord record;
@@ -649,6 +689,8 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     record.proximity = m_checkProxi->isChecked();
     record.cashLink = m_chkCash->isChecked();
     record.cashPath = cashPath;
+    // Where a list shows a stored value of its own, the value is kept.
+    record.stored = loaded.stored;
     return record;
 }
 

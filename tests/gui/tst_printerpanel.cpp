@@ -45,7 +45,7 @@ void answerHelp(int downs)
 }
 
 const QStringList kStored{"5,'Epson TM-T20','1'", "9,'Tipo raro','x'", "12,'Star TSP143','2'",
-                          "70000,'Importada','0'"};
+                          "70000,'Importada','0'", "99,'Sin tipo',NULL"};
 
 } // namespace
 
@@ -94,7 +94,8 @@ void TestPrinterPanel::init()
     host->db().execute("DELETE FROM printer");
     for (const QVariantList &row :
          {QVariantList{5, "Epson TM-T20", "1"}, QVariantList{9, "Tipo raro", "x"},
-          QVariantList{12, "Star TSP143", "2"}, QVariantList{70000, "Importada", "0"}})
+          QVariantList{12, "Star TSP143", "2"}, QVariantList{70000, "Importada", "0"},
+          QVariantList{99, "Sin tipo", QVariant()}})
         host->db().execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (?, ?, ?)", row);
     panel = new PrinterPanel(host->session, host->messages, host->window());
     host->adopt(panel);
@@ -159,7 +160,10 @@ void TestPrinterPanel::lookup_data()
                                          << "0 - Paralelo" << true << "txtDes";
     QTest::newRow("stored type not a digit") << "9" << enter << ""
                                              << "Tipo raro"
-                                             << "" << true << "txtDes";
+                                             << "x (no está en la lista)" << true << "txtDes";
+    QTest::newRow("stored type Null") << "99" << enter << ""
+                                      << "Sin tipo"
+                                      << "" << true << "txtDes";
     QTest::newRow("new") << "40" << enter << ""
                          << ""
                          << "0 - Paralelo" << false << "txtDes";
@@ -261,8 +265,8 @@ void TestPrinterPanel::saveRefuses_data()
                              << "Algo" << kMissingData << "txtCod";
     QTest::newRow("no description") << "5"
                                     << "" << kMissingData << "txtDes";
-    QTest::newRow("stored type unknown, none chosen") << "9"
-                                                      << "Tipo raro" << kMissingData << "cmbTipo";
+    QTest::newRow("stored type Null, none chosen") << "99"
+                                                   << "Sin tipo" << kMissingData << "cmbTipo";
     QTest::newRow("code never looked up") << "12abc"
                                           << "Algo" << kWrongCode << "txtCod";
 }
@@ -273,7 +277,7 @@ void TestPrinterPanel::saveRefuses()
     QFETCH(QString, description);
     QFETCH(QString, message);
     QFETCH(QString, focus);
-    if (code == "9")
+    if (code == "99")
         type("txtCod", code);
     else
         child<QLineEdit>("txtCod")->setText(code);
@@ -290,7 +294,8 @@ void TestPrinterPanel::deletes_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QStringList>("left");
-    QTest::newRow("existing") << "12" << QStringList{kStored[0], kStored[1], kStored[3]};
+    QTest::newRow("existing") << "12"
+                              << QStringList{kStored[0], kStored[1], kStored[3], kStored[4]};
     QTest::newRow("no such code") << "404" << kStored;
 }
 

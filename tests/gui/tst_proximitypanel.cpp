@@ -117,15 +117,16 @@ void TestProximityPanel::storedValues_data()
     QTest::addColumn<QString>("assignment");
     QTest::addColumn<int>("setting");
     QTest::addColumn<QString>("entry");
-    QTest::newRow("port 12") << "Puerto = 12" << 0 << "COM 9";
+    // A value no entry stands for shows as itself, never as another entry.
+    QTest::newRow("port 12") << "Puerto = 12" << 0 << "12 (no está en la lista)";
     QTest::newRow("port 9") << "Puerto = 9" << 0 << "COM 9";
-    QTest::newRow("speed 38400") << "Velocidad = 38400" << 1 << "19200";
-    QTest::newRow("data bits null") << "BitsDatos = NULL" << 2 << "8";
-    QTest::newRow("parity n") << "Paridad = 'n'" << 3 << "Espacio";
+    QTest::newRow("speed 38400") << "Velocidad = 38400" << 1 << "38400 (no está en la lista)";
+    QTest::newRow("data bits null") << "BitsDatos = NULL" << 2 << "";
+    QTest::newRow("parity n") << "Paridad = 'n'" << 3 << "n (no está en la lista)";
     QTest::newRow("parity E") << "Paridad = 'E'" << 3 << "Espacio";
     QTest::newRow("parity I") << "Paridad = 'I'" << 3 << "Impar";
     QTest::newRow("stop bits 2") << "BitsParada = 2" << 4 << "2";
-    QTest::newRow("stop bits 3") << "BitsParada = 3" << 4 << "";
+    QTest::newRow("stop bits 3") << "BitsParada = 3" << 4 << "3 (no está en la lista)";
 }
 
 void TestProximityPanel::storedValues()
@@ -141,13 +142,13 @@ void TestProximityPanel::storedValues()
 
 void TestProximityPanel::saveWithoutAChoice()
 {
-    // Stop bits neither 1 nor 2 load as no choice: nothing is guessed.
-    host->db().execute("UPDATE proximidad SET BitsParada = 3");
+    // Null stop bits load as no choice: nothing is guessed.
+    host->db().execute("UPDATE proximidad SET BitsParada = NULL");
     host->open();
     host->saveButton()->click();
     QCOMPARE(host->messages.texts(), QStringList{"Faltan datos!!!"});
     QCOMPARE(host->focused(), list(4));
-    QCOMPARE(rows(), QStringList{"2,9600,8,'N',3"});
+    QCOMPARE(rows(), QStringList{"2,9600,8,'N',NULL"});
 
     host->messages.shown.clear();
     host->deleteButton()->click();

@@ -229,26 +229,33 @@ void TestScalePanel::saveWithSomethingMissing()
 void TestScalePanel::storedValueWithoutEntry_data()
 {
     QTest::addColumn<QString>("row");
-    QTest::addColumn<int>("empty");
-    QTest::newRow("port 12") << "7,12,9600,8,'n',1" << 0;
-    QTest::newRow("speed 38400") << "7,2,38400,8,'n',1" << 1;
-    QTest::newRow("data bits 4") << "7,2,9600,4,'n',1" << 2;
-    QTest::newRow("null parity") << "7,2,9600,8,NULL,1" << 3;
-    QTest::newRow("stop bits 3") << "7,2,9600,8,'n',3" << 4;
+    QTest::addColumn<int>("setting");
+    QTest::addColumn<QString>("entry"); // empty: no choice
+    // COM 3: the reader's COM 2 would add its warning to the save.
+    QTest::newRow("port 12") << "7,12,9600,8,'n',1" << 0 << "12 (no está en la lista)";
+    QTest::newRow("speed 38400") << "7,3,38400,8,'n',1" << 1 << "38400 (no está en la lista)";
+    QTest::newRow("data bits 4") << "7,3,9600,4,'n',1" << 2 << "4 (no está en la lista)";
+    QTest::newRow("null parity") << "7,3,9600,8,NULL,1" << 3 << "";
+    QTest::newRow("stop bits 3") << "7,3,9600,8,'n',3" << 4 << "3 (no está en la lista)";
 }
 
 void TestScalePanel::storedValueWithoutEntry()
 {
     QFETCH(QString, row);
-    QFETCH(int, empty);
+    QFETCH(int, setting);
+    QFETCH(QString, entry);
     insertRow(row);
     // A choice made before the lookup must not stand in for the stored value.
-    QVERIFY(pick(list(empty), SerialCodec::entries(kSerialSettings[size_t(empty)]).constFirst()));
+    QVERIFY(
+        pick(list(setting), SerialCodec::entries(kSerialSettings[size_t(setting)]).constFirst()));
     lookUpCode("7");
-    QVERIFY(list(empty)->currentText().isEmpty());
+    QCOMPARE(list(setting)->currentText(), entry);
     host->saveButton()->click();
-    QCOMPARE(host->messages.texts(), QStringList{"Faltan datos!!!"});
-    QCOMPARE(host->focused(), list(empty));
+    // A value shown as itself is written back as it was; only a Null is asked for.
+    QCOMPARE(host->messages.texts(),
+             entry.isEmpty() ? QStringList{"Faltan datos!!!"} : QStringList());
+    if (entry.isEmpty())
+        QCOMPARE(host->focused(), list(setting));
     QCOMPARE(rows(), QStringList{row});
 }
 

@@ -381,13 +381,14 @@ void TestTerminalPanel::storedRowLoads_data()
     QTest::newRow("profile the suite no longer has")
         << "3" << with({{"pconfCajon", "0"}, {"idperfil", 45}}) << 0 << -1 << -1
         << "45 (perfil desconocido)";
+    // A code no entry stands for shows on an entry of its own, after the list's.
     QTest::newRow("values outside the lists")
-        << "3" << with({{"pconfCajon", "7"}, {"pconfidioma", "9"}}) << -1 << -1 << -1
+        << "3" << with({{"pconfCajon", "7"}, {"pconfidioma", "9"}}) << 3 << -1 << 4
         << "0   Ninguno";
     QTest::newRow("Null drawer, language and profile")
         << "3" << base << -1 << -1 << -1 << "0   Ninguno";
     QTest::newRow("serial drawer with a port outside the list")
-        << "3" << with({{"pconfCajon", "2"}, {"pconfCajPuerto", "0"}}) << 2 << -2 << -1
+        << "3" << with({{"pconfCajon", "2"}, {"pconfCajPuerto", "0"}}) << 2 << 9 << -1
         << "0   Ninguno";
 }
 
@@ -412,7 +413,7 @@ void TestTerminalPanel::storedRowLoads()
     QCOMPARE(list("cmbCajon")->currentIndex(), drawerKind);
     QVERIFY(list("cmbCajon")->isEnabled());
     QCOMPARE(list("cmbCajPuerto")->isEnabled(), drawerPort != -1);
-    QCOMPARE(list("cmbCajPuerto")->currentIndex(), drawerPort == -2 ? -1 : qMax(drawerPort, 0));
+    QCOMPARE(list("cmbCajPuerto")->currentIndex(), qMax(drawerPort, 0));
     QCOMPARE(list("cmbIdioma")->currentIndex(), language);
     QCOMPARE(list("ComboPerfil")->currentText(), profile);
     // A stored profile is shown even when the terminal takes no remote orders.

@@ -5,7 +5,9 @@
 // What an editor last read under a key: a row, or that there was none. A
 // store compares it with what is there inside the transaction of its write
 // and writes only when they match, so that a change made since by another
-// program, or a row the user never saw, is not overwritten unasked.
+// program, or a row the user never saw, is not overwritten unasked. Record's
+// == must compare what is stored (StoredRow), not what a screen makes of
+// it: two values the lists cannot show would look the same.
 template <typename Record> class LastSeen
 {
 public:

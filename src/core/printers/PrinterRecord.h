@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/StoredRow.h"
+
 #include <QString>
 #include <optional>
 
@@ -11,6 +13,9 @@ struct PrinterRecord
     // Position in the type list; nothing when the stored text is none of the
     // three types.
     std::optional<int> type;
+    // prnDes and prnTipo exactly as stored: what tells a change by another
+    // program, and a type none of the three stands for, to be kept.
+    StoredRow stored;
 
     bool operator==(const PrinterRecord &) const = default;
 };

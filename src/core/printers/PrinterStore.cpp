@@ -28,11 +28,15 @@ std::optional<PrinterRecord> PrinterStore::find(qint64 code)
         {code});
     if (row.atEnd())
         return std::nullopt;
-    return PrinterRecord{code, row.value(QStringLiteral("prnDes")).toString(),
-                         PrinterType::position(row.value(QStringLiteral("prnTipo")).toString())};
+    const StoredRow stored =
+        StoredRow::read(row, {QStringLiteral("prnDes"), QStringLiteral("prnTipo")});
+    return PrinterRecord{code, stored.value(QStringLiteral("prnDes")).toString(),
+                         PrinterType::position(stored.value(QStringLiteral("prnTipo")).toString()),
+                         stored};
 }
 
-PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &description, int type,
+PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &description,
+                                            const QVariant &type,
                                             const LastSeen<PrinterRecord> &seen)
 {
     Transaction transaction(m_connection, Transaction::Mode::Write);
@@ -45,14 +49,14 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
     if (!existing.atEnd()) {
         m_connection.execute(
             QStringLiteral("UPDATE printer SET prnDes = ?, prnTipo = ? WHERE rowid = ?"),
-            {description, PrinterType::stored(type), existing.value(QStringLiteral("id"))});
+            {description, type, existing.value(QStringLiteral("id"))});
         result = SaveResult::Updated;
     } else if (!PrinterCode::fitsNewPrinter(code)) {
         return SaveResult::CodeOutOfRange;
     } else {
         m_connection.execute(
             QStringLiteral("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (?, ?, ?)"),
-            {code, description, PrinterType::stored(type)});
+            {code, description, type});
         result = SaveResult::Inserted;
     }
     transaction.commit();

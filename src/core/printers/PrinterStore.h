@@ -39,7 +39,9 @@ public:
     std::optional<PrinterRecord> find(qint64 code);
     // Updates the description and type of the first printer with that code, or
     // adds a new printer; the code of an existing row is never rewritten.
-    SaveResult save(qint64 code, const QString &description, int type,
+    // type is what prnTipo is to hold: PrinterType::stored() of a position,
+    // or a value read from it, kept as it was.
+    SaveResult save(qint64 code, const QString &description, const QVariant &type,
                     const LastSeen<PrinterRecord> &seen = LastSeen<PrinterRecord>::anything());
     // Every printer with that code; none is no error.
     void remove(qint64 code);

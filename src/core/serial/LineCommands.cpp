@@ -8,6 +8,7 @@
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
 #include "serial/SerialPorts.h"
+#include "sitetools/Printable.h"
 
 #include <QTextStream>
 #include <functional>
@@ -18,32 +19,42 @@ constexpr int kNotTried = 2;
 
 // Reads the stored line and tries it; what cannot be read is not tried.
 int probe(const PlatformOptions &options, LineTest::Device device, const QString &what,
-          const std::function<std::optional<SerialLine>(Connection &)> &stored, QTextStream &out,
+          const std::function<std::optional<StoredRow>(Connection &)> &stored, QTextStream &out,
           QTextStream &err)
 {
-    std::optional<SerialLine> line;
+    std::optional<StoredRow> row;
     try {
         const auto system =
             Connection::open(ConnectionStrings::rutac(QStringLiteral("TLPNSYS")), options);
-        line = stored(*system);
+        row = stored(*system);
     } catch (const DbError &error) {
         err << QStringLiteral("tpvconfig: no se pueden leer los ajustes de %1: %2\n")
                    .arg(what, error.engineText());
         return kNotTried;
     }
-    if (!line) {
+    if (!row) {
         err << QStringLiteral("tpvconfig: %1 no tiene ajustes guardados; guárdelos antes en su "
                               "panel\n")
                    .arg(what);
         return kNotTried;
     }
-    if (line->firstMissing()) {
-        err << QStringLiteral("tpvconfig: %1 no tiene guardados los cinco ajustes de su puerto "
-                              "serie\n")
-                   .arg(what);
+    const SerialCodec codec(device == LineTest::Device::Scale ? SerialTable::Scale
+                                                              : SerialTable::Proximity);
+    const SerialLine line = codec.toLine(*row);
+    if (const std::optional<SerialSetting> missing = line.firstMissing()) {
+        // A value no entry stands for is never tried as some other entry.
+        const QVariant value = row->value(codec.column(*missing));
+        if (value.isNull())
+            err << QStringLiteral("tpvconfig: %1 no tiene guardados los cinco ajustes de su "
+                                  "puerto serie\n")
+                       .arg(what);
+        else
+            err << QStringLiteral("tpvconfig: %1 tiene guardado %2 = %3, que no está en la lista; "
+                                  "no se puede probar con ese valor\n")
+                       .arg(what, codec.column(*missing), Printable::escaped(value.toString()));
         return kNotTried;
     }
-    LineTest test(device, *line, options);
+    LineTest test(device, line, options);
     // Said once the port is open: a port that cannot be opened is never
     // listened to.
     QObject::connect(&test, &LineTest::listening, &test, [&test, &out] {

@@ -11,19 +11,19 @@ const QString kTable = QStringLiteral("proximidad");
 
 ProximityStore::ProximityStore(Connection &main) : m_main(main) {}
 
-std::optional<SerialLine> ProximityStore::load()
+std::optional<StoredRow> ProximityStore::load()
 {
     const Recordset row =
         m_main.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1")
                          .arg(m_codec.columns().join(QStringLiteral(", ")), kTable));
     if (row.atEnd())
         return std::nullopt;
-    return m_codec.toLine(row);
+    return m_codec.read(row);
 }
 
-void ProximityStore::save(const SerialLine &line)
+void ProximityStore::save(const StoredRow &values)
 {
-    FirstRow::write(m_main, kTable, std::nullopt, m_codec.columns(), m_codec.toStored(line));
+    FirstRow::write(m_main, kTable, std::nullopt, values.columns(), values.values());
 }
 
 void ProximityStore::removeAll()

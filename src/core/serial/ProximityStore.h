@@ -14,11 +14,12 @@ class ProximityStore
 public:
     explicit ProximityStore(Connection &main);
 
-    // The line of the first row; nothing when the table is empty.
-    std::optional<SerialLine> load();
-    // Overwrites the first row, or adds it to an empty table. line must be
-    // complete.
-    void save(const SerialLine &line);
+    // The five settings of the first row as stored; nothing when the table
+    // is empty.
+    std::optional<StoredRow> load();
+    // Overwrites the five settings of the first row with values (SerialCodec's
+    // columns), or adds it to an empty table.
+    void save(const StoredRow &values);
     // Removes every row.
     void removeAll();
 

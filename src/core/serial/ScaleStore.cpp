@@ -5,7 +5,7 @@
 
 ScaleStore::ScaleStore(Connection &main) : m_main(main) {}
 
-std::optional<SerialLine> ScaleStore::find(qint16 code)
+std::optional<StoredRow> ScaleStore::find(qint16 code)
 {
     const Recordset row = m_main.query(
         QStringLiteral("SELECT %1 FROM bascula WHERE BasCod = ? ORDER BY rowid LIMIT 1")
@@ -13,14 +13,14 @@ std::optional<SerialLine> ScaleStore::find(qint16 code)
         {int(code)});
     if (row.atEnd())
         return std::nullopt;
-    return m_codec.toLine(row);
+    return m_codec.read(row);
 }
 
-bool ScaleStore::save(qint16 code, const SerialLine &line, const LastSeen<SerialLine> &seen)
+bool ScaleStore::save(qint16 code, const StoredRow &values, const LastSeen<StoredRow> &seen)
 {
     return FirstRow::write(m_main, QStringLiteral("bascula"),
-                           FirstRow::Key{QStringLiteral("BasCod"), int(code)}, m_codec.columns(),
-                           m_codec.toStored(line), [&] { return seen.matches(find(code)); });
+                           FirstRow::Key{QStringLiteral("BasCod"), int(code)}, values.columns(),
+                           values.values(), [&] { return seen.matches(find(code)); });
 }
 
 void ScaleStore::remove(qint16 code)

@@ -15,13 +15,14 @@ class ScaleStore
 public:
     explicit ScaleStore(Connection &main);
 
-    // The line of the code's first row; nothing when the code has no row.
-    std::optional<SerialLine> find(qint16 code);
+    // The five settings of the code's first row as stored; nothing when the
+    // code has no row.
+    std::optional<StoredRow> find(qint16 code);
     // Adds a row for a new code, or overwrites the five settings of its
-    // first row. line must be complete. False, with nothing written, when
-    // the code's first row is not what the caller last saw.
-    bool save(qint16 code, const SerialLine &line,
-              const LastSeen<SerialLine> &seen = LastSeen<SerialLine>::anything());
+    // first row with values (SerialCodec's columns). False, with nothing
+    // written, when the code's first row is not what the caller last saw.
+    bool save(qint16 code, const StoredRow &values,
+              const LastSeen<StoredRow> &seen = LastSeen<StoredRow>::anything());
     // Removes every row of the code.
     void remove(qint16 code);
 

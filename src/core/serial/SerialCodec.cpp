@@ -1,7 +1,5 @@
 #include "serial/SerialCodec.h"
 
-#include "db/Recordset.h"
-
 #include <cmath>
 
 namespace {
@@ -108,26 +106,23 @@ int SerialCodec::entryFor(SerialSetting setting, const QVariant &stored) const
     return -1;
 }
 
-int SerialCodec::toPosition(SerialSetting setting, const QVariant &stored) const
+StoredRow SerialCodec::read(const Recordset &rows) const
 {
-    const int position = entryFor(setting, stored);
-    if (position >= 0 || m_table == SerialTable::Scale || setting == SerialSetting::StopBits)
-        return position;
-    return int(entries(setting).size()) - 1;
+    return StoredRow::read(rows, columns());
 }
 
-QVariantList SerialCodec::toStored(const SerialLine &line) const
+StoredRow SerialCodec::toStored(const SerialLine &line) const
 {
-    QVariantList values;
+    StoredRow values;
     for (const SerialSetting setting : kSerialSettings)
-        values << toStored(setting, line[setting]);
+        values.set(column(setting), toStored(setting, line[setting]));
     return values;
 }
 
-SerialLine SerialCodec::toLine(const Recordset &row) const
+SerialLine SerialCodec::toLine(const StoredRow &stored) const
 {
     SerialLine line;
     for (const SerialSetting setting : kSerialSettings)
-        line[setting] = toPosition(setting, row.value(column(setting)));
+        line[setting] = entryFor(setting, stored.value(column(setting)));
     return line;
 }

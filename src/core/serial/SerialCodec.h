@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/StoredRow.h"
 #include "serial/SerialLine.h"
 
 #include <QStringList>
@@ -8,8 +9,7 @@
 class Recordset;
 
 // Which table a serial line is kept in. The two were written by different
-// hands and disagree on the case of the parity letter and on what a load
-// shows for a value it does not know.
+// hands and disagree on the case of the parity letter.
 enum class SerialTable { Scale, Proximity };
 
 // Between the entries of the serial parameter lists and the values the
@@ -29,19 +29,16 @@ public:
 
     // The value stored for the entry at position; position must be an entry.
     QVariant toStored(SerialSetting setting, int position) const;
-    // The entry a load selects for a stored value; -1 for none. A bascula
-    // value without an entry selects nothing; a proximidad search that finds
-    // nothing ends on the last entry, as the suite's reader panel always did,
-    // except for the stop bits.
-    int toPosition(SerialSetting setting, const QVariant &stored) const;
-
-    // The entry a stored value stands for, with no fallback; -1 for none.
+    // The entry a stored value stands for; -1 for none, Null included. No
+    // other entry ever stands in for a value the list lacks.
     int entryFor(SerialSetting setting, const QVariant &stored) const;
 
-    // The five stored values of a complete line, in list order.
-    QVariantList toStored(const SerialLine &line) const;
-    // The line a row of the table loads as.
-    SerialLine toLine(const Recordset &row) const;
+    // The five columns of the row rows stands on, as stored.
+    StoredRow read(const Recordset &rows) const;
+    // The five stored values of a complete line.
+    StoredRow toStored(const SerialLine &line) const;
+    // The entries a stored line stands for; -1 where none does.
+    SerialLine toLine(const StoredRow &stored) const;
 
 private:
     SerialTable m_table;

@@ -16,8 +16,8 @@ public:
 
     const QStringList &entries() const { return m_entries; }
     // The position of a stored value; nothing for Null, for text that is not
-    // a whole number and for a code outside the list, which then loads as no
-    // selection rather than as some other entry.
+    // a whole number and for a code outside the list, which is never taken
+    // for some other entry.
     std::optional<int> positionOf(const QVariant &stored) const;
     // The digit stored for the entry at position.
     QString codeAt(int position) const;

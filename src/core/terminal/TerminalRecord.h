@@ -1,11 +1,12 @@
 #pragma once
 
+#include "db/StoredRow.h"
+
 #include <QString>
 #include <optional>
 
 // One row of pconfig. Lists are held by their position; a Null or a stored
-// value outside its list is held as nothing, so that it shows as no
-// selection and a save asks for it.
+// value outside its list is held as nothing, and stored says which it was.
 struct TerminalRecord
 {
     QString terminal;                  // pconfTpv
@@ -24,6 +25,16 @@ struct TerminalRecord
     bool proximity = false;       // proximidad
     bool cashLink = false;        // Cashconnect
     QString cashPath;             // Cashruta, as stored
+    // The row as read, every column exactly as stored: what tells a change
+    // by another program. A list left as nothing in a record to save is
+    // written from here, as it was: a value the panel could not show and
+    // the user left alone.
+    StoredRow stored;
+
+    // The columns of the three lists, where stored holds their values.
+    static inline const QString kDrawerKindColumn = QStringLiteral("pconfCajon");
+    static inline const QString kDrawerPortColumn = QStringLiteral("pconfCajPuerto");
+    static inline const QString kLanguageColumn = QStringLiteral("pconfidioma");
 
     static constexpr int kSerialPortDrawer = 2;
     bool drawerOnSerialPort() const { return drawerKind.value_or(0) >= kSerialPortDrawer; }

@@ -17,10 +17,22 @@ bool yesNo(const QVariant &stored)
     return !stored.isNull() && stored.toBool();
 }
 
-QVariant codeOrNull(const CodedList &list, std::optional<int> position)
+// The entry's code; without one, the value the record was read with.
+QVariant coded(const CodedList &list, std::optional<int> position, const TerminalRecord &record,
+               const QString &column)
 {
-    return position ? QVariant(list.codeAt(*position)) : QVariant();
+    return position ? QVariant(list.codeAt(*position)) : record.stored.value(column);
 }
+
+// Every column the record holds, as the check before a write compares them.
+const QStringList kColumns{QStringLiteral("pconfTpv"),        QStringLiteral("pconfCod"),
+                           QStringLiteral("pconfPuerto"),     TerminalRecord::kDrawerKindColumn,
+                           TerminalRecord::kDrawerPortColumn, QStringLiteral("pconflogo"),
+                           QStringLiteral("pconfsiempre"),    TerminalRecord::kLanguageColumn,
+                           QStringLiteral("enviarsp"),        QStringLiteral("Suprcargos"),
+                           QStringLiteral("agruparcargos"),   QStringLiteral("idperfil"),
+                           QStringLiteral("proximidad"),      QStringLiteral("Cashconnect"),
+                           QStringLiteral("Cashruta")};
 
 // The row a terminal is found by; the same in the load and the save.
 const QString kFirstRow =
@@ -36,20 +48,24 @@ std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
         m_main.query(QStringLiteral("SELECT * FROM pconfig WHERE ") + kFirstRow, {terminal});
     if (row.atEnd())
         return std::nullopt;
-    const auto value = [&row](const char *column) {
-        return row.value(QString::fromLatin1(column));
-    };
     TerminalRecord record;
+    record.stored = StoredRow::read(row, kColumns);
+    const auto value = [&record](const char *column) {
+        return record.stored.value(QString::fromLatin1(column));
+    };
     record.terminal = value("pconfTpv").toString();
     if (const QVariant code = value("pconfCod"); !code.isNull())
         record.printerCode = code.toLongLong();
     record.portName = value("pconfPuerto").toString();
-    record.drawerKind = CodedList::drawerKinds().positionOf(value("pconfCajon"));
+    record.drawerKind =
+        CodedList::drawerKinds().positionOf(record.stored.value(TerminalRecord::kDrawerKindColumn));
     if (record.drawerOnSerialPort())
-        record.drawerPort = CodedList::drawerPorts().positionOf(value("pconfCajPuerto"));
+        record.drawerPort = CodedList::drawerPorts().positionOf(
+            record.stored.value(TerminalRecord::kDrawerPortColumn));
     record.logo = yesNo(value("pconflogo"));
     record.alwaysPrint = yesNo(value("pconfsiempre"));
-    record.language = CodedList::ticketLanguages().positionOf(value("pconfidioma"));
+    record.language = CodedList::ticketLanguages().positionOf(
+        record.stored.value(TerminalRecord::kLanguageColumn));
     record.alwaysSend = yesNo(value("enviarsp"));
     record.suppressCharges = yesNo(value("Suprcargos"));
     record.groupCharges = yesNo(value("agruparcargos"));
@@ -71,13 +87,15 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
                             QStringLiteral("Cashruta = ?")};
     QVariantList values{record.printerCode ? QVariant(*record.printerCode) : QVariant(),
                         record.portName,
-                        codeOrNull(CodedList::drawerKinds(), record.drawerKind),
+                        coded(CodedList::drawerKinds(), record.drawerKind, record,
+                              TerminalRecord::kDrawerKindColumn),
                         yesNo(record.logo),
                         yesNo(record.alwaysPrint),
                         yesNo(record.alwaysSend),
                         yesNo(record.suppressCharges),
                         yesNo(record.groupCharges),
-                        codeOrNull(CodedList::ticketLanguages(), record.language),
+                        coded(CodedList::ticketLanguages(), record.language, record,
+                              TerminalRecord::kLanguageColumn),
                         record.profile,
                         yesNo(record.proximity),
                         yesNo(record.cashLink),
@@ -85,7 +103,8 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
     // Without a drawer on a serial port the stored port is left as it was.
     if (record.drawerOnSerialPort()) {
         assignments << QStringLiteral("pconfCajPuerto = ?");
-        values << codeOrNull(CodedList::drawerPorts(), record.drawerPort);
+        values << coded(CodedList::drawerPorts(), record.drawerPort, record,
+                        TerminalRecord::kDrawerPortColumn);
     }
     values << record.terminal;
 

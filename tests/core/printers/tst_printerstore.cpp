@@ -35,6 +35,8 @@ private Q_SLOTS:
     void updatesOnlyDescriptionAndType();
     void refusesANewCodeBeyond16Bits();
     void keepsLargeImportedCodesEditable();
+    void checkedSaveComparesStoredValues_data();
+    void checkedSaveComparesStoredValues();
     void removesEveryRowOfACode();
     void listsByFilter_data();
     void listsByFilter();
@@ -154,6 +156,39 @@ void TestPrinterStore::keepsLargeImportedCodesEditable()
 {
     QCOMPARE(PrinterStore(*db).save(70000, "Editada", 1), PrinterStore::SaveResult::Updated);
     QVERIFY(printerRows(*db).contains("70000,'Editada','1'"));
+}
+
+void TestPrinterStore::checkedSaveComparesStoredValues_data()
+{
+    QTest::addColumn<QString>("change"); // by another program since the read
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing changed") << "" << true;
+    QTest::newRow("type x to 7, neither a type") << "UPDATE printer SET prnTipo = '7'" << false;
+    QTest::newRow("type x to Null") << "UPDATE printer SET prnTipo = NULL" << false;
+    QTest::newRow("description") << "UPDATE printer SET prnDes = 'Otra'" << false;
+    QTest::newRow("another printer's row")
+        << "UPDATE printer SET prnDes = NULL WHERE prnCod = 12" << true;
+}
+
+void TestPrinterStore::checkedSaveComparesStoredValues()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    PrinterStore store(*db);
+    const std::optional<PrinterRecord> seen = store.find(9);
+    QVERIFY(seen);
+    if (!change.isEmpty())
+        db->execute(change + (change.contains("WHERE") ? "" : " WHERE prnCod = 9"));
+    const QStringList before = printerRows(*db);
+    // The description edited, the type none of the three kept as read.
+    const PrinterStore::SaveResult result =
+        store.save(9, "Editada", seen->stored.value("prnTipo"), LastSeen<PrinterRecord>::row(seen));
+    QCOMPARE(result,
+             written ? PrinterStore::SaveResult::Updated : PrinterStore::SaveResult::Changed);
+    if (written)
+        QCOMPARE(printerRows(*db).last(), "9,'Editada','x'");
+    else
+        QCOMPARE(printerRows(*db), before);
 }
 
 void TestPrinterStore::removesEveryRowOfACode()

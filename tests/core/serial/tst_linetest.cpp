@@ -125,6 +125,11 @@ void TestLineTest::probes_data()
         << QStringList{"No se ha podido abrir COM 3 (MISSING)", "--com 3=RUTA"};
     QTest::newRow("no stored settings") << "--probe-proximity" << "none" << 2
                                         << QStringList{"el lector de proximidad no tiene ajustes guardados"};
+    // Never tried as COM 9 and 19200, as the reader's list search once showed them.
+    QTest::newRow("a speed the lists lack")
+        << "--probe-proximity" << "unlisted" << 2
+        << QStringList{"el lector de proximidad tiene guardado Velocidad = 38400, que no está en "
+                       "la lista"};
     // Bounded whatever the device does: a flood ends at the first bytes kept,
     // shown in lines, with how many more there were.
     QTest::newRow("a device that never stops")
@@ -151,6 +156,8 @@ void TestLineTest::probes()
         db->execute("DELETE FROM proximidad");
     else
         storeLines(*db);
+    if (peer == "unlisted")
+        db->execute("UPDATE proximidad SET Velocidad = 38400");
     PseudoTerminals line;
     QVERIFY(line.isReady());
     if (peer == "scale")
@@ -181,13 +188,15 @@ void TestLineTest::probes()
     // Listening is said once the port is open, never before a failure to open it.
     QCOMPARE(all.count("Escuchando 3 s por COM 3 (" + device + ")...") +
                  all.count("Escuchando 10 s por COM 3 (" + device + ")..."),
-             peer == "missing" || peer == "none" ? 0 : 1);
+             peer == "missing" || peer == "none" || peer == "unlisted" ? 0 : 1);
     if (peer == "missing")
         QVERIFY(result.out.startsWith("No se ha podido abrir"));
     // The scale heard its weight request, and nothing is ever written to a reader.
     if (peer != "flood" && peer != "gone")
-        QCOMPARE(line.heard(),
-                 QByteArray(peer == "reader" || peer == "none" || peer == "missing" ? "" : "\x05"));
+        QCOMPARE(line.heard(), QByteArray(peer == "reader" || peer == "none" || peer == "missing" ||
+                                                      peer == "unlisted"
+                                              ? ""
+                                              : "\x05"));
 }
 
 // The count is of the bytes kept, the ones the message can speak for; a

@@ -126,7 +126,7 @@ void TestSerialCodec::everyEntryRoundTrips()
     QFETCH(SerialSetting, setting);
     QFETCH(int, position);
     const SerialCodec codec(table);
-    QCOMPARE(codec.toPosition(setting, codec.toStored(setting, position)), position);
+    QCOMPARE(codec.entryFor(setting, codec.toStored(setting, position)), position);
 }
 
 void TestSerialCodec::loads_data()
@@ -141,33 +141,35 @@ void TestSerialCodec::loads_data()
         const char *name;
         SerialSetting setting;
         QVariant stored;
-        int scale;     // a value without an entry selects nothing
-        int proximity; // the search ends on the last entry, stop bits excepted
+        // A value without an entry stands for none: no other entry is
+        // taken for it.
+        int scale;
+        int proximity; // parity letters in upper case only
     } cases[] = {
         {"port 1", SerialSetting::Port, 1, 0, 0},
         {"port 9", SerialSetting::Port, 9, 8, 8},
-        {"port 12", SerialSetting::Port, 12, -1, 8},
-        {"port 0", SerialSetting::Port, 0, -1, 8},
-        {"port null", SerialSetting::Port, null, -1, 8},
+        {"port 12", SerialSetting::Port, 12, -1, -1},
+        {"port 0", SerialSetting::Port, 0, -1, -1},
+        {"port null", SerialSetting::Port, null, -1, -1},
         {"port as text", SerialSetting::Port, "3", 2, 2},
-        {"port 2.5", SerialSetting::Port, 2.5, -1, 8},
+        {"port 2.5", SerialSetting::Port, 2.5, -1, -1},
         {"speed 2400", SerialSetting::Speed, 2400, 3, 3},
         {"speed 9600 as a real", SerialSetting::Speed, 9600.0, 5, 5},
-        {"speed 38400", SerialSetting::Speed, 38400, -1, 6},
-        {"speed null", SerialSetting::Speed, null, -1, 6},
+        {"speed 38400", SerialSetting::Speed, 38400, -1, -1},
+        {"speed null", SerialSetting::Speed, null, -1, -1},
         {"data bits 5", SerialSetting::DataBits, 5, 0, 0},
-        {"data bits 4", SerialSetting::DataBits, 4, -1, 3},
-        {"data bits 9", SerialSetting::DataBits, 9, -1, 3},
+        {"data bits 4", SerialSetting::DataBits, 4, -1, -1},
+        {"data bits 9", SerialSetting::DataBits, 9, -1, -1},
         {"parity N", SerialSetting::Parity, "N", 2, 2},
-        {"parity n", SerialSetting::Parity, "n", 2, 4},
-        {"parity p", SerialSetting::Parity, "p", 0, 4},
+        {"parity n", SerialSetting::Parity, "n", 2, -1},
+        {"parity p", SerialSetting::Parity, "p", 0, -1},
         {"parity I", SerialSetting::Parity, "I", 1, 1},
-        {"parity m", SerialSetting::Parity, "m", 3, 4},
-        {"parity e", SerialSetting::Parity, "e", 4, 4},
+        {"parity m", SerialSetting::Parity, "m", 3, -1},
+        {"parity e", SerialSetting::Parity, "e", 4, -1},
         {"parity E", SerialSetting::Parity, "E", 4, 4},
-        {"parity x", SerialSetting::Parity, "x", -1, 4},
-        {"parity empty", SerialSetting::Parity, "", -1, 4},
-        {"parity null", SerialSetting::Parity, null, -1, 4},
+        {"parity x", SerialSetting::Parity, "x", -1, -1},
+        {"parity empty", SerialSetting::Parity, "", -1, -1},
+        {"parity null", SerialSetting::Parity, null, -1, -1},
         {"stop bits 1", SerialSetting::StopBits, 1, 0, 0},
         {"stop bits 2", SerialSetting::StopBits, 2, 1, 1},
         {"stop bits 3", SerialSetting::StopBits, 3, -1, -1},
@@ -188,7 +190,7 @@ void TestSerialCodec::loads()
     QFETCH(SerialSetting, setting);
     QFETCH(QVariant, stored);
     QFETCH(int, position);
-    QCOMPARE(SerialCodec(table).toPosition(setting, stored), position);
+    QCOMPARE(SerialCodec(table).entryFor(setting, stored), position);
 }
 
 void TestSerialCodec::columns()

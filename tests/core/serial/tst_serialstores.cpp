@@ -17,6 +17,15 @@ SerialLine com5Fast7EvenTwo()
     return SerialLine{{4, 6, 2, 0, 1}};
 }
 
+const SerialCodec kScale(SerialTable::Scale);
+const SerialCodec kProximity(SerialTable::Proximity);
+
+// The entries a stored line stands for; -1 where none does.
+SerialLine shown(const SerialCodec &codec, const std::optional<StoredRow> &stored)
+{
+    return stored ? codec.toLine(*stored) : SerialLine{};
+}
+
 } // namespace
 
 class TestSerialStores : public QObject
@@ -32,6 +41,8 @@ private Q_SLOTS:
     void scaleFindReadsTheFirstRow();
     void scaleValuesWithoutEntryLoadAsNoChoice();
     void scaleRemoveTakesEveryRowOfTheCode();
+    void scaleCheckedSaveComparesStoredValues_data();
+    void scaleCheckedSaveComparesStoredValues();
     void proximityDefaultRow();
     void proximitySaveWritesTheFirstRowOnly();
     void proximityRemoveAllThenSaveInsertsOneRow();
@@ -67,9 +78,9 @@ void TestSerialStores::scaleNewCodeInsertsOneRow()
 {
     ScaleStore store(*db);
     QVERIFY(!store.find(7));
-    store.save(7, com5Fast7EvenTwo());
+    store.save(7, kScale.toStored(com5Fast7EvenTwo()));
     QCOMPARE(rowsOf(*db, "bascula", kBascula), QStringList{"7,5,19200,7,'p',2"});
-    QCOMPARE(store.find(7), com5Fast7EvenTwo());
+    QCOMPARE(shown(kScale, store.find(7)), com5Fast7EvenTwo());
 }
 
 void TestSerialStores::scaleKnownCodeChangesOnlyItsFirstRow()
@@ -77,7 +88,7 @@ void TestSerialStores::scaleKnownCodeChangesOnlyItsFirstRow()
     insertScaleRow("3,1,110,5,'N',1");
     insertScaleRow("7,2,9600,8,'N',1");
     insertScaleRow("7,3,1200,6,'i',2");
-    ScaleStore(*db).save(7, com5Fast7EvenTwo());
+    ScaleStore(*db).save(7, kScale.toStored(com5Fast7EvenTwo()));
     QCOMPARE(rowsOf(*db, "bascula", kBascula),
              (QStringList{"3,1,110,5,'N',1", "7,5,19200,7,'p',2", "7,3,1200,6,'i',2"}));
 }
@@ -86,7 +97,7 @@ void TestSerialStores::scaleFindReadsTheFirstRow()
 {
     insertScaleRow("7,2,2400,8,'N',2");
     insertScaleRow("7,3,1200,6,'i',1");
-    QCOMPARE(ScaleStore(*db).find(7), (SerialLine{{1, 3, 3, 2, 1}}));
+    QCOMPARE(shown(kScale, ScaleStore(*db).find(7)), (SerialLine{{1, 3, 3, 2, 1}}));
 }
 
 void TestSerialStores::scaleValuesWithoutEntryLoadAsNoChoice()
@@ -94,8 +105,9 @@ void TestSerialStores::scaleValuesWithoutEntryLoadAsNoChoice()
     insertScaleRow("9,12,38400,4,'x',3");
     insertScaleRow("8,NULL,NULL,NULL,NULL,NULL");
     ScaleStore store(*db);
-    QCOMPARE(store.find(9), SerialLine{});
-    QCOMPARE(store.find(8), SerialLine{});
+    QVERIFY(store.find(9));
+    QCOMPARE(shown(kScale, store.find(9)), SerialLine{});
+    QCOMPARE(shown(kScale, store.find(8)), SerialLine{});
 }
 
 void TestSerialStores::scaleRemoveTakesEveryRowOfTheCode()
@@ -107,13 +119,48 @@ void TestSerialStores::scaleRemoveTakesEveryRowOfTheCode()
     QCOMPARE(rowsOf(*db, "bascula", kBascula), QStringList{"3,1,110,5,'n',1"});
 }
 
+void TestSerialStores::scaleCheckedSaveComparesStoredValues_data()
+{
+    QTest::addColumn<QString>("change"); // by another program since the read
+    QTest::addColumn<bool>("written");
+    // No list has an entry for any of the values read: 12, 38400, 4, '', 3.
+    QTest::newRow("nothing changed") << "" << true;
+    QTest::newRow("the same value written again") << "UPDATE bascula SET BasVel = 38400" << true;
+    QTest::newRow("another code's row") << "UPDATE bascula SET BasVel = 1 WHERE BasCod = 8" << true;
+    QTest::newRow("speed 38400 to 115200") << "UPDATE bascula SET BasVel = 115200" << false;
+    QTest::newRow("port 12 to 13") << "UPDATE bascula SET BasCom = 13" << false;
+    QTest::newRow("parity empty to Null") << "UPDATE bascula SET BasPar = NULL" << false;
+    QTest::newRow("stop bits 3 to the text '3x'") << "UPDATE bascula SET BasStop = '3x'" << false;
+}
+
+void TestSerialStores::scaleCheckedSaveComparesStoredValues()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    insertScaleRow("7,12,38400,4,'',3");
+    insertScaleRow("8,1,110,5,'n',1");
+    ScaleStore store(*db);
+    const std::optional<StoredRow> seen = store.find(7);
+    if (!change.isEmpty())
+        db->execute(change + (change.contains("WHERE") ? "" : " WHERE BasCod = 7"));
+    const QStringList before = rowsOf(*db, "bascula", kBascula);
+    // The speed chosen anew, the four values no entry stands for kept.
+    StoredRow values = *seen;
+    values.set("BasVel", 9600);
+    QCOMPARE(store.save(7, values, LastSeen<StoredRow>::row(seen)), written);
+    if (written)
+        QCOMPARE(rowsOf(*db, "bascula", kBascula).first(), "7,12,9600,4,'',3");
+    else
+        QCOMPARE(rowsOf(*db, "bascula", kBascula), before);
+}
+
 void TestSerialStores::proximityDefaultRow()
 {
     ProximityStore store(*db);
     // COM 2, "9600", 8, "Ninguno", "1".
     const SerialLine expected{{1, 5, 3, 2, 0}};
-    QCOMPARE(store.load(), expected);
-    store.save(expected);
+    QCOMPARE(shown(kProximity, store.load()), expected);
+    store.save(kProximity.toStored(expected));
     QCOMPARE(rowsOf(*db, "proximidad", kProximidad), QStringList{"2,9600,8,'N',1"});
 }
 
@@ -122,10 +169,10 @@ void TestSerialStores::proximitySaveWritesTheFirstRowOnly()
     db->execute("INSERT INTO proximidad (Puerto, Velocidad, BitsDatos, Paridad, BitsParada) "
                 "VALUES (4, 300, 6, 'M', 2)");
     ProximityStore store(*db);
-    store.save(com5Fast7EvenTwo());
+    store.save(kProximity.toStored(com5Fast7EvenTwo()));
     QCOMPARE(rowsOf(*db, "proximidad", kProximidad),
              (QStringList{"5,19200,7,'P',2", "4,300,6,'M',2"}));
-    QCOMPARE(store.load(), com5Fast7EvenTwo());
+    QCOMPARE(shown(kProximity, store.load()), com5Fast7EvenTwo());
 }
 
 void TestSerialStores::proximityRemoveAllThenSaveInsertsOneRow()
@@ -135,7 +182,7 @@ void TestSerialStores::proximityRemoveAllThenSaveInsertsOneRow()
     store.removeAll();
     QVERIFY(rowsOf(*db, "proximidad", kProximidad).isEmpty());
     QVERIFY(!store.load());
-    store.save(com5Fast7EvenTwo());
+    store.save(kProximity.toStored(com5Fast7EvenTwo()));
     QCOMPARE(rowsOf(*db, "proximidad", kProximidad), QStringList{"5,19200,7,'P',2"});
 }
 
@@ -145,16 +192,17 @@ void TestSerialStores::refusedWriteChangesNothing()
     db->execute("PRAGMA query_only = 1");
     ScaleStore scale(*db);
     ProximityStore proximity(*db);
-    QVERIFY_THROWS_EXCEPTION(DbError, scale.save(7, com5Fast7EvenTwo()));
-    QVERIFY_THROWS_EXCEPTION(DbError, scale.save(8, com5Fast7EvenTwo()));
+    const StoredRow values = kScale.toStored(com5Fast7EvenTwo());
+    QVERIFY_THROWS_EXCEPTION(DbError, scale.save(7, values));
+    QVERIFY_THROWS_EXCEPTION(DbError, scale.save(8, values));
     QVERIFY_THROWS_EXCEPTION(DbError, scale.remove(7));
-    QVERIFY_THROWS_EXCEPTION(DbError, proximity.save(com5Fast7EvenTwo()));
+    QVERIFY_THROWS_EXCEPTION(DbError, proximity.save(kProximity.toStored(com5Fast7EvenTwo())));
     QVERIFY_THROWS_EXCEPTION(DbError, proximity.removeAll());
     db->execute("PRAGMA query_only = 0");
     QCOMPARE(rowsOf(*db, "bascula", kBascula), QStringList{"7,2,9600,8,'n',1"});
     QCOMPARE(rowsOf(*db, "proximidad", kProximidad), QStringList{"2,9600,8,'N',1"});
     // No transaction was left open behind the failures.
-    scale.save(7, com5Fast7EvenTwo());
+    scale.save(7, values);
     QCOMPARE(rowsOf(*db, "bascula", kBascula), QStringList{"7,5,19200,7,'p',2"});
 }
 

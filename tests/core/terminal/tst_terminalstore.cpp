@@ -58,6 +58,8 @@ private Q_SLOTS:
     void drawerPortKeptWithoutSerialDrawer();
     void storedValuesOutsideTheListsReadAsNothing_data();
     void storedValuesOutsideTheListsReadAsNothing();
+    void checkedSaveComparesStoredValues_data();
+    void checkedSaveComparesStoredValues();
     void removeDeletesEveryRowAndMissingIsNoError();
     void failedSaveWritesNothing();
 
@@ -217,6 +219,44 @@ void TestTerminalStore::storedValuesOutsideTheListsReadAsNothing()
     QVERIFY(record->portName.isEmpty());
     QVERIFY(record->cashPath.isEmpty());
     QVERIFY(!record->logo && !record->cashLink && !record->proximity);
+}
+
+void TestTerminalStore::checkedSaveComparesStoredValues_data()
+{
+    QTest::addColumn<QString>("change"); // by another program since the read
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing changed") << "" << true;
+    QTest::newRow("language 7 to 9, neither in the list") << "pconfidioma = '9'" << false;
+    QTest::newRow("drawer kind 5 to 6") << "pconfCajon = '6'" << false;
+    QTest::newRow("drawer port, unused, 4 to 5") << "pconfCajPuerto = '5'" << false;
+    QTest::newRow("logo 1 to -1, both yes") << "pconflogo = -1" << false;
+    QTest::newRow("profile Null to 0") << "idPerfil = 0" << false;
+    QTest::newRow("a column the record does not hold") << "Enviosp = 1" << true;
+}
+
+void TestTerminalStore::checkedSaveComparesStoredValues()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, written);
+    insertRaw({"pconfTpv", "pconfCod", "pconfPuerto", "pconfCajon", "pconfCajPuerto", "pconflogo",
+               "pconfidioma", "idPerfil"},
+              {"6", 2, "LPT1", "5", "4", 1, "7", QVariant()});
+    TerminalStore store(*db);
+    const std::optional<TerminalRecord> seen = store.find("6");
+    QVERIFY(seen);
+    QVERIFY(!seen->drawerKind && !seen->language);
+    if (!change.isEmpty())
+        db->execute("UPDATE pconfig SET " + change);
+    const QStringList columns{"pconfPuerto", "pconfCajon", "pconfCajPuerto", "pconflogo",
+                              "pconfidioma"};
+    const QStringList before = rowsOf(*db, "pconfig", columns);
+    // The port name edited; the drawer kind and language no entry stands
+    // for are written back as they were read.
+    TerminalRecord record = *seen;
+    record.portName = "COM2";
+    QCOMPARE(store.save(record, LastSeen<TerminalRecord>::row(seen)), written);
+    QCOMPARE(rowsOf(*db, "pconfig", columns),
+             written ? QStringList{"'COM2','5','4',-1,'7'"} : before);
 }
 
 void TestTerminalStore::removeDeletesEveryRowAndMissingIsNoError()
