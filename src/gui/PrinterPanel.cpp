@@ -1,16 +1,15 @@
 #include "gui/PrinterPanel.h"
 
+#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "messages/MessagePath.h"
+#include "messages/SpanishList.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
-#include "messages/MessagePath.h"
-#include "messages/SpanishList.h"
 #include "terminal/TerminalStore.h"
-
-#include "db/Session.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -36,8 +35,8 @@ QLabel *fieldLabel(const QString &name, const QString &text, QWidget *parent, in
 
 PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameImpresora"), QStringLiteral(" Impresora "), messages, parent),
-      m_session(session), m_txtCod(new QLineEdit(this)),
-      m_txtDes(new QLineEdit(this)), m_cmbTipo(new QComboBox(this))
+      m_session(session), m_txtCod(new QLineEdit(this)), m_txtDes(new QLineEdit(this)),
+      m_cmbTipo(new QComboBox(this))
 {
     fieldLabel(QStringLiteral("lbCod"), QStringLiteral("Código"), this, 420);
     m_txtCod->setObjectName(QStringLiteral("txtCod"));
@@ -155,13 +154,14 @@ void PrinterPanel::lookUp()
         m_txtCod->setFocus();
         return;
     }
+    // Only an imported printer may have a code beyond 16 bits; a new one
+    // could not be saved, so it is refused before anything is typed.
+    if (!record && !PrinterCode::fitsNewPrinter(*code)) {
+        refuseCode(true);
+        return;
+    }
+    setEditsBeforeKeyAside();
     if (!record) {
-        // Only an imported printer may have a code beyond 16 bits; a new
-        // one could not be saved, so it is refused before anything is typed.
-        if (!PrinterCode::fitsNewPrinter(*code)) {
-            refuseCode(true);
-            return;
-        }
         // A new printer starts empty, not with what the last one showed.
         m_txtDes->clear();
         m_cmbTipo->setCurrentIndex(0);
@@ -224,19 +224,14 @@ bool PrinterPanel::save()
     }
     PrinterStore::SaveResult result{};
     bool written = false;
-    const auto write = [&](bool checked) {
+    const auto write = [&](const LastSeen<PrinterRecord> &seen) {
         result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(),
-                                                      m_cmbTipo->currentIndex(),
-                                                      lastSeen(checked, m_loaded));
+                                                      m_cmbTipo->currentIndex(), seen);
         return result != PrinterStore::SaveResult::Changed;
     };
     const auto exists = [&] {
-        const std::optional<PrinterRecord> stored = PrinterStore::onMain(m_session).find(*code);
-        const QString named = stored && !stored->description.isEmpty()
-                                  ? QStringLiteral(" («%1»)").arg(stored->description)
-                                  : QString();
         return QStringLiteral("La impresora %1%2 ya existe. ¿Desea reemplazarla?")
-            .arg(QString::number(*code), named);
+            .arg(QString::number(*code), named(storedDescription(*code)));
     };
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se ha podido guardar la impresora %1. No se ha "
@@ -244,11 +239,8 @@ bool PrinterPanel::save()
                                  .arg(*code),
                              [&] {
                                  written = writeChecked(
-                                     write, exists,
-                                     QStringLiteral("La impresora %1 ha cambiado en la base de "
-                                                    "datos desde que se cargó. ¿Desea "
-                                                    "reemplazarla?")
-                                         .arg(*code));
+                                     m_loaded, write, QStringLiteral("La impresora %1").arg(*code),
+                                     exists);
                              }) ||
         !written)
         return false;
@@ -262,20 +254,17 @@ bool PrinterPanel::save()
 
 void PrinterPanel::remove()
 {
+    if (!settleBeforeDelete())
+        return;
     const std::optional<qint32> code = typedCode();
     if (!code)
         return;
     const QString notDeleted = QStringLiteral("No se ha podido eliminar la impresora %1. No se ha "
                                               "modificado nada; puede volver a intentarlo.")
                                    .arg(*code);
-    bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [&] {
-            stored = PrinterStore::onMain(m_session).find(*code).has_value();
-        }))
-        return;
     bool confirmed = true;
-    if (stored && !StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
-                                       [&] { confirmed = confirmPrinterDelete(*code); }))
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
+                             [&] { confirmed = confirmPrinterDelete(*code); }))
         return;
     if (!confirmed) {
         removeButton()->setFocus();
@@ -287,15 +276,29 @@ void PrinterPanel::remove()
     startOver();
 }
 
+QString PrinterPanel::storedDescription(qint32 code)
+{
+    const std::optional<PrinterRecord> stored = PrinterStore::onMain(m_session).find(code);
+    return stored ? stored->description : QString();
+}
+
 bool PrinterPanel::confirmPrinterDelete(qint32 code)
 {
+    const int rows = PrinterStore::onMain(m_session).rowCount(code);
+    // Nothing stored: nothing to lose, nothing to ask.
+    if (rows == 0)
+        return true;
+    const QString printer = QStringLiteral("la impresora %1%2")
+                                .arg(QString::number(code), named(storedDescription(code)));
     const QStringList users = TerminalStore(*m_session.main).terminalsWithPrinter(code);
     if (users.isEmpty())
-        return confirmDelete(QStringLiteral("la impresora %1").arg(code));
+        return confirmDelete(QStringLiteral("¿Eliminar %1?").arg(printer), rows);
     const QString who = users.size() == 1 ? QStringLiteral("la usa el TPV %1")
                                           : QStringLiteral("la usan los TPV %1");
-    return askYesNo(QStringLiteral("La impresora %1 %2. ¿Desea eliminarla?")
-                        .arg(QString::number(code), who.arg(SpanishList::joined(users))));
+    QString question = QStringLiteral("%1 %2. ¿Desea eliminarla?")
+                           .arg(printer, who.arg(SpanishList::joined(users)));
+    question[0] = question[0].toUpper();
+    return confirmDelete(question, rows);
 }
 
 void PrinterPanel::startOver()

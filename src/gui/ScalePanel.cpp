@@ -5,9 +5,9 @@
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "messages/MessagePath.h"
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
-#include "messages/MessagePath.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -102,17 +102,25 @@ void ScalePanel::lookUp()
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
         tell(kInvalidCode);
-        startOver();
+        // The lists chosen before the code wait for the right one.
+        if (editsBeforeKey()) {
+            m_txtCodBas->clear();
+            m_txtCodBas->setFocus();
+        } else {
+            startOver();
+        }
         return;
     }
     std::optional<SerialLine> stored;
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se han podido leer los datos de la báscula."),
                              [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
-        limpiarBascula();
+        if (!editsBeforeKey())
+            limpiarBascula();
         m_txtCodBas->setFocus();
         return;
     }
+    setEditsBeforeKeyAside();
     // Refilled even for a known code, so a value without an entry shows as no
     // choice rather than as whatever was picked before.
     limpiarBascula();
@@ -164,17 +172,15 @@ bool ScalePanel::save()
                            "nada."),
             [&] {
                 written = writeChecked(
-                    [&](bool checked) {
-                        return ScaleStore(*m_session.main)
-                            .save(*code, line, lastSeen(checked, m_loaded));
+                    m_loaded,
+                    [&](const LastSeen<SerialLine> &seen) {
+                        return ScaleStore(*m_session.main).save(*code, line, seen);
                     },
+                    QStringLiteral("La báscula %1").arg(*code),
                     [&] {
                         return QStringLiteral("La báscula %1 ya existe. ¿Desea reemplazarla?")
                             .arg(*code);
-                    },
-                    QStringLiteral("La báscula %1 ha cambiado en la base de datos desde que se "
-                                   "cargó. ¿Desea reemplazarla?")
-                        .arg(*code));
+                    });
             }) ||
         !written)
         return false;
@@ -185,6 +191,8 @@ bool ScalePanel::save()
 
 void ScalePanel::remove()
 {
+    if (!settleBeforeDelete())
+        return;
     // The code on screen, as the question names it.
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
@@ -194,12 +202,11 @@ void ScalePanel::remove()
     }
     const QString notDeleted =
         QStringLiteral("No se han podido borrar los datos de la báscula; no se ha borrado nada.");
-    bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [&] {
-            stored = ScaleStore(*m_session.main).find(*code).has_value();
-        }))
+    int rows = 0;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
+                             [&] { rows = ScaleStore(*m_session.main).rowCount(*code); }))
         return;
-    if (stored && !confirmDelete(QStringLiteral("la báscula %1").arg(*code))) {
+    if (rows > 0 && !confirmDelete(QStringLiteral("¿Eliminar la báscula %1?").arg(*code), rows)) {
         removeButton()->setFocus();
         return;
     }

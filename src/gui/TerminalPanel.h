@@ -85,7 +85,7 @@ private:
     // as its first line.
     void readCatalogue(const QString &failure, std::function<void()> then);
     // The terminal behind a checked code, its registration known.
-    void showTerminal(const QString &code, bool typedFirst);
+    void showTerminal(const QString &code);
     // The server connection's failures: the system database's go through
     // the panels' common guard.
     void reportServerFailure(const QString &what, const DbError &error);

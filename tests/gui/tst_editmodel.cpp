@@ -425,12 +425,14 @@ void TestEditModel::printerDeleteNamesTheTerminalsUsingIt()
     messages->answers << MessagePath::Answer::No;
     child<QPushButton>("cmdEliminar")->click();
     QCOMPARE(messages->asked.size(), 1);
-    QCOMPARE(messages->asked[0].text, "La impresora 3 la usan los TPV 1 y 3. ¿Desea eliminarla?");
+    QCOMPARE(messages->asked[0].text,
+             "La impresora 3 («Star serie 3») la usan los TPV 1 y 3. ¿Desea eliminarla?");
     QCOMPARE(rows("printer", {"prnCod"}), (QStringList{"3", "5"}));
     other->execute("DELETE FROM pconfig WHERE pconfTpv = '1'");
     messages->answers << MessagePath::Answer::Yes;
     child<QPushButton>("cmdEliminar")->click();
-    QCOMPARE(messages->asked[1].text, "La impresora 3 la usa el TPV 3. ¿Desea eliminarla?");
+    QCOMPARE(messages->asked[1].text,
+             "La impresora 3 («Star serie 3») la usa el TPV 3. ¿Desea eliminarla?");
     QCOMPARE(rows("printer", {"prnCod"}), QStringList{"5"});
 }
 

@@ -21,9 +21,15 @@ std::optional<SerialLine> ProximityStore::load()
     return m_codec.toLine(row);
 }
 
-void ProximityStore::save(const SerialLine &line)
+bool ProximityStore::save(const SerialLine &line, const LastSeen<SerialLine> &seen)
 {
-    FirstRow::write(m_main, kTable, std::nullopt, m_codec.columns(), m_codec.toStored(line));
+    return FirstRow::write(m_main, kTable, std::nullopt, m_codec.columns(), m_codec.toStored(line),
+                           [&] { return seen.matches(load()); });
+}
+
+int ProximityStore::rowCount()
+{
+    return FirstRow::count(m_main, kTable, std::nullopt);
 }
 
 void ProximityStore::removeAll()

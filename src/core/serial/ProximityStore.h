@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/LastSeen.h"
 #include "serial/SerialCodec.h"
 
 #include <optional>
@@ -17,10 +18,14 @@ public:
     // The line of the first row; nothing when the table is empty.
     std::optional<SerialLine> load();
     // Overwrites the first row, or adds it to an empty table. line must be
-    // complete.
-    void save(const SerialLine &line);
+    // complete. False, with nothing written, when the first row is not what
+    // the caller last saw.
+    bool save(const SerialLine &line,
+              const LastSeen<SerialLine> &seen = LastSeen<SerialLine>::anything());
     // Removes every row.
     void removeAll();
+    // How many rows removeAll() would take.
+    int rowCount();
 
 private:
     Connection &m_main;

@@ -24,6 +24,8 @@ public:
               const LastSeen<SerialLine> &seen = LastSeen<SerialLine>::anything());
     // Removes every row of the code.
     void remove(qint16 code);
+    // How many rows remove() would take.
+    int rowCount(qint16 code);
 
 private:
     Connection &m_main;
