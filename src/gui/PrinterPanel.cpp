@@ -167,7 +167,7 @@ void PrinterPanel::lookUp()
         m_cmbTipo->setCurrentIndex(0);
         enableDelete(false);
         m_loaded.reset();
-        markLoaded(m_txtCod->text(), false);
+        markLoaded(m_txtCod->text());
         m_txtDes->setFocus();
         return;
     }
@@ -177,7 +177,7 @@ void PrinterPanel::lookUp()
     m_cmbTipo->setCurrentIndex(record->type.value_or(-1));
     enableDelete(true);
     m_loaded = record;
-    markLoaded(m_txtCod->text(), true);
+    markLoaded(m_txtCod->text());
     m_txtDes->setFocus();
 }
 
@@ -288,17 +288,16 @@ bool PrinterPanel::confirmPrinterDelete(qint32 code)
     // Nothing stored: nothing to lose, nothing to ask.
     if (rows == 0)
         return true;
-    const QString printer = QStringLiteral("la impresora %1%2")
-                                .arg(QString::number(code), named(storedDescription(code)));
+    // The code and what it is: "5 («Epson TM-T20»)".
+    const QString printer = QString::number(code) + named(storedDescription(code));
     const QStringList users = TerminalStore(*m_session.main).terminalsWithPrinter(code);
     if (users.isEmpty())
-        return confirmDelete(QStringLiteral("¿Eliminar %1?").arg(printer), rows);
+        return confirmDelete(QStringLiteral("¿Eliminar la impresora %1?").arg(printer), rows);
     const QString who = users.size() == 1 ? QStringLiteral("la usa el TPV %1")
                                           : QStringLiteral("la usan los TPV %1");
-    QString question = QStringLiteral("%1 %2. ¿Desea eliminarla?")
-                           .arg(printer, who.arg(SpanishList::joined(users)));
-    question[0] = question[0].toUpper();
-    return confirmDelete(question, rows);
+    return confirmDelete(QStringLiteral("La impresora %1 %2. ¿Desea eliminarla?")
+                             .arg(printer, who.arg(SpanishList::joined(users))),
+                         rows);
 }
 
 void PrinterPanel::startOver()

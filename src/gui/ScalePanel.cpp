@@ -129,7 +129,7 @@ void ScalePanel::lookUp()
     else
         tell(QStringLiteral("Nuevo código de báscula"));
     m_loaded = stored;
-    markLoaded(m_txtCodBas->text(), stored.has_value());
+    markLoaded(m_txtCodBas->text());
     m_lists.list(SerialSetting::Port)->setFocus();
     enableCommands(true, true);
 }

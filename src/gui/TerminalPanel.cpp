@@ -416,7 +416,7 @@ void TerminalPanel::showTerminal(const QString &code)
     if (record || !printerCode.isEmpty())
         removeButton()->setEnabled(true);
     m_loaded = record;
-    markLoaded(code, record.has_value());
+    markLoaded(code);
     // A profile chosen before the code is the terminal's, as a stored one is.
     if (m_comboPerfil->currentData().toLongLong() != 0)
         m_comboPerfil->setEnabled(true);

@@ -43,10 +43,9 @@ void WorkPanel::takeStored()
     ++m_loads;
 }
 
-void WorkPanel::markLoaded(const QString &key, bool stored)
+void WorkPanel::markLoaded(const QString &key)
 {
     m_loadedKey = key;
-    m_loadedStored = stored;
     takeStored();
     if (m_earlyEdits) {
         m_earlyEdits->edited.restoreEditsSince(m_earlyEdits->before);
@@ -72,7 +71,6 @@ void WorkPanel::setEditsBeforeKeyAside()
 void WorkPanel::markClean()
 {
     m_loadedKey.reset();
-    m_loadedStored = false;
     takeStored();
 }
 

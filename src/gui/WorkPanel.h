@@ -69,10 +69,10 @@ protected:
     void setKeyField(QLineEdit *key) { m_key = key; }
     // A control that shows what the panel never stores: never an edit.
     void excludeFromEdits(QWidget *control) { m_excluded << control; }
-    // The fields now show what is stored under key; stored says whether the
-    // key had a row (without one, the fields are its new record). Edits set
-    // aside by setEditsBeforeKeyAside() are laid over them again, still edits.
-    void markLoaded(const QString &key, bool stored);
+    // The fields now show what is stored under key, or the new record of a
+    // key without a row. Edits set aside by setEditsBeforeKeyAside() are
+    // laid over them again, still edits.
+    void markLoaded(const QString &key);
     // Edits typed before any code was confirmed: they belong to the code
     // about to be typed and go with it, unasked.
     bool editsBeforeKey() const;
@@ -99,6 +99,8 @@ protected:
     // The panel's lookup of the code in its key field.
     virtual void lookUp() {}
 
+    // A write that takes what it must find stored; false when it found otherwise.
+    template <typename Record> using CheckedWrite = std::function<bool(const LastSeen<Record> &)>;
     // Runs write checked against what the fields were loaded from (loaded,
     // for the key on screen; no row at all for a key never loaded). When the
     // store finds something else there, asks before replacing it, in the
@@ -109,10 +111,9 @@ protected:
     // for that record, shows it as it is now. True when written; write
     // throws DbError.
     template <typename Record>
-    bool
-    writeChecked(const std::optional<Record> &loaded,
-                 const std::type_identity_t<std::function<bool(const LastSeen<Record> &)>> &write,
-                 const QString &record, const std::function<QString()> &exists = {})
+    bool writeChecked(const std::optional<Record> &loaded,
+                      const std::type_identity_t<CheckedWrite<Record>> &write,
+                      const QString &record, const std::function<QString()> &exists = {})
     {
         const LastSeen<Record> seen =
             LastSeen<Record>::row(showsLoadedRecord() ? loaded : std::nullopt);
@@ -154,7 +155,6 @@ private:
     FieldValues m_stored;
     // The key the fields were loaded for; nothing when nothing was.
     std::optional<QString> m_loadedKey;
-    bool m_loadedStored = false;
     // Counts the loads, so that a save that reloaded can be told apart.
     quint64 m_loads = 0;
     // Edits typed before the code, set aside while it loads: what the fields
