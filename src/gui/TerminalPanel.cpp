@@ -293,15 +293,8 @@ void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> 
 {
     // Filled on the link's thread; read here only once the request is done.
     auto lists = std::make_shared<TerminalCatalogue>();
-    // Named with the request: a thread given up before takes its connection
-    // with it, and the next one starts with none.
-    const QString connectionString = m_session.cadenaSql;
-    m_session.catalogue.post(
-        CatalogueLink::Kind::Read,
-        [lists, connectionString](CatalogueConnection &catalogue) {
-            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
-            *lists = TerminalCatalogue::read(catalogue);
-        },
+    postRead(
+        [lists](CatalogueConnection &catalogue) { *lists = TerminalCatalogue::read(catalogue); },
         [this, lists, failure, then = std::move(then)](const LinkReply &reply) {
             if (reply.status == LinkReply::Status::Cancelled)
                 return;
@@ -313,8 +306,22 @@ void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> 
             m_registered = std::move(lists->registered);
             if (then)
                 then();
+        });
+}
+
+void TerminalPanel::postRead(std::function<void(CatalogueConnection &)> read,
+                             CatalogueLink::Done done)
+{
+    // Named with the request: a thread given up before takes its connection
+    // with it, and the next one starts with none.
+    const QString connectionString = m_session.cadenaSql;
+    m_session.catalogue.post(
+        CatalogueLink::Kind::Read,
+        [read = std::move(read), connectionString](CatalogueConnection &catalogue) {
+            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
+            read(catalogue);
         },
-        CatalogueLink::Wait::User);
+        std::move(done), CatalogueLink::Wait::User);
 }
 
 void TerminalPanel::limpiarConfig()
@@ -656,22 +663,18 @@ bool TerminalPanel::stillRegistered(const QString &code)
     // would leave a row that could never be loaded again. The window takes
     // no keys meanwhile, but for Escape, which gives the save up.
     auto registered = std::make_shared<QHash<QString, RegisteredTerminal>>();
-    const QString connectionString = m_session.cadenaSql;
     LinkReply reply = LinkReply::cancelled();
     bool answered = false;
     QEventLoop waiting;
-    m_session.catalogue.post(
-        CatalogueLink::Kind::Read,
-        [registered, connectionString](CatalogueConnection &catalogue) {
-            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
+    postRead(
+        [registered](CatalogueConnection &catalogue) {
             *registered = TerminalCatalogue::readRegistered(catalogue);
         },
         [&](const LinkReply &done) {
             reply = done;
             answered = true;
             waiting.quit();
-        },
-        CatalogueLink::Wait::User);
+        });
     if (!answered)
         waiting.exec();
     if (reply.status == LinkReply::Status::Cancelled)
