@@ -1,10 +1,10 @@
 #include "gui/CashLinkPanel.h"
 
 #include "cashlink/CashLinkStore.h"
+#include "cashlink/CashPath.h"
 #include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/SaveWarnings.h"
-#include "cashlink/CashPath.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
@@ -29,8 +29,8 @@ QPushButton *addButton(const QString &name, const QString &caption, int left, QW
 } // namespace
 
 CashLinkPanel::CashLinkPanel(Session &session, MessagePath &messages, QWidget *parent)
-    : WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), messages, parent), m_session(session),
-      m_txtCash1(new QLineEdit(this)),
+    : WorkPanel(QStringLiteral("framecash"), QStringLiteral("Cash "), messages, parent),
+      m_session(session), m_txtCash1(new QLineEdit(this)),
       m_grabar(addButton(QStringLiteral("PushButton6"), QStringLiteral("Grabar"), 3600, this))
 {
     auto *label = new QLabel(QStringLiteral("Ruta del Fichero de enlace"), this);
@@ -54,12 +54,13 @@ CashLinkPanel::CashLinkPanel(Session &session, MessagePath &messages, QWidget *p
 void CashLinkPanel::reset()
 {
     enableCommands(false, false);
-    m_txtCash1->setText(CashLinkStore::kDefaultPath);
+    m_loaded.reset();
     // After a failed read, storing would put the default over a path no one
     // has seen.
     m_grabar->setEnabled(StoreFailure::guard(
         messages(), kTitle, QStringLiteral("No se ha podido leer la ruta del fichero de enlace."),
-        [this] { m_txtCash1->setText(CashLinkStore(*m_session.main).load()); }));
+        [this] { m_loaded = CashLinkStore(*m_session.main).stored(); }));
+    m_txtCash1->setText(m_loaded.value_or(CashLinkStore::kDefaultPath));
     markClean();
 }
 
@@ -70,14 +71,8 @@ QWidget *CashLinkPanel::firstField() const
 
 bool CashLinkPanel::save()
 {
-    bool fits = true;
-    if (!StoreFailure::guard(
-            messages(), kTitle,
-            QStringLiteral("No se ha podido grabar la ruta del fichero de "
-                           "enlace; no se ha grabado nada."),
-            [&] { fits = CashLinkStore(*m_session.main).store(m_txtCash1->text()); }))
-        return false;
-    if (!fits) {
+    const QString path = m_txtCash1->text();
+    if (!CashLinkStore::fits(path)) {
         messages().show(MessagePath::Icon::None, kTitle,
                         QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 "
                                        "caracteres; no se ha grabado.")
@@ -85,6 +80,22 @@ bool CashLinkPanel::save()
         m_txtCash1->setFocus();
         return false;
     }
+    bool written = false;
+    if (!StoreFailure::guard(messages(), kTitle,
+                             QStringLiteral("No se ha podido grabar la ruta del fichero de "
+                                            "enlace; no se ha grabado nada."),
+                             [&] {
+                                 written = writeChecked(
+                                     m_loaded,
+                                     [&](const LastSeen<QString> &seen) {
+                                         return CashLinkStore(*m_session.main).store(path, seen);
+                                     },
+                                     QStringLiteral("La ruta del fichero de enlace"));
+                             }) ||
+        !written)
+        return false;
+    // What is stored now is what the fields were loaded from.
+    m_loaded = CashPath::upperCase(path);
     markClean();
     messages().show(MessagePath::Icon::Information, kTitle, QStringLiteral("datos grabados"));
     SaveWarnings::cashFolder(messages(), m_session, CashPath::upperCase(m_txtCash1->text()));

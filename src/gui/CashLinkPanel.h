@@ -2,6 +2,8 @@
 
 #include "gui/WorkPanel.h"
 
+#include <optional>
+
 class MessagePath;
 class QLineEdit;
 class QPushButton;
@@ -24,4 +26,6 @@ private:
     Session &m_session;
     QLineEdit *m_txtCash1;
     QPushButton *m_grabar;
+    // The path as loaded; nothing when the table had no row.
+    std::optional<QString> m_loaded;
 };

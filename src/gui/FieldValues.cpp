@@ -32,57 +32,73 @@ FieldValues FieldValues::of(const QList<QWidget *> &controls)
     return values;
 }
 
+bool FieldValues::edited(const Entry &mine, const Entry &theirs)
+{
+    return (mine.kind == Kind::Text && mine.text != theirs.text) ||
+           (mine.kind == Kind::List && mine.text != theirs.text) ||
+           (mine.kind == Kind::Check && mine.index != theirs.index);
+}
+
 bool FieldValues::sameEdits(const FieldValues &other) const
 {
     if (m_entries.size() != other.m_entries.size())
         return false;
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const Entry &mine = m_entries[i];
-        const Entry &theirs = other.m_entries[i];
-        if (mine.control != theirs.control)
-            return false;
-        const bool edited = (mine.kind == Kind::Text && mine.text != theirs.text) ||
-                            (mine.kind == Kind::List && mine.text != theirs.text) ||
-                            (mine.kind == Kind::Check && mine.index != theirs.index);
-        if (edited)
+        if (m_entries[i].control != other.m_entries[i].control ||
+            edited(m_entries[i], other.m_entries[i]))
             return false;
     }
     return true;
 }
 
+void FieldValues::restoreEditsSince(const FieldValues &before) const
+{
+    if (m_entries.size() != before.m_entries.size())
+        return;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].control == before.m_entries[i].control &&
+            edited(m_entries[i], before.m_entries[i]))
+            putValue(m_entries[i]);
+    }
+}
+
 void FieldValues::restore() const
 {
-    for (const Entry &entry : m_entries) {
-        if (!entry.control)
-            continue;
-        switch (entry.kind) {
-        case Kind::Text: {
-            auto *text = static_cast<QLineEdit *>(entry.control.data());
-            text->setMaxLength(entry.index);
-            text->setText(entry.text);
-            break;
-        }
-        case Kind::List: {
-            auto *list = static_cast<QComboBox *>(entry.control.data());
-            // The list may have been refilled since; the entry's text decides.
-            const bool samePlace = entry.index >= 0 && entry.index < list->count() &&
-                                   list->itemText(entry.index) == entry.text;
-            list->setCurrentIndex(samePlace ? entry.index
-                                            : (entry.index < 0 ? -1 : list->findText(entry.text)));
-            break;
-        }
-        case Kind::Check:
-            static_cast<QAbstractButton *>(entry.control.data())->setChecked(entry.index == 1);
-            break;
-        case Kind::Label:
-            static_cast<QLabel *>(entry.control.data())->setText(entry.text);
-            break;
-        case Kind::Other:
-            break;
-        }
-    }
+    for (const Entry &entry : m_entries)
+        putValue(entry);
     for (const Entry &entry : m_entries) {
         if (entry.control)
             entry.control->setEnabled(entry.enabled);
+    }
+}
+
+void FieldValues::putValue(const Entry &entry)
+{
+    if (!entry.control)
+        return;
+    switch (entry.kind) {
+    case Kind::Text: {
+        auto *text = static_cast<QLineEdit *>(entry.control.data());
+        text->setMaxLength(entry.index);
+        text->setText(entry.text);
+        break;
+    }
+    case Kind::List: {
+        auto *list = static_cast<QComboBox *>(entry.control.data());
+        // The list may have been refilled since; the entry's text decides.
+        const bool samePlace = entry.index >= 0 && entry.index < list->count() &&
+                               list->itemText(entry.index) == entry.text;
+        list->setCurrentIndex(samePlace ? entry.index
+                                        : (entry.index < 0 ? -1 : list->findText(entry.text)));
+        break;
+    }
+    case Kind::Check:
+        static_cast<QAbstractButton *>(entry.control.data())->setChecked(entry.index == 1);
+        break;
+    case Kind::Label:
+        static_cast<QLabel *>(entry.control.data())->setText(entry.text);
+        break;
+    case Kind::Other:
+        break;
     }
 }

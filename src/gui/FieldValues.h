@@ -22,6 +22,9 @@ public:
     // Values first, so that the panel's own reactions to them run, then the
     // enabling, so that what is put back is exactly what was taken.
     void restore() const;
+    // Puts back only the values edited since before was taken, over what
+    // the controls show now; enabling stays as it is.
+    void restoreEditsSince(const FieldValues &before) const;
 
 private:
     enum class Kind { Text, List, Check, Label, Other };
@@ -34,6 +37,9 @@ private:
         int index = -1;
         bool enabled = true;
     };
+
+    static bool edited(const Entry &mine, const Entry &theirs);
+    static void putValue(const Entry &entry);
 
     std::vector<Entry> m_entries;
 };

@@ -158,20 +158,21 @@ void PrinterPanel::lookUp()
         m_txtCod->setFocus();
         return;
     }
+    // Only an imported printer may have a code beyond 16 bits; a new one
+    // could not be saved, so it is refused before anything is typed.
+    if (!record && !PrinterCode::fitsNewPrinter(*code)) {
+        refuseCode(true);
+        return;
+    }
+    setEditsBeforeKeyAside();
     if (!record) {
-        // Only an imported printer may have a code beyond 16 bits; a new
-        // one could not be saved, so it is refused before anything is typed.
-        if (!PrinterCode::fitsNewPrinter(*code)) {
-            refuseCode(true);
-            return;
-        }
         // A new printer starts empty, not with what the last one showed.
         m_txtDes->clear();
         UnlistedEntry::drop(m_cmbTipo);
         m_cmbTipo->setCurrentIndex(0);
         enableDelete(false);
         m_loaded.reset();
-        markLoaded(m_txtCod->text(), false);
+        markLoaded(m_txtCod->text());
         m_txtDes->setFocus();
         return;
     }
@@ -183,7 +184,7 @@ void PrinterPanel::lookUp()
                         record->stored.value(QStringLiteral("prnTipo")));
     enableDelete(true);
     m_loaded = record;
-    markLoaded(m_txtCod->text(), true);
+    markLoaded(m_txtCod->text());
     m_txtDes->setFocus();
 }
 
@@ -240,18 +241,13 @@ bool PrinterPanel::save()
     const QVariant type = keptType ? *keptType : PrinterType::stored(m_cmbTipo->currentIndex());
     PrinterStore::SaveResult result{};
     bool written = false;
-    const auto write = [&](bool checked) {
-        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(), type,
-                                                      lastSeen(checked, m_loaded));
+    const auto write = [&](const LastSeen<PrinterRecord> &seen) {
+        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(), type, seen);
         return result != PrinterStore::SaveResult::Changed;
     };
     const auto exists = [&] {
-        const std::optional<PrinterRecord> stored = PrinterStore::onMain(m_session).find(*code);
-        const QString named = stored && !stored->description.isEmpty()
-                                  ? QStringLiteral(" («%1»)").arg(stored->description)
-                                  : QString();
         return QStringLiteral("La impresora %1%2 ya existe. ¿Desea reemplazarla?")
-            .arg(QString::number(*code), named);
+            .arg(QString::number(*code), named(storedDescription(*code)));
     };
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se ha podido guardar la impresora %1. No se ha "
@@ -259,11 +255,8 @@ bool PrinterPanel::save()
                                  .arg(*code),
                              [&] {
                                  written = writeChecked(
-                                     write, exists,
-                                     QStringLiteral("La impresora %1 ha cambiado en la base de "
-                                                    "datos desde que se cargó. ¿Desea "
-                                                    "reemplazarla?")
-                                         .arg(*code));
+                                     m_loaded, write, QStringLiteral("La impresora %1").arg(*code),
+                                     exists);
                              }) ||
         !written)
         return false;
@@ -277,20 +270,17 @@ bool PrinterPanel::save()
 
 void PrinterPanel::remove()
 {
+    if (!settleBeforeDelete())
+        return;
     const std::optional<qint32> code = typedCode();
     if (!code)
         return;
     const QString notDeleted = QStringLiteral("No se ha podido eliminar la impresora %1. No se ha "
                                               "modificado nada; puede volver a intentarlo.")
                                    .arg(*code);
-    bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted, [&] {
-            stored = PrinterStore::onMain(m_session).find(*code).has_value();
-        }))
-        return;
     bool confirmed = true;
-    if (stored && !StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
-                                       [&] { confirmed = confirmPrinterDelete(*code); }))
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
+                             [&] { confirmed = confirmPrinterDelete(*code); }))
         return;
     if (!confirmed) {
         removeButton()->setFocus();
@@ -302,15 +292,28 @@ void PrinterPanel::remove()
     startOver();
 }
 
+QString PrinterPanel::storedDescription(qint32 code)
+{
+    const std::optional<PrinterRecord> stored = PrinterStore::onMain(m_session).find(code);
+    return stored ? stored->description : QString();
+}
+
 bool PrinterPanel::confirmPrinterDelete(qint32 code)
 {
+    const int rows = PrinterStore::onMain(m_session).rowCount(code);
+    // Nothing stored: nothing to lose, nothing to ask.
+    if (rows == 0)
+        return true;
+    // The code and what it is: "5 («Epson TM-T20»)".
+    const QString printer = QString::number(code) + named(storedDescription(code));
     const QStringList users = TerminalStore(*m_session.main).terminalsWithPrinter(code);
     if (users.isEmpty())
-        return confirmDelete(QStringLiteral("la impresora %1").arg(code));
+        return confirmDelete(QStringLiteral("¿Eliminar la impresora %1?").arg(printer), rows);
     const QString who = users.size() == 1 ? QStringLiteral("la usa el TPV %1")
                                           : QStringLiteral("la usan los TPV %1");
-    return askYesNo(QStringLiteral("La impresora %1 %2. ¿Desea eliminarla?")
-                        .arg(QString::number(code), who.arg(SpanishList::joined(users))));
+    return confirmDelete(QStringLiteral("La impresora %1 %2. ¿Desea eliminarla?")
+                             .arg(printer, who.arg(SpanishList::joined(users))),
+                         rows);
 }
 
 void PrinterPanel::startOver()

@@ -43,8 +43,11 @@ private:
     void missingData(QWidget *focus);
     void enableDelete(bool enabled);
     void startOver();
-    // Asked before deleting a stored printer; names the terminals that use it.
+    // Asked before deleting a stored printer (true, unasked, when there is
+    // none); names it and the terminals that use it. Throws DbError.
     bool confirmPrinterDelete(qint32 code);
+    // The description of the printer stored under code. Throws DbError.
+    QString storedDescription(qint32 code);
 
     Session &m_session;
     QLineEdit *m_txtCod;

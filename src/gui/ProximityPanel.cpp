@@ -1,11 +1,11 @@
 #include "gui/ProximityPanel.h"
 
 #include "db/Session.h"
+#include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
-#include "gui/SaveWarnings.h"
-#include "serial/ProximityStore.h"
 #include "messages/MessagePath.h"
+#include "serial/ProximityStore.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -43,13 +43,13 @@ void ProximityPanel::limpiarProximidad()
     m_lists.fill();
     std::optional<StoredRow> stored;
     // On a failed read Save stays off: it would overwrite a setting no one has seen.
-    const bool read =
-        StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead,
-                            [&] { stored = ProximityStore(*m_session.main).load(); });
+    const bool read = StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead,
+                                          [&] { stored = ProximityStore(*m_session.main).load(); });
     if (stored)
         m_lists.show(*stored);
     if (read)
         enableCommands(true, stored.has_value());
+    m_loaded = stored;
     markClean();
 }
 
@@ -61,11 +61,20 @@ bool ProximityPanel::save()
         m_lists.list(*missing)->setFocus();
         return false;
     }
+    bool written = false;
     if (!StoreFailure::guard(
             messages(), MessagePath::defaultTitle(),
             QStringLiteral(
                 "No se han podido grabar los datos de proximidad; no se ha grabado nada."),
-            [&] { ProximityStore(*m_session.main).save(m_lists.toStored()); }))
+            [&] {
+                written = writeChecked(
+                    m_loaded,
+                    [&](const LastSeen<StoredRow> &seen) {
+                        return ProximityStore(*m_session.main).save(m_lists.toStored(), seen);
+                    },
+                    QStringLiteral("La configuración del lector de proximidad"));
+            }) ||
+        !written)
         return false;
     limpiarProximidad();
     SaveWarnings::sharedPort(messages(), m_session, QStringLiteral("el lector de proximidad"));
@@ -74,12 +83,15 @@ bool ProximityPanel::save()
 
 void ProximityPanel::remove()
 {
-    bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead, [&] {
-            stored = ProximityStore(*m_session.main).load().has_value();
-        }))
+    if (!settleBeforeDelete())
         return;
-    if (stored && !confirmDelete(QStringLiteral("la configuración del lector de proximidad"))) {
+    int rows = 0;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotRead,
+                             [&] { rows = ProximityStore(*m_session.main).rowCount(); }))
+        return;
+    if (rows > 0 &&
+        !confirmDelete(QStringLiteral("¿Eliminar la configuración del lector de proximidad?"),
+                       rows)) {
         removeButton()->setFocus();
         return;
     }

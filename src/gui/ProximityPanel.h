@@ -3,6 +3,9 @@
 #include "gui/LineTestButton.h"
 #include "gui/SerialLists.h"
 #include "gui/WorkPanel.h"
+#include "serial/SerialLine.h"
+
+#include <optional>
 
 class MessagePath;
 class Session;
@@ -28,4 +31,6 @@ private:
     Session &m_session;
     SerialLists m_lists;
     LineTestButton *m_probar;
+    // The reader's line as loaded; nothing when the table had no row.
+    std::optional<StoredRow> m_loaded;
 };

@@ -102,17 +102,25 @@ void ScalePanel::lookUp()
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
         tell(kInvalidCode);
-        startOver();
+        // The lists chosen before the code wait for the right one.
+        if (editsBeforeKey()) {
+            m_txtCodBas->clear();
+            m_txtCodBas->setFocus();
+        } else {
+            startOver();
+        }
         return;
     }
     std::optional<StoredRow> stored;
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
                              QStringLiteral("No se han podido leer los datos de la báscula."),
                              [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
-        limpiarBascula();
+        if (!editsBeforeKey())
+            limpiarBascula();
         m_txtCodBas->setFocus();
         return;
     }
+    setEditsBeforeKeyAside();
     // Refilled even for a known code, so that nothing picked before, nor a
     // value the last scale held, stands in for what is stored.
     limpiarBascula();
@@ -121,7 +129,7 @@ void ScalePanel::lookUp()
     else
         tell(QStringLiteral("Nuevo código de báscula"));
     m_loaded = stored;
-    markLoaded(m_txtCodBas->text(), stored.has_value());
+    markLoaded(m_txtCodBas->text());
     m_lists.list(SerialSetting::Port)->setFocus();
     enableCommands(true, true);
 }
@@ -164,17 +172,15 @@ bool ScalePanel::save()
                            "nada."),
             [&] {
                 written = writeChecked(
-                    [&](bool checked) {
-                        return ScaleStore(*m_session.main)
-                            .save(*code, values, lastSeen(checked, m_loaded));
+                    m_loaded,
+                    [&](const LastSeen<StoredRow> &seen) {
+                        return ScaleStore(*m_session.main).save(*code, values, seen);
                     },
+                    QStringLiteral("La báscula %1").arg(*code),
                     [&] {
                         return QStringLiteral("La báscula %1 ya existe. ¿Desea reemplazarla?")
                             .arg(*code);
-                    },
-                    QStringLiteral("La báscula %1 ha cambiado en la base de datos desde que se "
-                                   "cargó. ¿Desea reemplazarla?")
-                        .arg(*code));
+                    });
             }) ||
         !written)
         return false;
@@ -185,6 +191,8 @@ bool ScalePanel::save()
 
 void ScalePanel::remove()
 {
+    if (!settleBeforeDelete())
+        return;
     // The code on screen, as the question names it.
     const std::optional<qint16> code = ScaleCode::parse(m_txtCodBas->text());
     if (!code) {
@@ -194,11 +202,11 @@ void ScalePanel::remove()
     }
     const QString notDeleted =
         QStringLiteral("No se han podido borrar los datos de la báscula; no se ha borrado nada.");
-    bool stored = false;
+    int rows = 0;
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
-                             [&] { stored = ScaleStore(*m_session.main).find(*code).has_value(); }))
+                             [&] { rows = ScaleStore(*m_session.main).rowCount(*code); }))
         return;
-    if (stored && !confirmDelete(QStringLiteral("la báscula %1").arg(*code))) {
+    if (rows > 0 && !confirmDelete(QStringLiteral("¿Eliminar la báscula %1?").arg(*code), rows)) {
         removeButton()->setFocus();
         return;
     }

@@ -14,6 +14,7 @@
 #include "messages/MessagePath.h"
 #include "printers/PrinterStore.h"
 #include "settings/ConnectionCause.h"
+#include "sitetools/SharedPorts.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"
 #include "terminal/TerminalCatalogue.h"
@@ -23,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -304,15 +306,8 @@ void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> 
 {
     // Filled on the link's thread; read here only once the request is done.
     auto lists = std::make_shared<TerminalCatalogue>();
-    // Named with the request: a thread given up before takes its connection
-    // with it, and the next one starts with none.
-    const QString connectionString = m_session.cadenaSql;
-    m_session.catalogue.post(
-        CatalogueLink::Kind::Read,
-        [lists, connectionString](CatalogueConnection &catalogue) {
-            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
-            *lists = TerminalCatalogue::read(catalogue);
-        },
+    postRead(
+        [lists](CatalogueConnection &catalogue) { *lists = TerminalCatalogue::read(catalogue); },
         [this, lists, failure, then = std::move(then)](const LinkReply &reply) {
             if (reply.status == LinkReply::Status::Cancelled)
                 return;
@@ -324,8 +319,22 @@ void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> 
             m_registered = std::move(lists->registered);
             if (then)
                 then();
+        });
+}
+
+void TerminalPanel::postRead(std::function<void(CatalogueConnection &)> read,
+                             CatalogueLink::Done done)
+{
+    // Named with the request: a thread given up before takes its connection
+    // with it, and the next one starts with none.
+    const QString connectionString = m_session.cadenaSql;
+    m_session.catalogue.post(
+        CatalogueLink::Kind::Read,
+        [read = std::move(read), connectionString](CatalogueConnection &catalogue) {
+            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
+            read(catalogue);
         },
-        CatalogueLink::Wait::User);
+        std::move(done), CatalogueLink::Wait::User);
 }
 
 void TerminalPanel::limpiarConfig()
@@ -360,10 +369,7 @@ void TerminalPanel::limpiarConfig()
 
 void TerminalPanel::lookUp()
 {
-    // The language, say, chosen before the code: a terminal without a row
-    // starts from what the panel shows, so only a stored row is asked about.
-    const bool typedFirst = editsBeforeKey();
-    if (!typedFirst && !keyConfirmed())
+    if (!keyConfirmed())
         return;
     const QString code = m_txtCodTPV->text();
     if (!TerminalRules::isTerminalCode(code)) {
@@ -376,22 +382,22 @@ void TerminalPanel::lookUp()
     // Everything is read before anything is shown, so a failed read leaves
     // the panel as the user left it. The window takes no keys meanwhile.
     if (!m_registered) {
-        readCatalogue(kTerminalNotChecked, [this, code, typedFirst] {
+        readCatalogue(kTerminalNotChecked, [this, code] {
             if (m_txtCodTPV->text() == code)
-                showTerminal(code, typedFirst);
+                showTerminal(code);
         });
         return;
     }
-    showTerminal(code, typedFirst);
+    showTerminal(code);
 }
 
-void TerminalPanel::showTerminal(const QString &code, bool typedFirst)
+void TerminalPanel::showTerminal(const QString &code)
 {
     const auto registered = m_registered->constFind(code);
     if (registered == m_registered->cend()) {
         messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
         // What was typed for the code is not thrown away with it.
-        if (typedFirst)
+        if (editsBeforeKey())
             m_txtCodTPV->clear();
         else
             limpiarConfig();
@@ -412,12 +418,7 @@ void TerminalPanel::showTerminal(const QString &code, bool typedFirst)
         }))
         return;
 
-    if (typedFirst && record) {
-        if (settleEdits())
-            lookUp();
-        return;
-    }
-
+    setEditsBeforeKeyAside();
     m_lbNomTPV->setText(registered->name);
     m_option1->setChecked(registered->remoteOrders);
     m_comboPerfil->setEnabled(registered->remoteOrders);
@@ -444,7 +445,10 @@ void TerminalPanel::showTerminal(const QString &code, bool typedFirst)
     if (record || !printerCode.isEmpty())
         removeButton()->setEnabled(true);
     m_loaded = record;
-    markLoaded(code, record.has_value(), typedFirst);
+    markLoaded(code);
+    // A profile chosen before the code is the terminal's, as a stored one is.
+    if (m_comboPerfil->currentData().toLongLong() != 0)
+        m_comboPerfil->setEnabled(true);
 }
 
 void TerminalPanel::showRecord(const TerminalRecord &record)
@@ -696,13 +700,32 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
 
 bool TerminalPanel::stillRegistered(const QString &code)
 {
-    // A code changed without Enter has not been checked: a row for a
-    // terminal the suite does not know could never be loaded again.
-    if (!m_registered) {
-        // Saved once the list is known; the window takes no keys meanwhile.
-        readCatalogue(kTerminalNotChecked, [this] { save(); });
+    // Asked again at every save, whatever the panel read when it opened: a
+    // terminal the suite has removed since, or a code changed without Enter,
+    // would leave a row that could never be loaded again. The window takes
+    // no keys meanwhile, but for Escape, which gives the save up.
+    auto registered = std::make_shared<QHash<QString, RegisteredTerminal>>();
+    LinkReply reply = LinkReply::cancelled();
+    bool answered = false;
+    QEventLoop waiting;
+    postRead(
+        [registered](CatalogueConnection &catalogue) {
+            *registered = TerminalCatalogue::readRegistered(catalogue);
+        },
+        [&](const LinkReply &done) {
+            reply = done;
+            answered = true;
+            waiting.quit();
+        });
+    if (!answered)
+        waiting.exec();
+    if (reply.status == LinkReply::Status::Cancelled)
+        return false;
+    if (reply.error) {
+        reportServerFailure(kTerminalNotChecked, *reply.error);
         return false;
     }
+    m_registered = std::move(*registered);
     if (m_registered->contains(code))
         return true;
     messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kNotRegistered);
@@ -721,39 +744,41 @@ bool TerminalPanel::save()
             messages(), MessagePath::defaultTitle(), kNotSaved,
             [&] {
                 written = writeChecked(
-                    [&](bool checked) {
-                        return TerminalStore(*m_session.main)
-                            .save(*record, lastSeen(checked, m_loaded));
+                    m_loaded,
+                    [&](const LastSeen<TerminalRecord> &seen) {
+                        return TerminalStore(*m_session.main).save(*record, seen);
                     },
+                    QStringLiteral("La configuración del TPV %1").arg(code),
                     [&] {
                         return QStringLiteral(
                                    "El TPV %1 ya tiene configuración. ¿Desea reemplazarla?")
                             .arg(code);
-                    },
-                    QStringLiteral("La configuración del TPV %1 ha cambiado en la base de datos "
-                                   "desde que se cargó. ¿Desea reemplazarla?")
-                        .arg(code));
+                    });
             }) ||
         !written)
         return false;
     limpiarConfig();
     m_txtCodTPV->setFocus();
     if (record->drawerOnSerialPort())
-        SaveWarnings::sharedPort(messages(), m_session,
-                                 QStringLiteral("el cajón del terminal %1").arg(code));
+        SaveWarnings::sharedPort(messages(), m_session, SharedPorts::drawerOf(code));
     SaveWarnings::cashFolder(messages(), m_session, record->cashPath);
     return true;
 }
 
 void TerminalPanel::remove()
 {
-    const QString code = m_txtCodTPV->text();
-    bool stored = false;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotDeleted, [&] {
-            stored = TerminalStore(*m_session.main).find(code).has_value();
-        }))
+    if (!settleBeforeDelete())
         return;
-    if (stored && !confirmDelete(QStringLiteral("la configuración del TPV %1").arg(code))) {
+    const QString code = m_txtCodTPV->text();
+    int rows = 0;
+    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), kNotDeleted,
+                             [&] { rows = TerminalStore(*m_session.main).rowCount(code); }))
+        return;
+    const QString name = m_registered ? m_registered->value(code).name : QString();
+    if (rows > 0 &&
+        !confirmDelete(
+            QStringLiteral("¿Eliminar la configuración del TPV %1%2?").arg(code, named(name)),
+            rows)) {
         removeButton()->setFocus();
         return;
     }

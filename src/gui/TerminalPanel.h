@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/CatalogueLink.h"
 #include "db/DbError.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class CatalogueConnection;
 class MessagePath;
 class QCheckBox;
 class QComboBox;
@@ -84,8 +86,11 @@ private:
     // user waits; then runs once both are in. A failure is told with failure
     // as its first line.
     void readCatalogue(const QString &failure, std::function<void()> then);
+    // read on the link's thread, on the catalogue the session names now,
+    // while the user waits; done hears how it ended.
+    void postRead(std::function<void(CatalogueConnection &)> read, CatalogueLink::Done done);
     // The terminal behind a checked code, its registration known.
-    void showTerminal(const QString &code, bool typedFirst);
+    void showTerminal(const QString &code);
     // The server connection's failures: the system database's go through
     // the panels' common guard.
     void reportServerFailure(const QString &what, const DbError &error);

@@ -43,14 +43,14 @@ void WorkPanel::takeStored()
     ++m_loads;
 }
 
-void WorkPanel::markLoaded(const QString &key, bool stored, bool editsStay)
+void WorkPanel::markLoaded(const QString &key)
 {
     m_loadedKey = key;
-    m_loadedStored = stored;
-    if (editsStay)
-        ++m_loads;
-    else
-        takeStored();
+    takeStored();
+    if (m_earlyEdits) {
+        m_earlyEdits->edited.restoreEditsSince(m_earlyEdits->before);
+        m_earlyEdits.reset();
+    }
 }
 
 bool WorkPanel::editsBeforeKey() const
@@ -58,10 +58,19 @@ bool WorkPanel::editsBeforeKey() const
     return m_key && !m_loadedKey && hasEdits();
 }
 
+void WorkPanel::setEditsBeforeKeyAside()
+{
+    if (!editsBeforeKey())
+        return;
+    m_earlyEdits = EarlyEdits{m_stored, onScreen()};
+    // The load starts from the panel as it was before them, so that what
+    // it shows is told apart from what was typed.
+    m_stored.restore();
+}
+
 void WorkPanel::markClean()
 {
     m_loadedKey.reset();
-    m_loadedStored = false;
     takeStored();
 }
 
@@ -92,6 +101,10 @@ bool WorkPanel::keyConfirmed()
             next->setFocus();
         return false;
     }
+    // Nothing else to save them under: a question now would offer a "Sí"
+    // that cannot succeed.
+    if (editsBeforeKey())
+        return true;
     return settleEdits();
 }
 
@@ -135,31 +148,78 @@ bool WorkPanel::settleEdits()
     return false;
 }
 
-bool WorkPanel::writeChecked(const std::function<bool(bool checked)> &write,
-                             const std::function<QString()> &existsQuestion,
-                             const QString &changedQuestion)
+bool WorkPanel::showsLoadedRecord() const
 {
-    if (write(true))
+    return !m_key || showsLoadedKey();
+}
+
+bool WorkPanel::replaceAsked(SinceSeen found, const QString &record,
+                             const std::function<QString()> &exists)
+{
+    QString question;
+    switch (found) {
+    case SinceSeen::Unchanged:
+        // Refused for a reason of the store's own, already told.
+        return false;
+    case SinceSeen::Changed:
+        question = QStringLiteral("%1 ha cambiado en la base de datos desde que se cargó. ¿Desea "
+                                  "reemplazarla?")
+                       .arg(record);
+        break;
+    case SinceSeen::Gone:
+        question = QStringLiteral("%1 ha sido eliminada por otro programa después de cargarla. "
+                                  "¿Desea grabarla de nuevo?")
+                       .arg(record);
+        break;
+    case SinceSeen::Appeared:
+        question = !showsLoadedRecord() && exists
+                       ? exists()
+                       : QStringLiteral("%1 ha sido grabada por otro programa después de "
+                                        "cargarla. ¿Desea reemplazarla?")
+                             .arg(record);
+        break;
+    }
+    if (askYesNo(question))
         return true;
-    const bool changedSinceLoad = showsLoadedKey() && m_loadedStored;
-    if (askYesNo(changedSinceLoad ? changedQuestion : existsQuestion()))
-        return write(false);
-    if (changedSinceLoad)
+    // What the fields were loaded from is not there any more as it was.
+    if (showsLoadedRecord())
         reloadLoaded();
     return false;
 }
 
 void WorkPanel::reloadLoaded()
 {
-    m_key->setText(*m_loadedKey);
     // The edits were refused by the user's "No": nothing left to ask about.
     m_stored.restore();
+    if (!m_key) {
+        reset();
+        return;
+    }
+    m_key->setText(*m_loadedKey);
     lookUp();
 }
 
-bool WorkPanel::confirmDelete(const QString &what)
+bool WorkPanel::settleBeforeDelete()
 {
-    return askYesNo(QStringLiteral("¿Eliminar %1?").arg(what));
+    const QString key = recordKey();
+    if (!settleEdits())
+        return false;
+    if (m_key)
+        m_key->setText(key);
+    return true;
+}
+
+bool WorkPanel::confirmDelete(const QString &question, int rows)
+{
+    if (rows < 2)
+        return askYesNo(question);
+    return askYesNo(
+        question + QStringLiteral("\nEstá guardada en %1 filas y se eliminarán las %1.").arg(rows));
+}
+
+QString WorkPanel::named(const QString &description)
+{
+    return description.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(description);
 }
 
 bool WorkPanel::askYesNo(const QString &text)

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 class MessagePath;
 class QLineEdit;
@@ -25,8 +26,7 @@ class WorkPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    WorkPanel(const QString &name, const QString &caption, MessagePath &messages,
-              QWidget *parent);
+    WorkPanel(const QString &name, const QString &caption, MessagePath &messages, QWidget *parent);
 
     // Run by its navigation button before the panel is shown: empty the fields,
     // refill the fixed lists, load what the panel shows.
@@ -69,13 +69,17 @@ protected:
     void setKeyField(QLineEdit *key) { m_key = key; }
     // A control that shows what the panel never stores: never an edit.
     void excludeFromEdits(QWidget *control) { m_excluded << control; }
-    // The fields now show what is stored under key; stored says whether the
-    // key had a row (without one, the fields are its new record). editsStay:
-    // what was typed before the key was confirmed stays, and is still an edit.
-    void markLoaded(const QString &key, bool stored, bool editsStay = false);
+    // The fields now show what is stored under key, or the new record of a
+    // key without a row. Edits set aside by setEditsBeforeKeyAside() are
+    // laid over them again, still edits.
+    void markLoaded(const QString &key);
     // Edits typed before any code was confirmed: they belong to the code
-    // about to be typed, and only a stored row would replace them.
+    // about to be typed and go with it, unasked.
     bool editsBeforeKey() const;
+    // Run by a lookup once it is about to show the code's record: the edits
+    // typed before the code leave the fields, to be laid over what the load
+    // shows by markLoaded(). Does nothing when there are none.
+    void setEditsBeforeKeyAside();
     // Nothing is loaded: the fields are a new record for whatever code is
     // typed (a panel without a key: they are what is stored).
     void markClean();
@@ -88,33 +92,47 @@ protected:
 
     // Enter or Tab in the key field: true when the panel may look the typed
     // code up. An unchanged code with edits on screen moves on to
-    // fieldAfterKey() instead, and nothing is asked.
+    // fieldAfterKey() instead, and nothing is asked; edits typed before any
+    // code was confirmed go with this one, unasked.
     bool keyConfirmed();
     virtual QWidget *fieldAfterKey() const { return nullptr; }
     // The panel's lookup of the code in its key field.
     virtual void lookUp() {}
 
-    // What a checked write must find stored under the key on screen: what
-    // was loaded when the key is the loaded one, otherwise no row at all.
-    template <typename Record>
-    LastSeen<Record> lastSeen(bool checked, const std::optional<Record> &loaded) const
-    {
-        if (!checked)
-            return LastSeen<Record>::anything();
-        return LastSeen<Record>::row(showsLoadedKey() ? loaded : std::nullopt);
-    }
-    // Runs write(true), a write checked against lastSeen(). When the store
-    // finds something else there, asks before replacing it: existsQuestion
-    // when the user never saw that row, changedQuestion when it changed
-    // since it was loaded. "Sí" runs write(false); "No" writes nothing and,
-    // for a changed row, shows it as it is now. True when written; write
+    // A write that takes what it must find stored; false when it found otherwise.
+    template <typename Record> using CheckedWrite = std::function<bool(const LastSeen<Record> &)>;
+    // Runs write checked against what the fields were loaded from (loaded,
+    // for the key on screen; no row at all for a key never loaded). When the
+    // store finds something else there, asks before replacing it, in the
+    // words of what it found: record ("La báscula 7"; every record here is
+    // feminine) changed or deleted since it was loaded, or saved by another
+    // program since; exists() for a row under a code never loaded. "Sí" runs
+    // write unchecked. "No" writes nothing and, when the fields were loaded
+    // for that record, shows it as it is now. True when written; write
     // throws DbError.
-    bool writeChecked(const std::function<bool(bool checked)> &write,
-                      const std::function<QString()> &existsQuestion,
-                      const QString &changedQuestion);
+    template <typename Record>
+    bool writeChecked(const std::optional<Record> &loaded,
+                      const std::type_identity_t<CheckedWrite<Record>> &write,
+                      const QString &record, const std::function<QString()> &exists = {})
+    {
+        const LastSeen<Record> seen =
+            LastSeen<Record>::row(showsLoadedRecord() ? loaded : std::nullopt);
+        if (write(seen))
+            return true;
+        return replaceAsked(seen.found(), record, exists) && write(LastSeen<Record>::anything());
+    }
 
-    // "¿Eliminar <what>?": true only for "Sí".
-    bool confirmDelete(const QString &what);
+    // Eliminar: the edits on screen are settled first, as before any other
+    // record replaces them, then the key field names the record it acts on:
+    // the one the fields were loaded for (never a code typed over it, whose
+    // record the user has not seen), else the code typed. False when the
+    // user chose to stay.
+    bool settleBeforeDelete();
+    // question ("¿Eliminar la báscula 7?"), saying that every row goes when
+    // the key has several: true only for "Sí".
+    bool confirmDelete(const QString &question, int rows);
+    // " («description»)" after a record's name; nothing for an empty one.
+    static QString named(const QString &description);
     // A question whose safe answer, the default, is "No".
     bool askYesNo(const QString &text);
 
@@ -122,6 +140,12 @@ private:
     FieldValues onScreen() const;
     void takeStored();
     void reloadLoaded();
+    // The fields were loaded for the record a write goes to: the key on
+    // screen is the loaded one, or the panel has no key.
+    bool showsLoadedRecord() const;
+    // After a checked write found found: true for "Sí".
+    bool replaceAsked(SinceSeen found, const QString &record,
+                      const std::function<QString()> &exists);
 
     MessagePath &m_messages;
     QPushButton *m_save = nullptr;
@@ -131,7 +155,14 @@ private:
     FieldValues m_stored;
     // The key the fields were loaded for; nothing when nothing was.
     std::optional<QString> m_loadedKey;
-    bool m_loadedStored = false;
     // Counts the loads, so that a save that reloaded can be told apart.
     quint64 m_loads = 0;
+    // Edits typed before the code, set aside while it loads: what the fields
+    // showed before them, and with them.
+    struct EarlyEdits
+    {
+        FieldValues before;
+        FieldValues edited;
+    };
+    std::optional<EarlyEdits> m_earlyEdits;
 };

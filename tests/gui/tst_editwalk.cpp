@@ -32,6 +32,10 @@ using Fields = QStringList;
 const QString kUnsaved = QStringLiteral("Hay cambios sin guardar. ¿Desea guardarlos?");
 const QString kChanged =
     QStringLiteral(" ha cambiado en la base de datos desde que se cargó. ¿Desea reemplazarla?");
+const QString kGone = QStringLiteral(
+    " ha sido eliminada por otro programa después de cargarla. ¿Desea grabarla de nuevo?");
+const QString kAppeared =
+    QStringLiteral(" ha sido grabada por otro programa después de cargarla. ¿Desea reemplazarla?");
 
 // The rules every keyed panel follows, stated once. A panel's model adds its
 // own lookup, save, delete and fields.
@@ -52,7 +56,8 @@ public:
     virtual bool save() = 0;
     virtual void remove() = 0;
     virtual QString existsQuestion(const QString &code) const = 0;
-    virtual QString changedQuestion(const QString &code) const = 0;
+    // The record as the questions name it: "La báscula 7".
+    virtual QString record(const QString &code) const = 0;
 
     virtual void reset()
     {
@@ -93,13 +98,31 @@ protected:
         stored = fields;
         ++loads;
     }
-    void markLoaded(const QString &code, bool editsStay = false)
+    void markLoaded(const QString &code)
     {
         loadedKey = code;
         loadedRow = db.contains(code) ? std::optional<Fields>(db[code]) : std::nullopt;
-        if (!editsStay)
-            stored = fields;
+        stored = fields;
         ++loads;
+        if (early) {
+            for (qsizetype i = 0; i < fields.size(); ++i) {
+                if (early->edited[i] != early->before[i])
+                    fields[i] = early->edited[i];
+            }
+            early.reset();
+        }
+    }
+
+    // Edits typed before any code was confirmed go with the code, unasked.
+    bool editsBeforeKey() const { return !loadedKey && hasEdits(); }
+    // Just before a lookup shows the code's record: they leave the fields,
+    // to be laid over what it shows.
+    void setEditsBeforeKeyAside()
+    {
+        if (!editsBeforeKey())
+            return;
+        early = Early{stored, fields};
+        fields = stored;
     }
 
     // Enter or Tab in the code field: an unchanged code with edits moves on.
@@ -107,6 +130,8 @@ protected:
     {
         if (showsLoadedKey() && hasEdits())
             return false;
+        if (editsBeforeKey())
+            return true;
         return settle();
     }
 
@@ -149,9 +174,12 @@ protected:
         const std::optional<Fields> now =
             db.contains(key) ? std::optional<Fields>(db[key]) : std::nullopt;
         if (now != seen) {
-            const bool changed = showsLoadedKey() && loadedRow;
-            if (!askYesNo(changed ? changedQuestion(key) : existsQuestion(key))) {
-                if (changed) {
+            const QString question = !showsLoadedKey() ? existsQuestion(key)
+                                     : !seen           ? record(key) + kAppeared
+                                     : !now            ? record(key) + kGone
+                                                       : record(key) + kChanged;
+            if (!askYesNo(question)) {
+                if (showsLoadedKey()) {
                     key = *loadedKey;
                     fields = stored;
                     lookUp();
@@ -164,6 +192,17 @@ protected:
         return true;
     }
 
+    // Eliminar: the edits settled first, then the record the fields were
+    // loaded for (else the code typed) is the one asked about.
+    bool settleBeforeDelete()
+    {
+        const QString target = recordKey();
+        if (!settle())
+            return false;
+        key = target;
+        return true;
+    }
+
     void removeAsked(const QString &question)
     {
         if (db.contains(key) && !askYesNo(question))
@@ -171,6 +210,14 @@ protected:
         db.remove(key);
         reset();
     }
+
+private:
+    struct Early
+    {
+        Fields before;
+        Fields edited;
+    };
+    std::optional<Early> early;
 };
 
 class PrinterModel : public PanelModel
@@ -184,6 +231,7 @@ public:
             return;
         if (key.isEmpty())
             return; // "Codigo de impresora incorrecto", the code emptied
+        setEditsBeforeKeyAside();
         fields = db.value(key, cleared());
         markLoaded(key);
     }
@@ -195,18 +243,22 @@ public:
     }
     void remove() override
     {
-        if (key.isEmpty())
+        if (!settleBeforeDelete() || key.isEmpty())
             return;
-        removeAsked(QStringLiteral("¿Eliminar la impresora %1?").arg(key));
+        const QString description = db.value(key).value(0);
+        removeAsked(
+            description.isEmpty()
+                ? QStringLiteral("¿Eliminar la impresora %1?").arg(key)
+                : QStringLiteral("¿Eliminar la impresora %1 («%2»)?").arg(key, description));
     }
     QString existsQuestion(const QString &code) const override
     {
         return QStringLiteral("La impresora %1 («%2») ya existe. ¿Desea reemplazarla?")
             .arg(code, db[code][0]);
     }
-    QString changedQuestion(const QString &code) const override
+    QString record(const QString &code) const override
     {
-        return QStringLiteral("La impresora ") + code + kChanged;
+        return QStringLiteral("La impresora ") + code;
     }
 };
 
@@ -223,27 +275,22 @@ public:
 
     void lookUp() override
     {
-        const bool typedFirst = !loadedKey && hasEdits();
-        if (!typedFirst && !keyConfirmed())
+        if (!keyConfirmed())
             return;
         if (key.isEmpty())
             return; // out of range: the code emptied
         if (!registered.contains(key)) {
-            if (typedFirst)
+            if (editsBeforeKey())
                 key.clear();
             else
                 reset();
             return;
         }
-        if (typedFirst && db.contains(key)) {
-            if (settle())
-                lookUp();
-            return;
-        }
+        setEditsBeforeKeyAside();
         // A terminal without a row starts from what the panel shows.
         if (db.contains(key))
             fields = db[key];
-        markLoaded(key, typedFirst);
+        markLoaded(key);
     }
     bool save() override
     {
@@ -256,16 +303,25 @@ public:
     }
     void remove() override
     {
-        removeAsked(QStringLiteral("¿Eliminar la configuración del TPV %1?").arg(key));
+        if (!settleBeforeDelete())
+            return;
+        removeAsked(QStringLiteral("¿Eliminar la configuración del TPV %1 («%2»)?")
+                        .arg(key, names.value(key)));
     }
     QString existsQuestion(const QString &code) const override
     {
         return QStringLiteral("El TPV %1 ya tiene configuración. ¿Desea reemplazarla?").arg(code);
     }
-    QString changedQuestion(const QString &code) const override
+    QString record(const QString &code) const override
     {
-        return QStringLiteral("La configuración del TPV ") + code + kChanged;
+        return QStringLiteral("La configuración del TPV ") + code;
     }
+
+private:
+    // As the stand-in's catalogue registers them.
+    const QMap<QString, QString> names{{QStringLiteral("1"), QStringLiteral("Barra")},
+                                       {QStringLiteral("2"), QStringLiteral("Terraza")},
+                                       {QStringLiteral("3"), QStringLiteral("Comedor")}};
 };
 
 class ScaleModel : public PanelModel
@@ -278,9 +334,12 @@ public:
         if (!keyConfirmed())
             return;
         if (key.isEmpty()) {
-            reset(); // "Código de báscula no válido"
+            // "Código de báscula no válido"; what was chosen first stays.
+            if (!editsBeforeKey())
+                reset();
             return;
         }
+        setEditsBeforeKeyAside();
         fields = db.value(key, cleared());
         markLoaded(key);
     }
@@ -292,7 +351,7 @@ public:
     }
     void remove() override
     {
-        if (key.isEmpty())
+        if (!settleBeforeDelete() || key.isEmpty())
             return;
         removeAsked(QStringLiteral("¿Eliminar la báscula %1?").arg(key));
     }
@@ -300,9 +359,9 @@ public:
     {
         return QStringLiteral("La báscula %1 ya existe. ¿Desea reemplazarla?").arg(code);
     }
-    QString changedQuestion(const QString &code) const override
+    QString record(const QString &code) const override
     {
-        return QStringLiteral("La báscula ") + code + kChanged;
+        return QStringLiteral("La báscula ") + code;
     }
 };
 

@@ -387,7 +387,9 @@ void TestPrinterPanel::failedWritesKeepWhatWasTyped()
     QFETCH(bool, saving);
     QFETCH(QString, message);
     type("txtCod", "5");
-    child<QLineEdit>("txtDes")->setText("Cambiada");
+    // Eliminar would first ask about an edit: the printer goes as loaded.
+    const QString description = saving ? "Cambiada" : child<QLineEdit>("txtDes")->text();
+    child<QLineEdit>("txtDes")->setText(description);
     QTest::keyClick(child("txtDes"), Qt::Key_Return);
     // The system database turns read-only under the panel.
     host->db().execute("PRAGMA query_only = 1");
@@ -396,7 +398,7 @@ void TestPrinterPanel::failedWritesKeepWhatWasTyped()
     QCOMPARE(host->messages.texts(), QStringList{message});
     QCOMPARE(host->messages.shown[0].icon, MessagePath::Icon::Critical);
     QCOMPARE(child<QLineEdit>("txtCod")->text(), "5");
-    QCOMPARE(child<QLineEdit>("txtDes")->text(), "Cambiada");
+    QCOMPARE(child<QLineEdit>("txtDes")->text(), description);
     QVERIFY(child("cmdGuardar")->isEnabled());
     host->db().execute("PRAGMA query_only = 0");
     QCOMPARE(printerRows(host->db()), kStored);
@@ -479,7 +481,7 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
     for (const QString &row : printerRows(*window.session().main))
         QVERIFY(!row.startsWith("33,"));
     QCOMPARE(windowMessages.asked.size(), 2);
-    QCOMPARE(windowMessages.asked[0].text, "¿Eliminar la impresora 33?");
+    QCOMPARE(windowMessages.asked[0].text, "¿Eliminar la impresora 33 («Bixolon SRP-350»)?");
     QVERIFY(windowMessages.shown.isEmpty());
     QVERIFY(window.isVisible());
 }

@@ -245,10 +245,17 @@ void TestScalePanel::storedValueWithoutEntry()
     QFETCH(int, setting);
     QFETCH(QString, entry);
     insertRow(row);
-    // A choice made before the lookup must not stand in for the stored value.
-    QVERIFY(
-        pick(list(setting), SerialCodec::entries(kSerialSettings[size_t(setting)]).constFirst()));
+    insertRow("3,1,110,5,'m',1");
+    // A choice made on the scale shown before, and let go, must not stand in
+    // for the stored value.
+    lookUpCode("3");
+    const QStringList entries = SerialCodec::entries(kSerialSettings[size_t(setting)]);
+    QVERIFY(pick(list(setting), list(setting)->currentText() == entries.constFirst()
+                                    ? entries.constLast()
+                                    : entries.constFirst()));
+    code()->selectAll();
     lookUpCode("7");
+    QCOMPARE(host->messages.asked.size(), 1);
     QCOMPARE(list(setting)->currentText(), entry);
     host->saveButton()->click();
     // A value shown as itself is written back as it was; only a Null is asked for.
@@ -256,7 +263,7 @@ void TestScalePanel::storedValueWithoutEntry()
              entry.isEmpty() ? QStringList{"Faltan datos!!!"} : QStringList());
     if (entry.isEmpty())
         QCOMPARE(host->focused(), list(setting));
-    QCOMPARE(rows(), QStringList{row});
+    QCOMPARE(rows(), (QStringList{row, "3,1,110,5,'m',1"}));
 }
 
 void TestScalePanel::upperCaseParityLoadsAndSavesLowerCase()
@@ -295,16 +302,17 @@ void TestScalePanel::deleteRemovesTheRowsOfTheShownCode()
     insertRow("7,2,2400,8,'n',2");
     insertRow("3,1,110,5,'m',1");
     insertRow("7,3,1200,6,'i',1");
-    lookUpCode("3");
-    // The code on screen is what goes, as the question names it, whatever
-    // was looked up before.
+    lookUpCode("7");
+    // The scale shown is what goes, every row of its code, as the question
+    // says; never the one of a code typed over it and not looked up.
     code()->selectAll();
-    QTest::keyClicks(code(), "7");
+    QTest::keyClicks(code(), "3");
     host->deleteButton()->click();
     QCOMPARE(rows(), QStringList{"3,1,110,5,'m',1"});
     QVERIFY(host->messages.shown.isEmpty());
     QCOMPARE(host->messages.asked.size(), 1);
-    QCOMPARE(host->messages.asked[0].text, "¿Eliminar la báscula 7?");
+    QCOMPARE(host->messages.asked[0].text,
+             "¿Eliminar la báscula 7?\nEstá guardada en 2 filas y se eliminarán las 2.");
     QVERIFY(code()->text().isEmpty());
     QCOMPARE(shown(), QStringList(5, QString()));
     QVERIFY(!host->saveButton()->isEnabled());

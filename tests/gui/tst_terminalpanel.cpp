@@ -598,7 +598,7 @@ void TestTerminalPanel::enterChainConfiguresATerminal()
 
     // Saved; the drawer's port is the reader's too, and that is said.
     QCOMPARE(messages->texts(),
-             QStringList{"El COM 2 lo usan a la vez el cajón del terminal 3 y el lector de "
+             QStringList{"El COM 2 lo usan a la vez el cajón del TPV 3 y el lector de "
                          "proximidad.\nSe ha guardado; cambie el puerto de uno de ellos si no es "
                          "lo que quería."});
     QCOMPARE(messages->shown[0].title, "Atención");
@@ -982,7 +982,7 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
     QCOMPARE(rowCount(), 0);
     QVERIFY(window->isVisible());
     QCOMPARE(messages->asked.size(), 2);
-    QCOMPARE(messages->asked[0].text, "¿Eliminar la configuración del TPV 1?");
+    QCOMPARE(messages->asked[0].text, "¿Eliminar la configuración del TPV 1 («Barra»)?");
     QVERIFY(messages->shown.isEmpty());
 }
 

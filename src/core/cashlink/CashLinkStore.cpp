@@ -6,21 +6,30 @@
 
 CashLinkStore::CashLinkStore(Connection &main) : m_main(main) {}
 
-QString CashLinkStore::load()
+std::optional<QString> CashLinkStore::stored()
 {
     const Recordset row =
         m_main.query(QStringLiteral("SELECT rutafichero FROM Cashconnect ORDER BY rowid LIMIT 1"));
     if (row.atEnd())
-        return kDefaultPath;
+        return std::nullopt;
     return row.value(QStringLiteral("rutafichero")).toString();
 }
 
-bool CashLinkStore::store(const QString &path)
+QString CashLinkStore::load()
 {
-    const QString stored = CashPath::upperCase(path);
-    if (stored.size() > kPathLength)
+    return stored().value_or(kDefaultPath);
+}
+
+bool CashLinkStore::fits(const QString &path)
+{
+    return CashPath::upperCase(path).size() <= kPathLength;
+}
+
+bool CashLinkStore::store(const QString &path, const LastSeen<QString> &seen)
+{
+    if (!fits(path))
         return false;
-    FirstRow::write(m_main, QStringLiteral("Cashconnect"), std::nullopt,
-                    {QStringLiteral("rutafichero")}, {stored});
-    return true;
+    return FirstRow::write(m_main, QStringLiteral("Cashconnect"), std::nullopt,
+                           {QStringLiteral("rutafichero")}, {CashPath::upperCase(path)},
+                           [&] { return seen.matches(stored()); });
 }

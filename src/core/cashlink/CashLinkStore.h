@@ -1,6 +1,9 @@
 #pragma once
 
+#include "db/LastSeen.h"
+
 #include <QString>
+#include <optional>
 
 class Connection;
 
@@ -16,13 +19,19 @@ public:
 
     explicit CashLinkStore(Connection &main);
 
-    // The path of the first row (an empty text for an empty value), or the
-    // default path when the table is empty.
+    // The path of the first row (an empty text for an empty value); nothing
+    // when the table is empty.
+    std::optional<QString> stored();
+    // What the panel shows: the stored path, or the default path when the
+    // table is empty.
     QString load();
+    // Whether the path, upper-cased as it is stored, fits the column.
+    static bool fits(const QString &path);
     // Stores the path in upper case in the first row, adding it to an empty
-    // table. False, with nothing written, when the upper-cased path is longer
-    // than the column.
-    [[nodiscard]] bool store(const QString &path);
+    // table. False, with nothing written, when it does not fit, or when the
+    // first row is not what the caller last saw.
+    [[nodiscard]] bool store(const QString &path,
+                             const LastSeen<QString> &seen = LastSeen<QString>::anything());
 
 private:
     Connection &m_main;

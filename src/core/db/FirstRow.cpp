@@ -5,13 +5,27 @@
 
 namespace FirstRow {
 
+namespace {
+
+QString whereOf(const std::optional<Key> &key)
+{
+    return key ? QStringLiteral(" WHERE %1 = ?").arg(key->column) : QString();
+}
+
+QVariantList valuesOf(const std::optional<Key> &key)
+{
+    return key ? QVariantList{key->value} : QVariantList{};
+}
+
+} // namespace
+
 bool write(Connection &connection, const QString &table, const std::optional<Key> &key,
            const QStringList &columns, const QVariantList &values,
            const std::function<bool()> &stillAsSeen)
 {
     Q_ASSERT(columns.size() == values.size());
-    const QString where = key ? QStringLiteral(" WHERE %1 = ?").arg(key->column) : QString();
-    const QVariantList keyValues = key ? QVariantList{key->value} : QVariantList{};
+    const QString where = whereOf(key);
+    const QVariantList keyValues = valuesOf(key);
 
     Transaction transaction(connection, Transaction::Mode::Write);
     if (stillAsSeen && !stillAsSeen())
@@ -38,6 +52,15 @@ bool write(Connection &connection, const QString &table, const std::optional<Key
     }
     transaction.commit();
     return true;
+}
+
+int count(Connection &connection, const QString &table, const std::optional<Key> &key)
+{
+    return connection
+        .query(QStringLiteral("SELECT count(*) AS n FROM %1%2").arg(table, whereOf(key)),
+               valuesOf(key))
+        .value(QStringLiteral("n"))
+        .toInt();
 }
 
 Recordset inStoredOrder(Connection &connection, const QString &table)

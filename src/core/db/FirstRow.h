@@ -30,6 +30,10 @@ bool write(Connection &connection, const QString &table, const std::optional<Key
            const QStringList &columns, const QVariantList &values,
            const std::function<bool()> &stillAsSeen = {});
 
+// How many rows of table match key (every row without a key): a delete
+// by key removes them all, not only the first. Throws DbError.
+int count(Connection &connection, const QString &table, const std::optional<Key> &key);
+
 // Every row of table in the order rows were added, so that the first of a
 // key is the one the suite reads. The table's name is the program's own.
 Recordset inStoredOrder(Connection &connection, const QString &table);

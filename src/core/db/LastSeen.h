@@ -2,6 +2,17 @@
 
 #include <optional>
 
+// How what is stored under a key differs from what an editor last read.
+enum class SinceSeen {
+    Unchanged,
+    // The row is there, with other values.
+    Changed,
+    // A row is there where the editor saw none.
+    Appeared,
+    // The row the editor saw is no longer there.
+    Gone,
+};
+
 // What an editor last read under a key: a row, or that there was none. A
 // store compares it with what is there inside the transaction of its write
 // and writes only when they match, so that a change made since by another
@@ -22,11 +33,27 @@ public:
         return last;
     }
 
-    bool matches(const std::optional<Record> &now) const { return !m_checked || now == m_seen; }
+    // Whether a write may go over now. How they differ is kept for found(),
+    // so that the editor can ask about it in the right words.
+    bool matches(const std::optional<Record> &now) const
+    {
+        if (!m_checked || now == m_seen)
+            m_found = SinceSeen::Unchanged;
+        else if (!m_seen)
+            m_found = SinceSeen::Appeared;
+        else if (!now)
+            m_found = SinceSeen::Gone;
+        else
+            m_found = SinceSeen::Changed;
+        return m_found == SinceSeen::Unchanged;
+    }
+    // What the last matches() found.
+    SinceSeen found() const { return m_found; }
 
 private:
     LastSeen() = default;
 
     bool m_checked = false;
     std::optional<Record> m_seen;
+    mutable SinceSeen m_found = SinceSeen::Unchanged;
 };

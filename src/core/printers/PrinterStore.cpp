@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
 #include "db/Session.h"
 #include "db/Transaction.h"
@@ -66,6 +67,12 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
 void PrinterStore::remove(qint64 code)
 {
     m_connection.execute(QStringLiteral("DELETE FROM printer WHERE prnCod = ?"), {code});
+}
+
+int PrinterStore::rowCount(qint64 code)
+{
+    return FirstRow::count(m_connection, QStringLiteral("printer"),
+                           FirstRow::Key{QStringLiteral("prnCod"), code});
 }
 
 std::vector<PrinterListEntry> PrinterStore::list(ListFilter filter)

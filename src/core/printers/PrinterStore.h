@@ -45,6 +45,8 @@ public:
                     const LastSeen<PrinterRecord> &seen = LastSeen<PrinterRecord>::anything());
     // Every printer with that code; none is no error.
     void remove(qint64 code);
+    // How many printers remove() would take.
+    int rowCount(qint64 code);
     // Every printer that has a value in the filter's column, by code.
     std::vector<PrinterListEntry> list(ListFilter filter);
 

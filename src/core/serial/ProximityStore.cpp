@@ -21,9 +21,15 @@ std::optional<StoredRow> ProximityStore::load()
     return m_codec.read(row);
 }
 
-void ProximityStore::save(const StoredRow &values)
+bool ProximityStore::save(const StoredRow &values, const LastSeen<StoredRow> &seen)
 {
-    FirstRow::write(m_main, kTable, std::nullopt, values.columns(), values.values());
+    return FirstRow::write(m_main, kTable, std::nullopt, values.columns(), values.values(),
+                           [&] { return seen.matches(load()); });
+}
+
+int ProximityStore::rowCount()
+{
+    return FirstRow::count(m_main, kTable, std::nullopt);
 }
 
 void ProximityStore::removeAll()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/LastSeen.h"
 #include "serial/SerialCodec.h"
 
 #include <optional>
@@ -18,10 +19,14 @@ public:
     // is empty.
     std::optional<StoredRow> load();
     // Overwrites the five settings of the first row with values (SerialCodec's
-    // columns), or adds it to an empty table.
-    void save(const StoredRow &values);
+    // columns), or adds it to an empty table. False, with nothing written,
+    // when the first row is not what the caller last saw.
+    bool save(const StoredRow &values,
+              const LastSeen<StoredRow> &seen = LastSeen<StoredRow>::anything());
     // Removes every row.
     void removeAll();
+    // How many rows removeAll() would take.
+    int rowCount();
 
 private:
     Connection &m_main;

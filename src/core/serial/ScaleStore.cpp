@@ -23,6 +23,12 @@ bool ScaleStore::save(qint16 code, const StoredRow &values, const LastSeen<Store
                            values.values(), [&] { return seen.matches(find(code)); });
 }
 
+int ScaleStore::rowCount(qint16 code)
+{
+    return FirstRow::count(m_main, QStringLiteral("bascula"),
+                           FirstRow::Key{QStringLiteral("BasCod"), int(code)});
+}
+
 void ScaleStore::remove(qint16 code)
 {
     m_main.execute(QStringLiteral("DELETE FROM bascula WHERE BasCod = ?"), {int(code)});

@@ -25,6 +25,8 @@ public:
               const LastSeen<StoredRow> &seen = LastSeen<StoredRow>::anything());
     // Removes every row of the code.
     void remove(qint16 code);
+    // How many rows remove() would take.
+    int rowCount(qint16 code);
 
 private:
     Connection &m_main;

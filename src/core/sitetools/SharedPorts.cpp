@@ -25,6 +25,11 @@ std::optional<int> portOf(const Recordset &row, SerialTable table)
 
 namespace SharedPorts {
 
+QString drawerOf(const QString &terminal)
+{
+    return QStringLiteral("el cajón del TPV %1").arg(terminal);
+}
+
 QMap<int, QStringList> claims(Connection &system)
 {
     QMap<int, QStringList> devices;
@@ -42,7 +47,7 @@ QMap<int, QStringList> claims(Connection &system)
             continue;
         if (const auto position =
                 CodedList::drawerPorts().positionOf(row.value(QStringLiteral("pconfCajPuerto"))))
-            devices[*position + 1] << QStringLiteral("el cajón del terminal %1").arg(code);
+            devices[*position + 1] << drawerOf(code);
     }
     seen.clear();
     for (Recordset row = FirstRow::inStoredOrder(system, QStringLiteral("bascula")); !row.atEnd();

@@ -11,6 +11,10 @@ class Connection;
 // warning when a panel saves it: the same rule, here.
 namespace SharedPorts {
 
+// How the drawer of a terminal is named among the devices: "el cajón del TPV 3",
+// as every other text names a terminal.
+QString drawerOf(const QString &terminal);
+
 // The devices on each port, by COM number, in that order. Throws DbError.
 QMap<int, QStringList> claims(Connection &system);
 

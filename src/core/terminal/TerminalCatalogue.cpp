@@ -19,3 +19,9 @@ TerminalCatalogue TerminalCatalogue::read(CatalogueConnection &catalogue)
     read.registered = RegisteredTerminalStore::fromRows(rows);
     return read;
 }
+
+QHash<QString, RegisteredTerminal> TerminalCatalogue::readRegistered(CatalogueConnection &catalogue)
+{
+    Recordset rows = catalogue.query(RegisteredTerminalStore::kSelect);
+    return RegisteredTerminalStore::fromRows(rows);
+}

@@ -17,4 +17,6 @@ struct TerminalCatalogue
 
     // Throws DbError.
     static TerminalCatalogue read(CatalogueConnection &catalogue);
+    // The registered terminals alone, as a save checks them. Throws DbError.
+    static QHash<QString, RegisteredTerminal> readRegistered(CatalogueConnection &catalogue);
 };

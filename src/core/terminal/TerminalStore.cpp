@@ -1,6 +1,7 @@
 #include "terminal/TerminalStore.h"
 
 #include "db/Connection.h"
+#include "db/FirstRow.h"
 #include "db/Transaction.h"
 #include "terminal/CodedList.h"
 
@@ -127,6 +128,12 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
 void TerminalStore::remove(const QString &terminal)
 {
     m_main.execute(QStringLiteral("DELETE FROM pconfig WHERE pconfTpv = ?"), {terminal});
+}
+
+int TerminalStore::rowCount(const QString &terminal)
+{
+    return FirstRow::count(m_main, QStringLiteral("pconfig"),
+                           FirstRow::Key{QStringLiteral("pconfTpv"), terminal});
 }
 
 QStringList TerminalStore::terminalsWithPrinter(qint64 printerCode)

@@ -23,6 +23,8 @@ public:
               const LastSeen<TerminalRecord> &seen = LastSeen<TerminalRecord>::anything());
     // Every row of the terminal; none is no error.
     void remove(const QString &terminal);
+    // How many rows remove() would take.
+    int rowCount(const QString &terminal);
     // The terminals whose row names that printer, in code order.
     QStringList terminalsWithPrinter(qint64 printerCode);
 

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void length();
     void terminalRowsAreLeftAlone();
     void refusedWriteChangesNothing();
+    void storeCheckedAgainstWhatWasSeen_data();
+    void storeCheckedAgainstWhatWasSeen();
 
 private:
     std::unique_ptr<SiteFixture> site;
@@ -124,6 +126,40 @@ void TestCashLinkStore::refusedWriteChangesNothing()
     QVERIFY(rowsOf(*db, "Cashconnect", kPath).isEmpty());
     db->execute("DROP TABLE Cashconnect");
     QVERIFY_THROWS_EXCEPTION(DbError, CashLinkStore(*db).load());
+}
+
+void TestCashLinkStore::storeCheckedAgainstWhatWasSeen_data()
+{
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<bool>("seenARow");
+    QTest::addColumn<int>("found");
+    QTest::addColumn<QStringList>("stored");
+    // What the editor saw: the seeded empty path, or no row at all.
+    QTest::newRow("unchanged") << "" << true << int(SinceSeen::Unchanged)
+                               << QStringList{"'D:\\MIA'"};
+    QTest::newRow("changed") << "UPDATE Cashconnect SET rutafichero = 'X:\\OTRO'" << true
+                             << int(SinceSeen::Changed) << QStringList{"'X:\\OTRO'"};
+    QTest::newRow("deleted") << "DELETE FROM Cashconnect" << true << int(SinceSeen::Gone)
+                             << QStringList{};
+    QTest::newRow("added") << "INSERT INTO Cashconnect (rutafichero) VALUES ('X:\\OTRO')" << false
+                           << int(SinceSeen::Appeared) << QStringList{"'X:\\OTRO'"};
+}
+
+void TestCashLinkStore::storeCheckedAgainstWhatWasSeen()
+{
+    QFETCH(QString, other);
+    QFETCH(bool, seenARow);
+    QFETCH(int, found);
+    QFETCH(QStringList, stored);
+    if (!seenARow)
+        db->execute("DELETE FROM Cashconnect");
+    CashLinkStore store(*db);
+    const LastSeen<QString> seen = LastSeen<QString>::row(store.stored());
+    if (!other.isEmpty())
+        db->execute(other);
+    QCOMPARE(store.store("d:\\mia", seen), found == int(SinceSeen::Unchanged));
+    QCOMPARE(int(seen.found()), found);
+    QCOMPARE(rowsOf(*db, "Cashconnect", kPath), stored);
 }
 
 QTEST_GUILESS_MAIN(TestCashLinkStore)

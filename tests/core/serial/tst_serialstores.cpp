@@ -115,8 +115,11 @@ void TestSerialStores::scaleRemoveTakesEveryRowOfTheCode()
     insertScaleRow("7,2,9600,8,'n',1");
     insertScaleRow("3,1,110,5,'n',1");
     insertScaleRow("7,3,1200,6,'i',2");
+    // As many as a delete question says.
+    QCOMPARE(ScaleStore(*db).rowCount(7), 2);
     ScaleStore(*db).remove(7);
     QCOMPARE(rowsOf(*db, "bascula", kBascula), QStringList{"3,1,110,5,'n',1"});
+    QCOMPARE(ScaleStore(*db).rowCount(7), 0);
 }
 
 void TestSerialStores::scaleCheckedSaveComparesStoredValues_data()
@@ -179,6 +182,7 @@ void TestSerialStores::proximityRemoveAllThenSaveInsertsOneRow()
 {
     db->execute("INSERT INTO proximidad (Puerto) VALUES (4)");
     ProximityStore store(*db);
+    QCOMPARE(store.rowCount(), 2);
     store.removeAll();
     QVERIFY(rowsOf(*db, "proximidad", kProximidad).isEmpty());
     QVERIFY(!store.load());

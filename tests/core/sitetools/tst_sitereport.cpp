@@ -109,7 +109,7 @@ void TestSiteReport::everyFaultIsNamed()
         "AVISO Cashconnect: la carpeta del enlace Cash C:\\NADA\\ no existe",
         // The reader on COM 2 (its first row), the drawer of terminal 2 on
         // COM 2; terminal 1's drawer on COM 3 and scale 7 on COM 1 are alone.
-        "ERROR puertos, COM 2: lo usan a la vez el cajón del terminal 2 y el lector de proximidad",
+        "ERROR puertos, COM 2: lo usan a la vez el cajón del TPV 2 y el lector de proximidad",
         "Resumen: 14 errores y 6 avisos."};
     QCOMPARE(report.lines(), expected);
     QVERIFY(report.hasErrors());
