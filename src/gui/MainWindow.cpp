@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -142,6 +143,10 @@ bool MainWindow::isUserInput(QObject *watched, QEvent *event) const
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
     case QEvent::InputMethod: {
+        // A click is caught on its way through the window: the widget under
+        // it would have taken the focus before any filter of its own ran.
+        if (watched->isWindowType())
+            return watched == static_cast<QObject *>(windowHandle());
         const auto *widget = qobject_cast<QWidget *>(watched);
         return widget && widget->window() == this;
     }

@@ -505,6 +505,15 @@ void TestConnectionPanel::stalledServerKeepsTheWindowLive()
     QTest::keyClick(window->focusWidget(), Qt::Key_T, Qt::AltModifier);
     QCOMPARE(server()->text(), typed);
     QCOMPARE(window->focusWidget(), confirm);
+    // Nor what is clicked: "Salir" neither ends the program nor takes the
+    // focus, where the next Enter would end it.
+    for (const char *name : {"PushButton4", "txtServSQL"}) {
+        QWidget *target = child(name);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          target->mapTo(window.get(), target->rect().center()));
+    }
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->focusWidget(), confirm);
     if (escape)
         QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
     QVERIFY(waitForCatalogue(window->session()));
