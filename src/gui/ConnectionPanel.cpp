@@ -208,9 +208,6 @@ void ConnectionPanel::testConnection()
                                 MainConnection::Reuse::Never,
                                 [this](MainConnection::TestResult result) {
                                     switch (result) {
-                                    case MainConnection::TestResult::EndProgram:
-                                        Q_EMIT programEndRequested();
-                                        return;
                                     case MainConnection::TestResult::Cancelled:
                                         m_lbConeccion->hide();
                                         return;
@@ -239,9 +236,6 @@ void ConnectionPanel::confirm()
 void ConnectionPanel::confirmTested(int position, MainConnection::TestResult result)
 {
     switch (result) {
-    case MainConnection::TestResult::EndProgram:
-        Q_EMIT programEndRequested();
-        return;
     case MainConnection::TestResult::Cancelled:
         m_lbConeccion->hide();
         return;

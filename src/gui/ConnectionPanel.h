@@ -36,8 +36,6 @@ public:
 Q_SIGNALS:
     // The settings were stored: the window may unlock its navigation.
     void confirmed();
-    // A refused login: the program cannot go on.
-    void programEndRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

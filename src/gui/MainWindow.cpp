@@ -87,8 +87,6 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     Twips::place(m_connection, 2145, 1170, 6900, 2190);
     m_connection->attachConfirmButton(m_cmdSiguiente);
     connect(m_connection, &ConnectionPanel::confirmed, this, &MainWindow::unlockNavigation);
-    connect(m_connection, &ConnectionPanel::programEndRequested, this,
-            &MainWindow::programEndRequested);
 
     m_access = new AccessPanel(m_messages, this);
     Twips::place(m_access, 90, 60, 9360, 5565);

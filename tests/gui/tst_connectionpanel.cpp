@@ -34,7 +34,8 @@ private Q_SLOTS:
     void noServerFoundIsSaidOnce();
     void connectionTest_data();
     void connectionTest();
-    void refusedLoginEndsTheProgram();
+    void refusedLoginKeepsThePanel_data();
+    void refusedLoginKeepsThePanel();
     void confirmStoresUpperCasedValuesAndUnlocks();
     void confirmAccessStoresWithoutTest();
     void emptyFieldWithAReachableServer();
@@ -206,20 +207,46 @@ void TestConnectionPanel::connectionTest()
     QVERIFY(child("lbConeccion")->isHidden());
 }
 
-void TestConnectionPanel::refusedLoginEndsTheProgram()
+void TestConnectionPanel::refusedLoginKeepsThePanel_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("test") << "cmdprobarCon";
+    QTest::newRow("confirm") << "cmdSiguiente";
+}
+
+void TestConnectionPanel::refusedLoginKeepsThePanel()
 {
     REQUIRE_STAND_IN();
+    QFETCH(QString, button);
     open();
     messages->shown.clear();
     QSignalSpy ended(window.get(), &MainWindow::programEndRequested);
-    catalogue()->setText(SiteFixture::refusedCatalogue());
-    QTest::mouseClick(child("cmdprobarCon"), Qt::LeftButton);
+    const QString refused = SiteFixture::refusedCatalogue().toUpper();
+    catalogue()->setText(refused);
+    QTest::mouseClick(child(button), Qt::LeftButton);
     QVERIFY(waitForCatalogue(window->session()));
-    QCOMPARE(ended.count(), 1);
+    // A failed test like any other: said with its cause, and the panel
+    // stays with what was typed, for the installer to mend.
+    QCOMPARE(ended.count(), 0);
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("SQL Server"));
-    QCOMPARE(messages->shown[0].text,
-             QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+    QCOMPARE(messages->shown[0].icon, MessagePath::Icon::Information);
+    const QString text = messages->shown[0].text;
+    QVERIFY2(text.startsWith("Error en el inicio de sesión.\nEl servidor «" +
+                             SiteFixture::standInServer() +
+                             "» rechaza el inicio de sesión en el catálogo «" + refused + "».") &&
+                 text.contains("\nTexto del controlador: "),
+             qPrintable(text));
+    QCOMPARE(status(), QStringLiteral("No conectado"));
+    QCOMPARE(catalogue()->text(), refused);
+    QCOMPARE(server()->text(), SiteFixture::standInServer());
+    QVERIFY(!unlocked());
+    QCOMPARE(con().value("catalogo").toString(), SiteFixture::standInCatalogue());
+    // Mended there, the connection goes through.
+    catalogue()->setText(SiteFixture::standInCatalogue());
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(unlocked());
 }
 
 void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()

@@ -150,9 +150,12 @@ MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const 
     const DbError &error = *reply.error;
     qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
     m_lastCause = ConnectionCause::withDriverText(error, server, catalogo, m_session.options());
+    // The panel is where a refused login is mended: it says so, with the
+    // cause, and the user goes on from there with what was typed.
     if (error.condition() == DbCondition::LoginRefused) {
-        showLoginRefused();
-        return TestResult::EndProgram;
+        m_messages.show(MessagePath::Icon::Information, QStringLiteral("SQL Server"),
+                        QStringLiteral("Error en el inicio de sesión.\n") + m_lastCause);
+        return TestResult::Refused;
     }
     if (error.condition() == DbCondition::NameRefused) {
         showNameRefused(error);
@@ -170,13 +173,6 @@ void MainConnection::showNoConnection(const DbError &error)
         QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. "
                        "La Aplicación no podrá continuar.\n") +
             ConnectionCause::driverText(error));
-}
-
-void MainConnection::showLoginRefused()
-{
-    m_messages.show(
-        MessagePath::Icon::Information, QStringLiteral("SQL Server"),
-        QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
 }
 
 void MainConnection::showNameRefused(const DbError &error)

@@ -18,10 +18,10 @@ struct StoredConnection;
 class MainConnection
 {
 public:
-    // Refused: a name the driver could not be given as written; the user has
-    // been told, and no connection was tried. Cancelled: the user gave the
-    // wait up; nothing was said.
-    enum class TestResult { Connected, NotConnected, Refused, EndProgram, Cancelled };
+    // Refused: a login the server refused, or a name the driver could not be
+    // given as written; the user has been told why. Cancelled: the user gave
+    // the wait up; nothing was said.
+    enum class TestResult { Connected, NotConnected, Refused, Cancelled };
     using Reuse = CatalogueConnection::Reuse;
 
     MainConnection(Session &session, MessagePath &messages);
@@ -53,7 +53,6 @@ private:
     void showNotSqlite();
     static bool isNotSqlite(const DbError &error);
     TestResult tested(const LinkReply &reply, const QString &server, const QString &catalogo);
-    void showLoginRefused();
     void showNameRefused(const DbError &error);
 
     Session &m_session;
