@@ -38,6 +38,8 @@ private Q_SLOTS:
     void refusedLoginKeepsThePanel();
     void confirmStoresUpperCasedValuesAndUnlocks();
     void confirmAccessStoresWithoutTest();
+    void accessAsksBeforeEmptyingTheStoredNames_data();
+    void accessAsksBeforeEmptyingTheStoredNames();
     void emptyFieldWithAReachableServer();
     void wrongSettingsAreRefused();
     void aMissingCatalogueKeepsTheProgram();
@@ -292,6 +294,48 @@ void TestConnectionPanel::confirmAccessStoresWithoutTest()
     QCOMPARE(stored.value("t").toString(), QStringLiteral("'0'"));
     QCOMPARE(stored.value("s").toString(), QStringLiteral("''"));
     QCOMPARE(stored.value("c").toString(), QStringLiteral("''"));
+}
+
+void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames_data()
+{
+    QTest::addColumn<MessagePath::Answer>("answer");
+    QTest::newRow("Sí") << MessagePath::Answer::Yes;
+    QTest::newRow("No") << MessagePath::Answer::No;
+}
+
+void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(MessagePath::Answer, answer);
+    open();
+    messages->shown.clear();
+    messages->answers = {answer};
+    choose(0);
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].title, QStringLiteral("Atención"));
+    QCOMPARE(messages->asked[0].text,
+             "Al guardar «0 - Access» se borrarán de la conexión guardada el servidor SQL «" +
+                 SiteFixture::standInServer() + "» y el catálogo «" +
+                 SiteFixture::standInCatalogue() + "».\n¿Desea continuar?");
+    QVERIFY(messages->shown.isEmpty());
+    const auto storedText = [this](const char *column) { return con().value(column).toString(); };
+    if (answer == MessagePath::Answer::Yes) {
+        QVERIFY(unlocked());
+        QCOMPARE(storedText("ConTipo"), QStringLiteral("0"));
+        QCOMPARE(storedText("ConServer"), QString());
+        return;
+    }
+    // Nothing stored, and the panel stays for another choice.
+    QVERIFY(!unlocked());
+    QCOMPARE(storedText("ConTipo"), QStringLiteral("8"));
+    QCOMPARE(storedText("ConServer"), SiteFixture::standInServer());
+    QCOMPARE(storedText("catalogo"), SiteFixture::standInCatalogue());
+    choose(3);
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(unlocked());
 }
 
 void TestConnectionPanel::emptyFieldWithAReachableServer()
