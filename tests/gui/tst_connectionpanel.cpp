@@ -10,6 +10,7 @@
 #include "gui/MainWindow.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void emptyFieldWithAReachableServer();
     void wrongSettingsAreRefused();
     void aMissingCatalogueKeepsTheProgram();
+    void aMissingLookupDatabaseIsNamed();
     void unchangedSettingsKeepTheOpenConnection();
     void failedStoreKeepsThePanel_data();
     void failedStoreKeepsThePanel();
@@ -394,6 +396,27 @@ void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
     QCOMPARE(messages->shown.size(), 1);
     QVERIFY2(messages->shown[0].text.contains("El catálogo «NOEXISTE» no existe"),
              qPrintable(messages->shown[0].text));
+    QVERIFY(!unlocked());
+}
+
+void TestConnectionPanel::aMissingLookupDatabaseIsNamed()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    // Gone while the program runs: the server is fine, the file is not.
+    QVERIFY(QFile::remove(site->root() + "/talpiron.MDB"));
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].text,
+             "Los datos son incorrectos\nNo se encuentra la base de datos de consulta "
+             "C:\\talpiron.MDB: se ha buscado talpiron.MDB (sin distinguir mayúsculas) en la "
+             "carpeta " +
+                 site->root() +
+                 ", que hace de unidad C:.\nTexto del controlador: No existe el fichero "
+                 "C:\\talpiron.MDB");
+    QCOMPARE(status(), QStringLiteral("No conectado"));
     QVERIFY(!unlocked());
 }
 

@@ -125,7 +125,10 @@ void MainConnection::probarConectar(const QString &server, const QString &catalo
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
     } catch (const DbError &error) {
-        done(tested(LinkReply::failed(error), server, catalogo));
+        // A file on this till, whatever the server does.
+        qCInfo(lcConnection).noquote() << "connection test, lookup database:" << error.describe();
+        m_lastCause = ConnectionCause::lookupDatabase(error, m_session.options());
+        done(TestResult::NotConnected);
         return;
     }
     const QString wanted = ConnectionStrings::rutasql(server, catalogo);
