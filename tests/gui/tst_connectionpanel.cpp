@@ -6,8 +6,10 @@
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "StallServer.h"
+#include "db/CatalogueConnection.h"
 #include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "terminal/TerminalCatalogue.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void aMissingCatalogueKeepsTheProgram();
     void aMissingLookupDatabaseIsNamed();
     void unchangedSettingsKeepTheOpenConnection();
+    void theUserNeverWaitsBehindBackgroundReads();
     void failedStoreKeepsThePanel_data();
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
@@ -59,7 +62,9 @@ private Q_SLOTS:
     void namesThatWouldRewriteTheConnectionAreRefused();
 
 private:
-    void open(const QStringList &discoverTargets = {}, int loginTimeoutSeconds = 5);
+    // server: the one con names, the stand-in's when empty.
+    void open(const QStringList &discoverTargets = {}, int loginTimeoutSeconds = 5,
+              const QString &server = {});
     template <typename T = QWidget> T *child(const QString &name) const
     {
         return control<T>(window.get(), name);
@@ -85,11 +90,14 @@ void TestConnectionPanel::cleanup()
     site.reset();
 }
 
-void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTimeoutSeconds)
+void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTimeoutSeconds,
+                               const QString &server)
 {
     site = std::make_unique<SiteFixture>();
     site->createSqlSite();
     systemDb = site->openSystem();
+    if (!server.isEmpty())
+        systemDb->execute("UPDATE con SET ConServer = ?", {server});
     PlatformOptions options = site->options();
     if (!discoverTargets.isEmpty()) {
         options.discoverTargets = discoverTargets;
@@ -432,6 +440,44 @@ void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
     QVERIFY(unlocked());
     // No new login for the same names: the very connection answered.
     QCOMPARE(catalogueState(window->session()).logins, before.logins);
+}
+
+void TestConnectionPanel::theUserNeverWaitsBehindBackgroundReads()
+{
+    REQUIRE_STAND_IN();
+    StallServer relay(quint16(qEnvironmentVariableIntValue("TPV_TEST_PG_PORT")));
+    open({}, 5, relay.server());
+    Session &session = window->session();
+    QVERIFY(waitForCatalogue(session));
+    messages->shown.clear();
+    // The server stops answering while the link reads for itself, as the
+    // start-up's warm-up does.
+    relay.stall();
+    std::optional<LinkReply::Status> background;
+    const QString wanted = session.cadenaSql;
+    session.catalogue.post(
+        CatalogueLink::Kind::Read,
+        [wanted](CatalogueConnection &catalogue) {
+            catalogue.open(wanted, CatalogueConnection::Reuse::IfSame);
+            TerminalCatalogue::read(catalogue);
+        },
+        [&background](const LinkReply &reply) { background = reply.status; });
+    QTest::qWait(300);
+    // Unchanged settings need no round trip: the panel is left at once.
+    LoopWatch loop;
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(unlocked());
+    QVERIFY2(loop.elapsed() < 1000, qPrintable(loop.describe()));
+    QVERIFY(messages->shown.isEmpty());
+    // The terminal panel's own read goes to the server at once, on a
+    // connection of its own, and the background read gives way.
+    relay.resume();
+    child<QPushButton>("PushButton2")->click();
+    QCOMPARE(background, LinkReply::Status::Cancelled);
+    QVERIFY(waitForCatalogue(session, 5000));
+    QVERIFY2(loop.elapsed() < 5000, qPrintable(loop.describe()));
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(child<QComboBox>("ComboPerfil")->count() > 1);
 }
 
 void TestConnectionPanel::failedStoreKeepsThePanel_data()

@@ -133,6 +133,13 @@ void MainConnection::probarConectar(const QString &server, const QString &catalo
     }
     const QString wanted = ConnectionStrings::rutasql(server, catalogo);
     m_session.cadenaSql = wanted;
+    // Asked here, not on the link: the link's thread may be held by a read
+    // of its own on a server that has stopped answering.
+    if (reuse == Reuse::IfSame && m_session.catalogue.isOpenOn(wanted)) {
+        m_lastCause.clear();
+        done(TestResult::Connected);
+        return;
+    }
     m_session.catalogue.post(
         CatalogueLink::Kind::Login,
         [wanted, reuse](CatalogueConnection &catalogue) { catalogue.open(wanted, reuse); },

@@ -41,7 +41,8 @@ public:
     // Replaces the catalogue connection by one opened on server and
     // catalogue, on the link's thread while the user waits; done hears how
     // it went, after any message it needed. IfSame: the open connection
-    // answers when it was made for these very names, with no new login.
+    // answers when it was made for these very names, with no new login and
+    // no wait behind the link's own work.
     void probarConectar(const QString &server, const QString &catalogo, Reuse reuse,
                         std::function<void(TestResult)> done);
     // Why the last test did not connect, in Spanish, with the driver's words
