@@ -6,6 +6,7 @@
 #include "gui/ConnectionPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
+#include "gui/ModalInput.h"
 #include "gui/PrinterPanel.h"
 #include "gui/ProximityPanel.h"
 #include "gui/ScalePanel.h"
@@ -131,26 +132,14 @@ void MainWindow::showWaiting(bool waiting)
 
 bool MainWindow::isUserInput(QObject *watched, QEvent *event) const
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::InputMethod: {
-        // A click is caught on its way through the window: the widget under
-        // it would have taken the focus before any filter of its own ran.
-        if (watched->isWindowType())
-            return watched == static_cast<QObject *>(windowHandle());
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        return widget && widget->window() == this;
-    }
-    default:
+    if (!ModalInput::isInput(event->type()))
         return false;
-    }
+    // A click is caught on its way through the window: the widget under it
+    // would have taken the focus before any filter of its own ran.
+    if (watched->isWindowType())
+        return watched == static_cast<QObject *>(windowHandle());
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && widget->window() == this;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

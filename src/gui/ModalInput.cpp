@@ -27,7 +27,15 @@ LastInput &lastInput()
     return last;
 }
 
-bool isInput(QEvent::Type type)
+bool isKey(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease ||
+           type == QEvent::ShortcutOverride;
+}
+
+} // namespace
+
+bool ModalInput::isInput(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
@@ -46,21 +54,15 @@ bool isInput(QEvent::Type type)
     }
 }
 
-bool isKey(QEvent::Type type)
-{
-    return type == QEvent::KeyPress || type == QEvent::KeyRelease ||
-           type == QEvent::ShortcutOverride;
-}
-
-} // namespace
-
 ModalInput::ModalInput(QWidget *box) : m_box(box)
 {
     const LastInput &last = lastInput();
     // The box comes up now: whatever the user typed before, and for a
     // moment after, was not typed at it.
-    if (last.stamp && last.handled.isValid())
+    if (last.stamp && last.handled.isValid()) {
+        m_typedAheadFrom = last.stamp;
         m_typedAheadUntil = last.stamp + quint64(last.handled.elapsed()) + kReadingMs;
+    }
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -106,5 +108,7 @@ bool ModalInput::eventFilter(QObject *watched, QEvent *event)
     if (!isKey(event->type()) || !m_typedAheadUntil)
         return false;
     const auto *key = static_cast<QKeyEvent *>(event);
-    return key->spontaneous() && key->timestamp() && key->timestamp() < m_typedAheadUntil;
+    // A stamp before the last input is a clock that went round: typed now.
+    return key->spontaneous() && key->timestamp() >= m_typedAheadFrom &&
+           key->timestamp() < m_typedAheadUntil;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 
 class QInputEvent;
@@ -20,6 +21,8 @@ public:
     // Every key or click the user makes, before any box exists: where the
     // moments above are counted from.
     static void noteUserInput(const QInputEvent *event);
+    // A key, a click, a wheel turn or a shortcut: what the user makes.
+    static bool isInput(QEvent::Type type);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -28,7 +31,8 @@ private:
     bool reachesBox(QObject *watched) const;
 
     QWidget *m_box;
-    // In the input events' own clock: keys stamped before it were typed
-    // ahead. 0 when nothing is known about the user's last input.
+    // In the input events' own clock: keys stamped from the user's last
+    // input until then were typed ahead. 0 when nothing is known of it.
+    quint64 m_typedAheadFrom = 0;
     quint64 m_typedAheadUntil = 0;
 };
