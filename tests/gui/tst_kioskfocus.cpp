@@ -250,6 +250,10 @@ void TestKioskFocus::keysTypedAheadNeverActBehindAQuestion()
             up.start();
         if (up.elapsed() < 500)
             return;
+        // Nor does a click behind the question reach "Salir".
+        QWidget *exit = child("PushButton4");
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          exit->mapTo(window.get(), exit->rect().center()));
         seenBehind =
             Seen{box->text(), box->isActiveWindow(), box->focusWidget() == box->defaultButton(),
                  window->focusWidget(), child<QComboBox>("cmbTipo")->currentIndex()};
@@ -266,6 +270,7 @@ void TestKioskFocus::keysTypedAheadNeverActBehindAQuestion()
     QVERIFY(seenBehind->onDefault);
     QCOMPARE(seenBehind->behind, child("txtDes"));
     QCOMPARE(seenBehind->type, 0);
+    QVERIFY(window->isVisible());
     const auto system = site->openSystem();
     const Recordset stored = system->query("SELECT prnDes, prnTipo FROM printer WHERE prnCod = 1");
     QCOMPARE(stored.value("prnDes").toString(), "Epson TM-T20IIIX");
