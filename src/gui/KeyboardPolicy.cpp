@@ -32,12 +32,13 @@ protected:
         if (event->type() == QEvent::Shortcut)
             return clickAtOnce(qobject_cast<QPushButton *>(watched),
                                static_cast<QShortcutEvent *>(event));
-        if (event->type() == QEvent::MouseButtonPress)
+        // The shortcut is looked for before its key is sent: it counts too.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
+            event->type() == QEvent::ShortcutOverride)
             ModalInput::noteUserInput(static_cast<QInputEvent *>(event));
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
-        ModalInput::noteUserInput(key);
         auto *button = qobject_cast<QPushButton *>(watched);
         // A held key must not press the button again and again.
         if (!button || key->isAutoRepeat() || !button->isEnabled() || !button->isVisible() ||
