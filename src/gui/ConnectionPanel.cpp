@@ -5,6 +5,7 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
+#include "messages/SpanishList.h"
 #include "settings/EngineType.h"
 #include "settings/MainConnection.h"
 
@@ -208,9 +209,6 @@ void ConnectionPanel::testConnection()
                                 MainConnection::Reuse::Never,
                                 [this](MainConnection::TestResult result) {
                                     switch (result) {
-                                    case MainConnection::TestResult::EndProgram:
-                                        Q_EMIT programEndRequested();
-                                        return;
                                     case MainConnection::TestResult::Cancelled:
                                         m_lbConeccion->hide();
                                         return;
@@ -227,7 +225,8 @@ void ConnectionPanel::confirm()
 {
     const int position = m_cmbConn->currentIndex();
     if (position == 0) {
-        accept();
+        if (accessAgreed())
+            accept();
         return;
     }
     // Nothing changed since the last login: that connection answers.
@@ -239,9 +238,6 @@ void ConnectionPanel::confirm()
 void ConnectionPanel::confirmTested(int position, MainConnection::TestResult result)
 {
     switch (result) {
-    case MainConnection::TestResult::EndProgram:
-        Q_EMIT programEndRequested();
-        return;
     case MainConnection::TestResult::Cancelled:
         m_lbConeccion->hide();
         return;
@@ -276,6 +272,34 @@ void ConnectionPanel::confirmTested(int position, MainConnection::TestResult res
                     QStringLiteral("Los datos son incorrectos\n") + m_connection.lastCause());
 }
 
+bool ConnectionPanel::accessAgreed()
+{
+    // Access needs no server: storing it empties the names in con. With
+    // the server down it is the one way on, so the names that were right
+    // are named before they go.
+    StoredConnection stored;
+    try {
+        stored = ConnectionSettingsStore(m_session, m_messages).stored();
+    } catch (const DbError &error) {
+        tellNotStored(error);
+        return false;
+    }
+    QStringList cleared;
+    if (!stored.server.isEmpty())
+        cleared << QStringLiteral("el servidor SQL «%1»").arg(stored.server);
+    if (!stored.catalogo.isEmpty())
+        cleared << QStringLiteral("el catálogo «%1»").arg(stored.catalogo);
+    if (cleared.isEmpty())
+        return true;
+    const QString question =
+        QStringLiteral("Al guardar «%1» se %2 de la conexión guardada %3.\n¿Desea continuar?")
+            .arg(m_cmbConn->currentText(),
+                 cleared.size() > 1 ? QStringLiteral("borrarán") : QStringLiteral("borrará"),
+                 SpanishList::joined(cleared));
+    return m_messages.ask(MessagePath::Choices::YesNo, QStringLiteral("Atención"), question) ==
+           MessagePath::Answer::Yes;
+}
+
 void ConnectionPanel::accept()
 {
     if (!storeSettings())
@@ -293,17 +317,22 @@ bool ConnectionPanel::storeSettings()
                    m_txtCatalogo->text());
         return true;
     } catch (const DbError &error) {
-        qCWarning(lcConnectionPanel).noquote()
-            << "storing the connection settings:" << error.describe();
-        const QString notStored = QStringLiteral(
-            "No se han podido guardar los parámetros de conexión en la base de datos del sistema");
-        m_messages.show(
-            MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
-            error.condition() == DbCondition::Locked
-                ? notStored + QStringLiteral(": está bloqueada por otro programa. Vuelva a "
-                                             "intentarlo cuando ese programa haya terminado.")
-                : notStored + QStringLiteral(". Compruebe que el fichero no está protegido "
-                                             "contra escritura y vuelva a intentarlo."));
+        tellNotStored(error);
         return false;
     }
+}
+
+void ConnectionPanel::tellNotStored(const DbError &error)
+{
+    qCWarning(lcConnectionPanel).noquote()
+        << "storing the connection settings:" << error.describe();
+    const QString notStored = QStringLiteral(
+        "No se han podido guardar los parámetros de conexión en la base de datos del sistema");
+    m_messages.show(MessagePath::Icon::Information, QStringLiteral("Error de conexión"),
+                    error.condition() == DbCondition::Locked
+                        ? notStored +
+                              QStringLiteral(": está bloqueada por otro programa. Vuelva a "
+                                             "intentarlo cuando ese programa haya terminado.")
+                        : notStored + QStringLiteral(". Compruebe que el fichero no está protegido "
+                                                     "contra escritura y vuelva a intentarlo."));
 }

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 
+class DbError;
 class MessagePath;
 class QComboBox;
 class QLabel;
@@ -36,8 +37,6 @@ public:
 Q_SIGNALS:
     // The settings were stored: the window may unlock its navigation.
     void confirmed();
-    // A refused login: the program cannot go on.
-    void programEndRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -48,8 +47,11 @@ private:
     void testConnection();
     void confirm();
     void confirmTested(int position, MainConnection::TestResult result);
+    // Asks before Access empties the names con holds; true to go on.
+    bool accessAgreed();
     void accept();
     bool storeSettings();
+    void tellNotStored(const DbError &error);
 
     Session &m_session;
     MessagePath &m_messages;

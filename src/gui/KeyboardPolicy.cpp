@@ -1,8 +1,11 @@
 #include "gui/KeyboardPolicy.h"
 
+#include "gui/ModalInput.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcutEvent>
 #include <QWidget>
 
 namespace {
@@ -26,6 +29,13 @@ protected:
                 widget->setAttribute(Qt::WA_KeyboardFocusChange);
             return false;
         }
+        if (event->type() == QEvent::Shortcut)
+            return clickAtOnce(qobject_cast<QPushButton *>(watched),
+                               static_cast<QShortcutEvent *>(event));
+        // The shortcut is looked for before its key is sent: it counts too.
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress ||
+            event->type() == QEvent::ShortcutOverride)
+            ModalInput::noteUserInput(static_cast<QInputEvent *>(event));
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -34,6 +44,19 @@ protected:
         if (!button || key->isAutoRepeat() || !button->isEnabled() || !button->isVisible() ||
             (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
             key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        button->click();
+        return true;
+    }
+
+private:
+    // A button's Alt+letter clicks it only after showing it pressed for a
+    // moment; the keys typed meanwhile would act on the screen the click is
+    // about to change, or behind the question it raises.
+    static bool clickAtOnce(QPushButton *button, const QShortcutEvent *shortcut)
+    {
+        if (!button || shortcut->isAmbiguous() || shortcut->key() != button->shortcut() ||
+            !button->isEnabled())
             return false;
         button->click();
         return true;

@@ -6,6 +6,7 @@
 #include "gui/ConnectionPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
+#include "gui/ModalInput.h"
 #include "gui/PrinterPanel.h"
 #include "gui/ProximityPanel.h"
 #include "gui/ScalePanel.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -86,8 +88,6 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     Twips::place(m_connection, 2145, 1170, 6900, 2190);
     m_connection->attachConfirmButton(m_cmdSiguiente);
     connect(m_connection, &ConnectionPanel::confirmed, this, &MainWindow::unlockNavigation);
-    connect(m_connection, &ConnectionPanel::programEndRequested, this,
-            &MainWindow::programEndRequested);
 
     m_access = new AccessPanel(m_messages, this);
     Twips::place(m_access, 90, 60, 9360, 5565);
@@ -132,22 +132,14 @@ void MainWindow::showWaiting(bool waiting)
 
 bool MainWindow::isUserInput(QObject *watched, QEvent *event) const
 {
-    switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::InputMethod: {
-        const auto *widget = qobject_cast<QWidget *>(watched);
-        return widget && widget->window() == this;
-    }
-    default:
+    if (!ModalInput::isInput(event->type()))
         return false;
-    }
+    // A click is caught on its way through the window: the widget under it
+    // would have taken the focus before any filter of its own ran.
+    if (watched->isWindowType())
+        return watched == static_cast<QObject *>(windowHandle());
+    const auto *widget = qobject_cast<QWidget *>(watched);
+    return widget && widget->window() == this;
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "gui/MessageBoxPath.h"
 
 #include "gui/KeyboardPolicy.h"
+#include "gui/ModalInput.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -30,6 +31,7 @@ void MessageBoxPath::present(Icon icon, const QString &title, const QString &tex
 {
     QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, m_parent);
     box.setObjectName(QStringLiteral("messageBox"));
+    const ModalInput onlyTheBox(&box);
     box.exec();
     KeyboardPolicy::reactivate(m_parent);
 }
@@ -53,6 +55,7 @@ MessagePath::Answer MessageBoxPath::answer(Choices choices, const QString &title
     if (cancel)
         cancel->setObjectName(QStringLiteral("cancel"));
     start->setFocus();
+    const ModalInput onlyTheBox(&box);
     box.exec();
     KeyboardPolicy::reactivate(m_parent);
     if (box.clickedButton() == yes)

@@ -6,10 +6,13 @@
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "StallServer.h"
+#include "db/CatalogueConnection.h"
 #include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "terminal/TerminalCatalogue.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,13 +37,18 @@ private Q_SLOTS:
     void noServerFoundIsSaidOnce();
     void connectionTest_data();
     void connectionTest();
-    void refusedLoginEndsTheProgram();
+    void refusedLoginKeepsThePanel_data();
+    void refusedLoginKeepsThePanel();
     void confirmStoresUpperCasedValuesAndUnlocks();
     void confirmAccessStoresWithoutTest();
+    void accessAsksBeforeEmptyingTheStoredNames_data();
+    void accessAsksBeforeEmptyingTheStoredNames();
     void emptyFieldWithAReachableServer();
     void wrongSettingsAreRefused();
     void aMissingCatalogueKeepsTheProgram();
+    void aMissingLookupDatabaseIsNamed();
     void unchangedSettingsKeepTheOpenConnection();
+    void theUserNeverWaitsBehindBackgroundReads();
     void failedStoreKeepsThePanel_data();
     void failedStoreKeepsThePanel();
     void switchingTypesRestoresStoredValues();
@@ -54,7 +62,9 @@ private Q_SLOTS:
     void namesThatWouldRewriteTheConnectionAreRefused();
 
 private:
-    void open(const QStringList &discoverTargets = {}, int loginTimeoutSeconds = 5);
+    // server: the one con names, the stand-in's when empty.
+    void open(const QStringList &discoverTargets = {}, int loginTimeoutSeconds = 5,
+              const QString &server = {});
     template <typename T = QWidget> T *child(const QString &name) const
     {
         return control<T>(window.get(), name);
@@ -80,11 +90,14 @@ void TestConnectionPanel::cleanup()
     site.reset();
 }
 
-void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTimeoutSeconds)
+void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTimeoutSeconds,
+                               const QString &server)
 {
     site = std::make_unique<SiteFixture>();
     site->createSqlSite();
     systemDb = site->openSystem();
+    if (!server.isEmpty())
+        systemDb->execute("UPDATE con SET ConServer = ?", {server});
     PlatformOptions options = site->options();
     if (!discoverTargets.isEmpty()) {
         options.discoverTargets = discoverTargets;
@@ -206,20 +219,46 @@ void TestConnectionPanel::connectionTest()
     QVERIFY(child("lbConeccion")->isHidden());
 }
 
-void TestConnectionPanel::refusedLoginEndsTheProgram()
+void TestConnectionPanel::refusedLoginKeepsThePanel_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("test") << "cmdprobarCon";
+    QTest::newRow("confirm") << "cmdSiguiente";
+}
+
+void TestConnectionPanel::refusedLoginKeepsThePanel()
 {
     REQUIRE_STAND_IN();
+    QFETCH(QString, button);
     open();
     messages->shown.clear();
     QSignalSpy ended(window.get(), &MainWindow::programEndRequested);
-    catalogue()->setText(SiteFixture::refusedCatalogue());
-    QTest::mouseClick(child("cmdprobarCon"), Qt::LeftButton);
+    const QString refused = SiteFixture::refusedCatalogue().toUpper();
+    catalogue()->setText(refused);
+    QTest::mouseClick(child(button), Qt::LeftButton);
     QVERIFY(waitForCatalogue(window->session()));
-    QCOMPARE(ended.count(), 1);
+    // A failed test like any other: said with its cause, and the panel
+    // stays with what was typed, for the installer to mend.
+    QCOMPARE(ended.count(), 0);
     QCOMPARE(messages->shown.size(), 1);
     QCOMPARE(messages->shown[0].title, QStringLiteral("SQL Server"));
-    QCOMPARE(messages->shown[0].text,
-             QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
+    QCOMPARE(messages->shown[0].icon, MessagePath::Icon::Information);
+    const QString text = messages->shown[0].text;
+    QVERIFY2(text.startsWith("Error en el inicio de sesión.\nEl servidor «" +
+                             SiteFixture::standInServer() +
+                             "» rechaza el inicio de sesión en el catálogo «" + refused + "».") &&
+                 text.contains("\nTexto del controlador: "),
+             qPrintable(text));
+    QCOMPARE(status(), QStringLiteral("No conectado"));
+    QCOMPARE(catalogue()->text(), refused);
+    QCOMPARE(server()->text(), SiteFixture::standInServer());
+    QVERIFY(!unlocked());
+    QCOMPARE(con().value("catalogo").toString(), SiteFixture::standInCatalogue());
+    // Mended there, the connection goes through.
+    catalogue()->setText(SiteFixture::standInCatalogue());
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(unlocked());
 }
 
 void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
@@ -265,6 +304,48 @@ void TestConnectionPanel::confirmAccessStoresWithoutTest()
     QCOMPARE(stored.value("t").toString(), QStringLiteral("'0'"));
     QCOMPARE(stored.value("s").toString(), QStringLiteral("''"));
     QCOMPARE(stored.value("c").toString(), QStringLiteral("''"));
+}
+
+void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames_data()
+{
+    QTest::addColumn<MessagePath::Answer>("answer");
+    QTest::newRow("Sí") << MessagePath::Answer::Yes;
+    QTest::newRow("No") << MessagePath::Answer::No;
+}
+
+void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(MessagePath::Answer, answer);
+    open();
+    messages->shown.clear();
+    messages->answers = {answer};
+    choose(0);
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].title, QStringLiteral("Atención"));
+    QCOMPARE(messages->asked[0].text,
+             "Al guardar «0 - Access» se borrarán de la conexión guardada el servidor SQL «" +
+                 SiteFixture::standInServer() + "» y el catálogo «" +
+                 SiteFixture::standInCatalogue() + "».\n¿Desea continuar?");
+    QVERIFY(messages->shown.isEmpty());
+    const auto storedText = [this](const char *column) { return con().value(column).toString(); };
+    if (answer == MessagePath::Answer::Yes) {
+        QVERIFY(unlocked());
+        QCOMPARE(storedText("ConTipo"), QStringLiteral("0"));
+        QCOMPARE(storedText("ConServer"), QString());
+        return;
+    }
+    // Nothing stored, and the panel stays for another choice.
+    QVERIFY(!unlocked());
+    QCOMPARE(storedText("ConTipo"), QStringLiteral("8"));
+    QCOMPARE(storedText("ConServer"), SiteFixture::standInServer());
+    QCOMPARE(storedText("catalogo"), SiteFixture::standInCatalogue());
+    choose(3);
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(unlocked());
 }
 
 void TestConnectionPanel::emptyFieldWithAReachableServer()
@@ -326,6 +407,27 @@ void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
     QVERIFY(!unlocked());
 }
 
+void TestConnectionPanel::aMissingLookupDatabaseIsNamed()
+{
+    REQUIRE_STAND_IN();
+    open();
+    messages->shown.clear();
+    // Gone while the program runs: the server is fine, the file is not.
+    QVERIFY(QFile::remove(site->root() + "/talpiron.MDB"));
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(waitForCatalogue(window->session()));
+    QCOMPARE(messages->shown.size(), 1);
+    QCOMPARE(messages->shown[0].text,
+             "Los datos son incorrectos\nNo se encuentra la base de datos de consulta "
+             "C:\\talpiron.MDB: se ha buscado talpiron.MDB (sin distinguir mayúsculas) en la "
+             "carpeta " +
+                 site->root() +
+                 ", que hace de unidad C:.\nTexto del controlador: No existe el fichero "
+                 "C:\\talpiron.MDB");
+    QCOMPARE(status(), QStringLiteral("No conectado"));
+    QVERIFY(!unlocked());
+}
+
 void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
 {
     REQUIRE_STAND_IN();
@@ -338,6 +440,44 @@ void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
     QVERIFY(unlocked());
     // No new login for the same names: the very connection answered.
     QCOMPARE(catalogueState(window->session()).logins, before.logins);
+}
+
+void TestConnectionPanel::theUserNeverWaitsBehindBackgroundReads()
+{
+    REQUIRE_STAND_IN();
+    StallServer relay(quint16(qEnvironmentVariableIntValue("TPV_TEST_PG_PORT")));
+    open({}, 5, relay.server());
+    Session &session = window->session();
+    QVERIFY(waitForCatalogue(session));
+    messages->shown.clear();
+    // The server stops answering while the link reads for itself, as the
+    // start-up's warm-up does.
+    relay.stall();
+    std::optional<LinkReply::Status> background;
+    const QString wanted = session.cadenaSql;
+    session.catalogue.post(
+        CatalogueLink::Kind::Read,
+        [wanted](CatalogueConnection &catalogue) {
+            catalogue.open(wanted, CatalogueConnection::Reuse::IfSame);
+            TerminalCatalogue::read(catalogue);
+        },
+        [&background](const LinkReply &reply) { background = reply.status; });
+    QTest::qWait(300);
+    // Unchanged settings need no round trip: the panel is left at once.
+    LoopWatch loop;
+    child<QPushButton>("cmdSiguiente")->click();
+    QVERIFY(unlocked());
+    QVERIFY2(loop.elapsed() < 1000, qPrintable(loop.describe()));
+    QVERIFY(messages->shown.isEmpty());
+    // The terminal panel's own read goes to the server at once, on a
+    // connection of its own, and the background read gives way.
+    relay.resume();
+    child<QPushButton>("PushButton2")->click();
+    QCOMPARE(background, LinkReply::Status::Cancelled);
+    QVERIFY(waitForCatalogue(session, 5000));
+    QVERIFY2(loop.elapsed() < 5000, qPrintable(loop.describe()));
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(child<QComboBox>("ComboPerfil")->count() > 1);
 }
 
 void TestConnectionPanel::failedStoreKeepsThePanel_data()
@@ -504,6 +644,15 @@ void TestConnectionPanel::stalledServerKeepsTheWindowLive()
     QTest::keyClicks(window->focusWidget(), "xy");
     QTest::keyClick(window->focusWidget(), Qt::Key_T, Qt::AltModifier);
     QCOMPARE(server()->text(), typed);
+    QCOMPARE(window->focusWidget(), confirm);
+    // Nor what is clicked: "Salir" neither ends the program nor takes the
+    // focus, where the next Enter would end it.
+    for (const char *name : {"PushButton4", "txtServSQL"}) {
+        QWidget *target = child(name);
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          target->mapTo(window.get(), target->rect().center()));
+    }
+    QVERIFY(window->isVisible());
     QCOMPARE(window->focusWidget(), confirm);
     if (escape)
         QTest::keyClick(window->focusWidget(), Qt::Key_Escape);

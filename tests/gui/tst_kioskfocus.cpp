@@ -1,4 +1,5 @@
 #include "Controls.h"
+#include "RealKeyboard.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/Session.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,6 +32,8 @@ private Q_SLOTS:
     void focusComesBackAfterAQuestion();
     void focusComesBackAfterTheHelpWindow();
     void unreachableServerIsRepairedByKeyboard();
+    void keysTypedAheadNeverActBehindAQuestion_data();
+    void keysTypedAheadNeverActBehindAQuestion();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -199,6 +203,79 @@ void TestKioskFocus::unreachableServerIsRepairedByKeyboard()
     const auto system = site->openSystem();
     QCOMPARE(system->query("SELECT ConServer FROM con").value("ConServer").toString(),
              SiteFixture::standInServer());
+}
+
+void TestKioskFocus::keysTypedAheadNeverActBehindAQuestion_data()
+{
+    QTest::addColumn<int>("gapMs");
+    // Read before the question is up, or after it has taken the keyboard.
+    QTest::newRow("typed before the question") << 20;
+    QTest::newRow("typed as the question comes") << 120;
+}
+
+void TestKioskFocus::keysTypedAheadNeverActBehindAQuestion()
+{
+    QFETCH(int, gapMs);
+    RealKeyboard keyboard;
+    if (!keyboard.available())
+        QSKIP("needs the X test extension's library (libXtst)");
+    unlockAndOpen("PushButton1");
+    QTest::keyClicks(child("txtCod"), "1");
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("txtDes"));
+    QTest::keyClicks(child("txtDes"), "X");
+    // From here the keys come from the server, as from a keyboard; the
+    // question is answered by them alone.
+    answerer.stop();
+    constexpr unsigned long kAlt = 0xffe9, kReturn = 0xff0d, kI = 0x69, kTwo = 0x32;
+    // Looked at from inside the question's own loop, once every key typed
+    // ahead has been read.
+    struct Seen
+    {
+        QString text;
+        bool active = false;
+        bool onDefault = false;
+        QWidget *behind = nullptr;
+        int type = -1;
+    };
+    std::optional<Seen> seenBehind;
+    QElapsedTimer up;
+    QTimer look;
+    look.setInterval(20);
+    connect(&look, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || seenBehind)
+            return;
+        if (!up.isValid())
+            up.start();
+        if (up.elapsed() < 500)
+            return;
+        // Nor does a click behind the question reach "Salir".
+        QWidget *exit = child("PushButton4");
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                          exit->mapTo(window.get(), exit->rect().center()));
+        seenBehind =
+            Seen{box->text(), box->isActiveWindow(), box->focusWidget() == box->defaultButton(),
+                 window->focusWidget(), child<QComboBox>("cmbTipo")->currentIndex()};
+        // Enter typed once the question is up answers it: "Sí" keeps the edit.
+        keyboard.type({{kReturn}});
+    });
+    look.start();
+    // Leaving the edited printer, then at once what was meant for the next.
+    const auto gap = static_cast<unsigned long>(gapMs);
+    keyboard.type({{kI, kAlt}, {kReturn, 0, gap}, {kTwo, 0, gap}});
+    QTRY_VERIFY(seenBehind && !QApplication::activeModalWidget());
+    QCOMPARE(seenBehind->text, "Hay cambios sin guardar. ¿Desea guardarlos?");
+    QVERIFY(seenBehind->active);
+    QVERIFY(seenBehind->onDefault);
+    QCOMPARE(seenBehind->behind, child("txtDes"));
+    QCOMPARE(seenBehind->type, 0);
+    QVERIFY(window->isVisible());
+    const auto system = site->openSystem();
+    const Recordset stored = system->query("SELECT prnDes, prnTipo FROM printer WHERE prnCod = 1");
+    QCOMPARE(stored.value("prnDes").toString(), "Epson TM-T20IIIX");
+    QCOMPARE(stored.value("prnTipo").toString(), "0");
+    expectFocusBackOn("txtCod");
 }
 
 QTEST_MAIN(TestKioskFocus)

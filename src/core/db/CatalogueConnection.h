@@ -30,6 +30,8 @@ public:
     {
         return isOpen() && connectionString == m_connectionString;
     }
+    // The string of the open connection; empty when none is open.
+    QString openOn() const { return isOpen() ? m_connectionString : QString(); }
     // Logins tried on this thread so far, for telling a kept connection
     // from a new one.
     int logins() const { return m_logins; }

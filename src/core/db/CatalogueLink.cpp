@@ -79,6 +79,8 @@ CatalogueThread &CatalogueLink::thread()
 
 quint64 CatalogueLink::post(Kind kind, Work work, Done done, Wait wait)
 {
+    if (wait == Wait::User)
+        giveWayToUser();
     const quint64 id = ++m_lastId;
     auto state = std::make_shared<RequestState>();
     m_pending.emplace(id, Pending{kind, std::move(done), state, wait});
@@ -101,6 +103,11 @@ LinkReply CatalogueLink::run(Kind kind, Work work)
     if (std::optional<DbError> error = state->error())
         return LinkReply::failed(std::move(*error));
     return {};
+}
+
+bool CatalogueLink::isOpenOn(const QString &connectionString) const
+{
+    return m_thread && m_thread->wasOpenOn(connectionString);
 }
 
 void CatalogueLink::started(quint64 id)
@@ -142,20 +149,34 @@ void CatalogueLink::cancel(quint64 id)
 {
     if (!m_pending.contains(id))
         return;
+    if (!removeQueued(id))
+        abandonThread();
+    reply(id, LinkReply::cancelled());
+}
+
+bool CatalogueLink::removeQueued(quint64 id)
+{
     // Out of the queue already: the thread has it, whether or not its
     // signal has come yet.
-    const bool queued = id != m_running && m_thread && m_thread->remove(id);
-    if (!queued) {
-        abandonThread();
-    } else if (const auto running = m_pending.find(m_running);
-               running != m_pending.end() && running->second.wait == Wait::Background) {
-        // What the user gave up waited behind work of the link's own: that
-        // goes too, or the next try would wait behind it again.
-        const quint64 behind = m_running;
-        abandonThread();
-        reply(behind, LinkReply::cancelled());
+    return id != m_running && m_thread && m_thread->remove(id);
+}
+
+void CatalogueLink::giveWayToUser()
+{
+    std::vector<quint64> background;
+    for (const auto &[id, pending] : m_pending) {
+        if (pending.wait == Wait::Background)
+            background.push_back(id);
     }
-    reply(id, LinkReply::cancelled());
+    bool begun = false;
+    for (quint64 id : background)
+        begun = !removeQueued(id) || begun;
+    // The connection goes with the thread; the user's request logs in again
+    // on a fresh one rather than wait for a server that may not answer.
+    if (begun)
+        abandonThread();
+    for (quint64 id : background)
+        reply(id, LinkReply::cancelled());
 }
 
 void CatalogueLink::cancelUserWait()

@@ -53,8 +53,10 @@ public:
     explicit CatalogueLink(PlatformOptions options, QObject *parent = nullptr);
     ~CatalogueLink() override;
 
-    // After the requests already posted. done runs on this object's thread,
-    // from its event loop, exactly once.
+    // After the requests already posted, except that the user never waits
+    // behind work of the link's own: a User request cancels the Background
+    // ones, leaving one the thread has begun behind with its thread. done
+    // runs on this object's thread, from its event loop, exactly once.
     quint64 post(Kind kind, Work work, Done done, Wait wait = Wait::Background);
     // For commands without a window: runs work and waits for it here.
     LinkReply run(Kind kind, Work work);
@@ -63,6 +65,9 @@ public:
     void cancelUserWait();
     bool userWaiting() const { return m_userWaits > 0; }
     bool idle() const { return m_pending.empty(); }
+    // The link's connection is open on connectionString, as far as the last
+    // request that ended knows; asked without waiting for any.
+    bool isOpenOn(const QString &connectionString) const;
 
     std::chrono::milliseconds limitOf(Kind kind) const;
     // Threads stuck in the driver when their link went; the process must not
@@ -86,6 +91,9 @@ private:
     void ended(quint64 id);
     void timedOut(quint64 id);
     void abandonThread();
+    // False when the thread has taken id already.
+    bool removeQueued(quint64 id);
+    void giveWayToUser();
     void reply(quint64 id, LinkReply reply);
     static DbError timeoutError(std::chrono::milliseconds limit);
 

@@ -66,6 +66,12 @@ void CatalogueThread::stop()
     m_wake.notify_one();
 }
 
+bool CatalogueThread::wasOpenOn(const QString &connectionString) const
+{
+    std::lock_guard lock(m_mutex);
+    return !m_openOn.isEmpty() && m_openOn == connectionString;
+}
+
 std::optional<CatalogueRequest> CatalogueThread::next()
 {
     std::unique_lock lock(m_mutex);
@@ -87,6 +93,10 @@ void CatalogueThread::run()
             request->work(connection);
         } catch (const DbError &error) {
             failure = error;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_openOn = connection.openOn();
         }
         request->state->finish(std::move(failure));
         Q_EMIT requestEnded(request->id);

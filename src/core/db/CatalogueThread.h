@@ -53,6 +53,9 @@ public:
     bool remove(quint64 id);
     // Ends after the request in hand, if any; the queue is dropped.
     void stop();
+    // Whether the connection was open on connectionString when the last
+    // request ended, asked without waiting for the one in hand.
+    bool wasOpenOn(const QString &connectionString) const;
 
 Q_SIGNALS:
     void requestStarted(quint64 id);
@@ -65,8 +68,10 @@ private:
     std::optional<CatalogueRequest> next();
 
     const PlatformOptions m_options;
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<CatalogueRequest> m_queue;
     bool m_stopping = false;
+    // Empty when no connection was open.
+    QString m_openOn;
 };

@@ -1,10 +1,15 @@
 #include "settings/ConnectionCause.h"
 
+#include "db/ConnectionString.h"
+#include "db/ConnectionStrings.h"
 #include "db/DbError.h"
+#include "db/DriveRoot.h"
 #include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
 #include "db/PlatformOptions.h"
 #include "sitetools/Printable.h"
+
+#include <QDir>
 
 namespace ConnectionCause {
 
@@ -58,11 +63,34 @@ QString driverText(const DbError &error)
     return Printable::escaped(error.engineText().simplified());
 }
 
+QString withDriverText(const QString &cause, const DbError &error)
+{
+    return cause + QStringLiteral("\nTexto del controlador: ") + driverText(error);
+}
+
 QString withDriverText(const DbError &error, const QString &server, const QString &catalogue,
                        const PlatformOptions &options)
 {
-    return of(error, server, catalogue, options) + QStringLiteral("\nTexto del controlador: ") +
-           driverText(error);
+    return withDriverText(of(error, server, catalogue, options), error);
+}
+
+QString lookupDatabase(const DbError &error, const PlatformOptions &options)
+{
+    const QString file = ConnectionString::parse(ConnectionStrings::lookupDatabase())
+                             .value(QStringLiteral("Data Source"));
+    // Said as the system database's is when it is missing.
+    QString relative = file.mid(3);
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const QString root = QDir::toNativeSeparators(options.driveRoot);
+    const QString cause =
+        DriveRoot(options.driveRoot).resolveExisting(file)
+            ? QStringLiteral("No se puede leer la base de datos de consulta %1 (en la carpeta "
+                             "%2, que hace de unidad C:).")
+                  .arg(file, root)
+            : QStringLiteral("No se encuentra la base de datos de consulta %1: se ha buscado %2 "
+                             "(sin distinguir mayúsculas) en la carpeta %3, que hace de unidad C:.")
+                  .arg(file, relative, root);
+    return withDriverText(cause, error);
 }
 
 } // namespace ConnectionCause

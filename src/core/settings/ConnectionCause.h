@@ -16,8 +16,14 @@ QString of(const DbError &error, const QString &server, const QString &catalogue
            const PlatformOptions &options);
 // The driver's text on one line, control characters escaped.
 QString driverText(const DbError &error);
+// cause, then the driver's text on a line of its own.
+QString withDriverText(const QString &cause, const DbError &error);
 // The cause, then the driver's text on a line of its own.
 QString withDriverText(const DbError &error, const QString &server, const QString &catalogue,
                        const PlatformOptions &options);
+
+// Why the lookup database could not be read, naming the file and the local
+// folder it was looked for in, then the driver's text on a line of its own.
+QString lookupDatabase(const DbError &error, const PlatformOptions &options);
 
 } // namespace ConnectionCause

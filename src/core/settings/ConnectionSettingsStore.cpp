@@ -152,12 +152,29 @@ Outcome ConnectionSettingsStore::comprobarCatalogo()
     return Outcome::Continue;
 }
 
-void ConnectionSettingsStore::store(const QString &code, const QString &server,
-                                    const QString &catalogo)
+Connection &ConnectionSettingsStore::openSettings() const
 {
     if (!m_session.settings)
         throw DbError(DbCondition::Unreachable,
                       QStringLiteral("La conexión de ajustes no está abierta"));
-    m_session.settings->execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
-                                {code, storedText(server), storedText(catalogo)});
+    return *m_session.settings;
+}
+
+StoredConnection ConnectionSettingsStore::stored() const
+{
+    const Recordset con = openSettings().query(QStringLiteral("SELECT * FROM con"));
+    StoredConnection stored;
+    if (con.atEnd())
+        return stored;
+    stored.server = con.value(QStringLiteral("ConServer")).toString();
+    if (con.hasColumn(QStringLiteral("catalogo")))
+        stored.catalogo = con.value(QStringLiteral("catalogo")).toString();
+    return stored;
+}
+
+void ConnectionSettingsStore::store(const QString &code, const QString &server,
+                                    const QString &catalogo)
+{
+    openSettings().execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
+                           {code, storedText(server), storedText(catalogo)});
 }

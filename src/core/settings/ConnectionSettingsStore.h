@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class Connection;
 class MessagePath;
 class Session;
 
@@ -36,12 +37,18 @@ public:
     // Adds the catalogue column when con still lacks it (Access engine type).
     // Ends the program only when another program holds the file locked.
     Outcome comprobarCatalogo();
+    // The server and catalogue con holds now, from its first row, as a store
+    // would overwrite them; empty texts for an old con without a catalogue.
+    // Throws DbError.
+    StoredConnection stored() const;
     // Writes the panel's settings into every row of con. Throws DbError.
     void store(const QString &code, const QString &server, const QString &catalogo);
 
 private:
     Outcome upgradeAndEnd();
     Outcome endLocked();
+    // Throws DbError when start-up could not open it.
+    Connection &openSettings() const;
     void addCatalogueColumn(const QString &value);
 
     Session &m_session;

@@ -125,11 +125,21 @@ void MainConnection::probarConectar(const QString &server, const QString &catalo
     try {
         m_session.letter = m_session.letra(QStringLiteral("4"));
     } catch (const DbError &error) {
-        done(tested(LinkReply::failed(error), server, catalogo));
+        // A file on this till, whatever the server does.
+        qCInfo(lcConnection).noquote() << "connection test, lookup database:" << error.describe();
+        m_lastCause = ConnectionCause::lookupDatabase(error, m_session.options());
+        done(TestResult::NotConnected);
         return;
     }
     const QString wanted = ConnectionStrings::rutasql(server, catalogo);
     m_session.cadenaSql = wanted;
+    // Asked here, not on the link: the link's thread may be held by a read
+    // of its own on a server that has stopped answering.
+    if (reuse == Reuse::IfSame && m_session.catalogue.isOpenOn(wanted)) {
+        m_lastCause.clear();
+        done(TestResult::Connected);
+        return;
+    }
     m_session.catalogue.post(
         CatalogueLink::Kind::Login,
         [wanted, reuse](CatalogueConnection &catalogue) { catalogue.open(wanted, reuse); },
@@ -150,9 +160,12 @@ MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const 
     const DbError &error = *reply.error;
     qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
     m_lastCause = ConnectionCause::withDriverText(error, server, catalogo, m_session.options());
+    // The panel is where a refused login is mended: it says so, with the
+    // cause, and the user goes on from there with what was typed.
     if (error.condition() == DbCondition::LoginRefused) {
-        showLoginRefused();
-        return TestResult::EndProgram;
+        m_messages.show(MessagePath::Icon::Information, QStringLiteral("SQL Server"),
+                        QStringLiteral("Error en el inicio de sesión.\n") + m_lastCause);
+        return TestResult::Refused;
     }
     if (error.condition() == DbCondition::NameRefused) {
         showNameRefused(error);
@@ -170,13 +183,6 @@ void MainConnection::showNoConnection(const DbError &error)
         QStringLiteral("No existe conexión con las Bases de Datos. Existe un problema en la red. "
                        "La Aplicación no podrá continuar.\n") +
             ConnectionCause::driverText(error));
-}
-
-void MainConnection::showLoginRefused()
-{
-    m_messages.show(
-        MessagePath::Icon::Information, QStringLiteral("SQL Server"),
-        QStringLiteral("Error en el inicio de sesión. La Aplicación no puede continuar"));
 }
 
 void MainConnection::showNameRefused(const DbError &error)

@@ -18,10 +18,10 @@ struct StoredConnection;
 class MainConnection
 {
 public:
-    // Refused: a name the driver could not be given as written; the user has
-    // been told, and no connection was tried. Cancelled: the user gave the
-    // wait up; nothing was said.
-    enum class TestResult { Connected, NotConnected, Refused, EndProgram, Cancelled };
+    // Refused: a login the server refused, or a name the driver could not be
+    // given as written; the user has been told why. Cancelled: the user gave
+    // the wait up; nothing was said.
+    enum class TestResult { Connected, NotConnected, Refused, Cancelled };
     using Reuse = CatalogueConnection::Reuse;
 
     MainConnection(Session &session, MessagePath &messages);
@@ -41,7 +41,8 @@ public:
     // Replaces the catalogue connection by one opened on server and
     // catalogue, on the link's thread while the user waits; done hears how
     // it went, after any message it needed. IfSame: the open connection
-    // answers when it was made for these very names, with no new login.
+    // answers when it was made for these very names, with no new login and
+    // no wait behind the link's own work.
     void probarConectar(const QString &server, const QString &catalogo, Reuse reuse,
                         std::function<void(TestResult)> done);
     // Why the last test did not connect, in Spanish, with the driver's words
@@ -53,7 +54,6 @@ private:
     void showNotSqlite();
     static bool isNotSqlite(const DbError &error);
     TestResult tested(const LinkReply &reply, const QString &server, const QString &catalogo);
-    void showLoginRefused();
     void showNameRefused(const DbError &error);
 
     Session &m_session;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void waitingWithoutAnEventLoopEndsToo();
     void cancelledRequestLetsTheNextOneThrough();
     void requestsAnswerInOrder();
+    void theUserNeverWaitsBehindBackgroundWork();
 
 private:
     PlatformOptions quickOptions(const QString &driver) const;
@@ -185,6 +186,54 @@ void TestCatalogueLink::requestsAnswerInOrder()
     QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 2, 10000);
     QCOMPARE(heard, QStringList({"login", "read"}));
     QVERIFY(*registered > 0);
+    QVERIFY(link.idle());
+}
+
+void TestCatalogueLink::theUserNeverWaitsBehindBackgroundWork()
+{
+    REQUIRE_STAND_IN();
+    StallServer server(quint16(qEnvironmentVariableIntValue("TPV_TEST_PG_PORT")));
+    PlatformOptions options = quickOptions({});
+    options.queryTimeoutSeconds = 30;
+    CatalogueLink link(options);
+    const QString connectionString = loginTo(server.server());
+    QStringList heard;
+    const auto hear = [&heard](const QString &what) {
+        return [&heard, what](const LinkReply &reply) {
+            heard << what + (reply.done()                                   ? ": done"
+                             : reply.status == LinkReply::Status::Cancelled ? ": cancelled"
+                                                                            : ": failed");
+        };
+    };
+    const auto read = [connectionString](CatalogueConnection &catalogue) {
+        catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
+        TerminalCatalogue::read(catalogue);
+    };
+    link.post(
+        CatalogueLink::Kind::Login,
+        [connectionString](CatalogueConnection &catalogue) { catalogue.open(connectionString); },
+        hear("login"));
+    QTRY_COMPARE_WITH_TIMEOUT(heard, QStringList{"login: done"}, 10000);
+    QVERIFY(link.isOpenOn(connectionString));
+    QVERIFY(!link.isOpenOn(loginTo(SiteFixture::standInServer())));
+    // Work of the link's own, on a server that stops answering after the
+    // login, and more queued behind it.
+    server.stall();
+    link.post(CatalogueLink::Kind::Read, read, hear("stalled read"));
+    link.post(CatalogueLink::Kind::Read, read, hear("queued read"));
+    QTest::qWait(300);
+    // Still known open: that read has not ended.
+    QVERIFY(link.isOpenOn(connectionString));
+    server.resume();
+    QElapsedTimer clock;
+    clock.start();
+    link.post(CatalogueLink::Kind::Read, read, hear("user's read"), CatalogueLink::Wait::User);
+    QCOMPARE(heard,
+             QStringList({"login: done", "stalled read: cancelled", "queued read: cancelled"}));
+    // On a fresh thread and connection, at once.
+    QTRY_COMPARE_WITH_TIMEOUT(heard.size(), 4, 10000);
+    QCOMPARE(heard.last(), "user's read: done");
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(link.idle());
 }
 
