@@ -39,6 +39,7 @@ PACKAGES=(
     time                # the benchmarks' peak memory
     groff-base          # the manual page laid out as man shows it
     xauth
+    libxtst6            # XTest: the focus tests type real keys through the X server
     clang               # fuzz targets: libFuzzer and the sanitizers
     libclang-rt-dev
 )
