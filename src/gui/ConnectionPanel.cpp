@@ -1,13 +1,13 @@
 #include "gui/ConnectionPanel.h"
 
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
 #include "messages/SpanishList.h"
 #include "settings/EngineType.h"
 #include "settings/MainConnection.h"
+#include "settings/Session.h"
 
 #include <QComboBox>
 #include <QEvent>

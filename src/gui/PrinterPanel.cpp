@@ -1,6 +1,5 @@
 #include "gui/PrinterPanel.h"
 
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/LongText.h"
 #include "gui/StoreFailure.h"
@@ -11,6 +10,7 @@
 #include "printers/PrinterCode.h"
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
+#include "settings/Session.h"
 #include "terminal/TerminalStore.h"
 
 #include <QComboBox>

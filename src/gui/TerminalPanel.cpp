@@ -1,9 +1,8 @@
 #include "gui/TerminalPanel.h"
 
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/LongText.h"
 #include "gui/PrinterHelpWindow.h"
@@ -14,6 +13,7 @@
 #include "messages/MessagePath.h"
 #include "printers/PrinterStore.h"
 #include "settings/ConnectionCause.h"
+#include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"

@@ -6,9 +6,9 @@
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "StallServer.h"
-#include "db/CatalogueConnection.h"
-#include "db/Session.h"
+#include "catalogue/CatalogueConnection.h"
 #include "gui/MainWindow.h"
+#include "settings/Session.h"
 #include "terminal/TerminalCatalogue.h"
 
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "db/DbError.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
-#include "db/Session.h"
 #include "db/Transaction.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterType.h"
+#include "settings/Session.h"
 
 PrinterStore::PrinterStore(Connection &connection) : m_connection(connection) {}
 

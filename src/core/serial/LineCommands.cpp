@@ -3,12 +3,12 @@
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
+#include "messages/Printable.h"
 #include "serial/LineTest.h"
 #include "serial/ProximityStore.h"
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
 #include "serial/SerialPorts.h"
-#include "sitetools/Printable.h"
 
 #include <QTextStream>
 #include <functional>

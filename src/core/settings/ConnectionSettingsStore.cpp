@@ -1,13 +1,13 @@
 #include "settings/ConnectionSettingsStore.h"
 
-#include "db/Backup.h"
+#include "copies/Backup.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
-#include "db/Session.h"
+#include "db/LockedDatabase.h"
 #include "db/Transaction.h"
 #include "messages/MessagePath.h"
 #include "settings/EngineType.h"
-#include "startup/LockedDatabase.h"
+#include "settings/Session.h"
 
 #include <QLoggingCategory>
 

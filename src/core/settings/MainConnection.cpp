@@ -1,13 +1,13 @@
 #include "settings/MainConnection.h"
 
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
-#include "db/Session.h"
+#include "db/LockedDatabase.h"
 #include "messages/MessagePath.h"
 #include "settings/ConnectionCause.h"
 #include "settings/ConnectionSettingsStore.h"
-#include "startup/LockedDatabase.h"
+#include "settings/Session.h"
 #include "terminal/TerminalCatalogue.h"
 
 #include <QLoggingCategory>

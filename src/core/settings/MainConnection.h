@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/Outcome.h"
 
 #include <QString>

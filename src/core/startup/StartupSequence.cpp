@@ -1,11 +1,11 @@
 #include "startup/StartupSequence.h"
 
-#include "db/Session.h"
 #include "discovery/SqlServerBrowser.h"
 #include "discovery/SqlServerList.h"
 #include "messages/MessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/MainConnection.h"
+#include "settings/Session.h"
 #include "startup/MissingSite.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)

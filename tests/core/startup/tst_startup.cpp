@@ -2,8 +2,8 @@
 #include "LockHolder.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
+#include "settings/Session.h"
 #include "startup/SettingsFile.h"
 #include "startup/StartupSequence.h"
 

@@ -1,5 +1,5 @@
 #include "SiteFixture.h"
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "terminal/ProfileEntries.h"

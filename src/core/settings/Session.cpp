@@ -1,4 +1,4 @@
-#include "db/Session.h"
+#include "settings/Session.h"
 
 #include "db/ConnectionStrings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 
