@@ -82,7 +82,7 @@ Outcome SchemaBootstrap::run()
         // Each repair is one transaction and was undone; the steps after it
         // were never sent, so the next start begins from the same place.
         LockedDatabase::tell(m_messages, m_options,
-                             ConnectionStrings::rutac(QStringLiteral("TLPNSYS")));
+                             ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")));
         return Outcome::EndProgram;
     }
 }

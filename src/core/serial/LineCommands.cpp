@@ -25,7 +25,7 @@ int probe(const PlatformOptions &options, LineTest::Device device, const QString
     std::optional<StoredRow> row;
     try {
         const auto system =
-            Connection::open(ConnectionStrings::rutac(QStringLiteral("TLPNSYS")), options);
+            Connection::open(ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")), options);
         row = stored(*system);
     } catch (const DbError &error) {
         err << QStringLiteral("tpvconfig: no se pueden leer los ajustes de %1: %2\n")

@@ -35,7 +35,7 @@ constexpr int kSiteError = 2;
 
 QString systemConnectionString()
 {
-    return ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
+    return ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS"));
 }
 
 // Every line the tools print goes through here.

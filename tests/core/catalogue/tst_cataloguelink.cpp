@@ -32,7 +32,7 @@ private:
     PlatformOptions quickOptions(const QString &driver) const;
     static QString loginTo(const QString &server)
     {
-        return ConnectionStrings::rutasql(server, SiteFixture::standInCatalogue());
+        return ConnectionStrings::catalogue(server, SiteFixture::standInCatalogue());
     }
 
     std::unique_ptr<SiteFixture> site;
