@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString catalogue = QString::fromUtf8(text + split, qsizetype(size - 1 - split));
 
     const ConnectionString provider =
-        ConnectionString::parse(ConnectionStrings::rutasql(server, catalogue));
+        ConnectionString::parse(ConnectionStrings::catalogue(server, catalogue));
     for (const char *key : {"Provider", "Server", "Database", "Uid", "Pwd"}) {
         if (provider.count(QLatin1String(key)) != 1)
             std::abort();

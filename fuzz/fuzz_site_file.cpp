@@ -4,8 +4,8 @@
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "messages/MessagePath.h"
+#include "messages/Printable.h"
 #include "schema/SchemaBootstrap.h"
-#include "sitetools/Printable.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteSnapshot.h"
 

@@ -2,12 +2,12 @@
 
 #include "cashlink/CashLinkStore.h"
 #include "cashlink/CashPath.h"
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
+#include "settings/Session.h"
 
 #include <QLabel>
 #include <QLineEdit>

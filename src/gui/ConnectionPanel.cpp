@@ -1,13 +1,13 @@
 #include "gui/ConnectionPanel.h"
 
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
 #include "messages/SpanishList.h"
 #include "settings/EngineType.h"
 #include "settings/MainConnection.h"
+#include "settings/Session.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -123,7 +123,7 @@ void ConnectionPanel::showStored(const StoredConnection &stored)
         m_cmbServidorsSQL->setEnabled(true);
         m_txtServSQL->setText(stored.server);
         m_txtCatalogo->setEnabled(true);
-        m_txtCatalogo->setText(stored.catalogo);
+        m_txtCatalogo->setText(stored.catalogue);
         break;
     }
 }
@@ -158,13 +158,13 @@ void ConnectionPanel::seleccionarConn()
     const int position = m_cmbConn->currentIndex();
     const bool access = position == 0;
     m_txtServSQL->setEnabled(!access);
-    m_txtServSQL->setText(access ? QString() : m_session.servidorSql);
+    m_txtServSQL->setText(access ? QString() : m_session.sqlServer);
     m_cmdListarServSQL->setVisible(position == 1);
     m_cmdListarServSQL->setEnabled(position == 1);
     m_cmbServidorsSQL->setVisible(position == 1);
     m_cmbServidorsSQL->setEnabled(false);
     m_txtCatalogo->setEnabled(!access);
-    m_txtCatalogo->setText(access ? QString() : m_session.catalogoSql);
+    m_txtCatalogo->setText(access ? QString() : m_session.sqlCatalogue);
     if (access) {
         m_cmdprobarCon->setEnabled(false);
         m_lbConeccion->hide();
@@ -205,7 +205,7 @@ void ConnectionPanel::announceConnecting()
 
 void ConnectionPanel::testConnection()
 {
-    m_connection.probarConectar(m_txtServSQL->text(), m_txtCatalogo->text(),
+    m_connection.testConnection(m_txtServSQL->text(), m_txtCatalogo->text(),
                                 MainConnection::Reuse::Never,
                                 [this](MainConnection::TestResult result) {
                                     switch (result) {
@@ -230,7 +230,7 @@ void ConnectionPanel::confirm()
         return;
     }
     // Nothing changed since the last login: that connection answers.
-    m_connection.probarConectar(
+    m_connection.testConnection(
         m_txtServSQL->text(), m_txtCatalogo->text(), MainConnection::Reuse::IfSame,
         [this, position](MainConnection::TestResult result) { confirmTested(position, result); });
 }
@@ -287,8 +287,8 @@ bool ConnectionPanel::accessAgreed()
     QStringList cleared;
     if (!stored.server.isEmpty())
         cleared << QStringLiteral("el servidor SQL «%1»").arg(stored.server);
-    if (!stored.catalogo.isEmpty())
-        cleared << QStringLiteral("el catálogo «%1»").arg(stored.catalogo);
+    if (!stored.catalogue.isEmpty())
+        cleared << QStringLiteral("el catálogo «%1»").arg(stored.catalogue);
     if (cleared.isEmpty())
         return true;
     const QString question =

@@ -1,9 +1,9 @@
 #include "gui/LineTestButton.h"
 
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/SerialLists.h"
 #include "messages/MessagePath.h"
+#include "settings/Session.h"
 
 #include <QComboBox>
 #include <QEventLoop>

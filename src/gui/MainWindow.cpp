@@ -1,6 +1,5 @@
 #include "gui/MainWindow.h"
 
-#include "db/Session.h"
 #include "gui/AccessPanel.h"
 #include "gui/CashLinkPanel.h"
 #include "gui/ConnectionPanel.h"
@@ -15,6 +14,7 @@
 #include "gui/WorkPanel.h"
 #include "messages/MessagePath.h"
 #include "settings/MainConnection.h"
+#include "settings/Session.h"
 #include "startup/StartupSequence.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "gui/Twips.h"
 #include "printers/PrinterListModel.h"
 #include "printers/PrinterStore.h"
+#include "settings/Session.h"
 #include "messages/MessagePath.h"
 
 #include <QHeaderView>
@@ -33,9 +34,11 @@ std::optional<QString> PrinterHelpWindow::choosePrinter(Session &session, Messag
     std::vector<PrinterListEntry> entries;
     if (!StoreFailure::guard(messages, MessagePath::defaultTitle(),
                              QStringLiteral("No se ha podido leer la lista de impresoras."), [&] {
-                                 entries = PrinterStore::onMain(session).list(
-                                     mode == Mode::Code ? PrinterStore::ListFilter::HasCode
-                                                        : PrinterStore::ListFilter::HasDescription);
+                                 entries =
+                                     PrinterStore::onMain(session.main.get())
+                                         .list(mode == Mode::Code
+                                                   ? PrinterStore::ListFilter::HasCode
+                                                   : PrinterStore::ListFilter::HasDescription);
                              }))
         return std::nullopt;
     if (entries.empty()) {

@@ -1,6 +1,5 @@
 #include "gui/PrinterPanel.h"
 
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/LongText.h"
 #include "gui/StoreFailure.h"
@@ -11,6 +10,7 @@
 #include "printers/PrinterCode.h"
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
+#include "settings/Session.h"
 #include "terminal/TerminalStore.h"
 
 #include <QComboBox>
@@ -152,9 +152,10 @@ void PrinterPanel::lookUp()
     if (!code)
         return;
     std::optional<PrinterRecord> record;
-    if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(),
-                             QStringLiteral("No se ha podido leer la impresora %1.").arg(*code),
-                             [&] { record = PrinterStore::onMain(m_session).find(*code); })) {
+    if (!StoreFailure::guard(
+            messages(), MessagePath::defaultTitle(),
+            QStringLiteral("No se ha podido leer la impresora %1.").arg(*code),
+            [&] { record = PrinterStore::onMain(m_session.main.get()).find(*code); })) {
         m_txtCod->setFocus();
         return;
     }
@@ -242,7 +243,8 @@ bool PrinterPanel::save()
     PrinterStore::SaveResult result{};
     bool written = false;
     const auto write = [&](const LastSeen<PrinterRecord> &seen) {
-        result = PrinterStore::onMain(m_session).save(*code, m_txtDes->text(), type, seen);
+        result =
+            PrinterStore::onMain(m_session.main.get()).save(*code, m_txtDes->text(), type, seen);
         return result != PrinterStore::SaveResult::Changed;
     };
     const auto exists = [&] {
@@ -287,20 +289,21 @@ void PrinterPanel::remove()
         return;
     }
     if (!StoreFailure::guard(messages(), MessagePath::defaultTitle(), notDeleted,
-                             [&] { PrinterStore::onMain(m_session).remove(*code); }))
+                             [&] { PrinterStore::onMain(m_session.main.get()).remove(*code); }))
         return;
     startOver();
 }
 
 QString PrinterPanel::storedDescription(qint32 code)
 {
-    const std::optional<PrinterRecord> stored = PrinterStore::onMain(m_session).find(code);
+    const std::optional<PrinterRecord> stored =
+        PrinterStore::onMain(m_session.main.get()).find(code);
     return stored ? stored->description : QString();
 }
 
 bool PrinterPanel::confirmPrinterDelete(qint32 code)
 {
-    const int rows = PrinterStore::onMain(m_session).rowCount(code);
+    const int rows = PrinterStore::onMain(m_session.main.get()).rowCount(code);
     // Nothing stored: nothing to lose, nothing to ask.
     if (rows == 0)
         return true;

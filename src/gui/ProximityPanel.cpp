@@ -1,11 +1,11 @@
 #include "gui/ProximityPanel.h"
 
-#include "db/Session.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "messages/MessagePath.h"
 #include "serial/ProximityStore.h"
+#include "settings/Session.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -3,8 +3,8 @@
 #include "cashlink/CashPath.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
-#include "db/Session.h"
 #include "messages/MessagePath.h"
+#include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
 
 #include <QLoggingCategory>

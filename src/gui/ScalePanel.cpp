@@ -1,6 +1,5 @@
 #include "gui/ScalePanel.h"
 
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
@@ -8,6 +7,7 @@
 #include "messages/MessagePath.h"
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
+#include "settings/Session.h"
 
 #include <QComboBox>
 #include <QEvent>

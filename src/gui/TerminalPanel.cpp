@@ -1,9 +1,8 @@
 #include "gui/TerminalPanel.h"
 
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/LongText.h"
 #include "gui/PrinterHelpWindow.h"
@@ -14,6 +13,7 @@
 #include "messages/MessagePath.h"
 #include "printers/PrinterStore.h"
 #include "settings/ConnectionCause.h"
+#include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
 #include "terminal/CodedList.h"
 #include "terminal/ProfileEntries.h"
@@ -327,7 +327,7 @@ void TerminalPanel::postRead(std::function<void(CatalogueConnection &)> read,
 {
     // Named with the request: a thread given up before takes its connection
     // with it, and the next one starts with none.
-    const QString connectionString = m_session.cadenaSql;
+    const QString connectionString = m_session.sqlConnectionString;
     m_session.catalogue.post(
         CatalogueLink::Kind::Read,
         [read = std::move(read), connectionString](CatalogueConnection &catalogue) {
@@ -792,7 +792,7 @@ void TerminalPanel::remove()
 void TerminalPanel::reportServerFailure(const QString &what, const DbError &error)
 {
     qCWarning(lcTerminalPanel).noquote() << what << error.describe();
-    const ConnectionString on = ConnectionString::parse(m_session.cadenaSql);
+    const ConnectionString on = ConnectionString::parse(m_session.sqlConnectionString);
     const QString server = on.value(QStringLiteral("Server"));
     const QString catalogue = on.value(QStringLiteral("Database"));
     messages().show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/DbError.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"

@@ -6,9 +6,9 @@
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "StallServer.h"
-#include "db/CatalogueConnection.h"
-#include "db/Session.h"
+#include "catalogue/CatalogueConnection.h"
 #include "gui/MainWindow.h"
+#include "settings/Session.h"
 #include "terminal/TerminalCatalogue.h"
 
 #include <QComboBox>
@@ -278,7 +278,7 @@ void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
     QCOMPARE(stored.value("ConServer").toString(), SiteFixture::standInServer());
     QCOMPARE(stored.value("catalogo").toString(), QStringLiteral("TPVTEST"));
     // What start-up read stays until the next start.
-    QCOMPARE(window->session().catalogoSql, SiteFixture::standInCatalogue());
+    QCOMPARE(window->session().sqlCatalogue, SiteFixture::standInCatalogue());
 }
 
 void TestConnectionPanel::confirmAccessStoresWithoutTest()
@@ -454,7 +454,7 @@ void TestConnectionPanel::theUserNeverWaitsBehindBackgroundReads()
     // start-up's warm-up does.
     relay.stall();
     std::optional<LinkReply::Status> background;
-    const QString wanted = session.cadenaSql;
+    const QString wanted = session.sqlConnectionString;
     session.catalogue.post(
         CatalogueLink::Kind::Read,
         [wanted](CatalogueConnection &catalogue) {

@@ -5,8 +5,8 @@
 #include "SiteFixture.h"
 #include "WorkingWindow.h"
 #include "db/ConnectionStrings.h"
-#include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "settings/Session.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +43,7 @@ public:
     {
         admin()->execute("CREATE DATABASE " + m_name);
         m_catalogue = Connection::open(
-            ConnectionStrings::rutasql(SiteFixture::standInServer(), m_name), m_options);
+            ConnectionStrings::catalogue(SiteFixture::standInServer(), m_name), m_options);
         m_catalogue->execute("CREATE TABLE icierre (cierreCod VARCHAR(2) PRIMARY KEY, "
                              "Nomtpv VARCHAR(40), telecomanda BOOLEAN)");
         m_catalogue->execute("INSERT INTO icierre VALUES ('3', 'Comedor', true), "
@@ -64,7 +64,7 @@ private:
     std::unique_ptr<Connection> admin() const
     {
         return Connection::open(
-            ConnectionStrings::rutasql(SiteFixture::standInServer(), "talpiron"), m_options);
+            ConnectionStrings::catalogue(SiteFixture::standInServer(), "talpiron"), m_options);
     }
 
     QString m_name;

@@ -2,8 +2,8 @@
 #include "RealKeyboard.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
-#include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "settings/Session.h"
 
 #include <QApplication>
 #include <QComboBox>

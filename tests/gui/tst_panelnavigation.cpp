@@ -4,8 +4,8 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "WorkingWindow.h"
-#include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "settings/Session.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "db/Session.h"
 #include "gui/PrinterHelpWindow.h"
+#include "settings/Session.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -4,9 +4,9 @@
 #include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "db/Session.h"
 #include "gui/MainWindow.h"
 #include "gui/PrinterPanel.h"
+#include "settings/Session.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "WorkingWindow.h"
-#include "db/Session.h"
 #include "gui/MainWindow.h"
+#include "settings/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>

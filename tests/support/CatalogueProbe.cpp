@@ -1,7 +1,7 @@
 #include "CatalogueProbe.h"
 
-#include "db/CatalogueConnection.h"
-#include "db/Session.h"
+#include "catalogue/CatalogueConnection.h"
+#include "settings/Session.h"
 
 #include <QTest>
 

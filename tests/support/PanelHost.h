@@ -2,7 +2,7 @@
 
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "db/Session.h"
+#include "settings/Session.h"
 
 #include <QWidget>
 #include <memory>

@@ -9,20 +9,20 @@ QString lookupDatabase()
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron.MDB");
 }
 
-QString rutac(const QString &bd)
+QString tpvDatabase(const QString &name)
 {
     return QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\") +
-           bd + QStringLiteral(".MDB");
+           name + QStringLiteral(".MDB");
 }
 
 QString systemDatabase()
 {
-    return ConnectionString::parse(rutac(QStringLiteral("TLPNSYS")))
+    return ConnectionString::parse(tpvDatabase(QStringLiteral("TLPNSYS")))
         .value(QStringLiteral("Data Source"));
 }
 
-QString rutasql(const QString &server, const QString &catalog, const QString &userName,
-                const QString &password)
+QString catalogue(const QString &server, const QString &catalog, const QString &userName,
+                  const QString &password)
 {
     Q_UNUSED(userName)
     Q_UNUSED(password)

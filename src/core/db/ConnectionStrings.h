@@ -11,14 +11,15 @@ inline constexpr QLatin1String kSqlUser("talpiron");
 inline constexpr QLatin1String kSqlPassword("QORV7");
 
 QString lookupDatabase();
-// The system database when bd is "TLPNSYS".
-QString rutac(const QString &bd);
+// A database of the tpv folder; the system database when name is "TLPNSYS".
+// (rutac)
+QString tpvDatabase(const QString &name);
 // The system database's fixed path, as messages name it.
 QString systemDatabase();
-// userName and password are accepted for the callers' sake; the suite always
-// logs in with the fixed login.
-QString rutasql(const QString &server, const QString &catalog,
-                const QString &userName = QString(kSqlUser),
-                const QString &password = QString(kSqlPassword));
+// The SQL catalogue on server. userName and password are accepted for the
+// callers' sake; the suite always logs in with the fixed login. (rutasql)
+QString catalogue(const QString &server, const QString &catalog,
+                  const QString &userName = QString(kSqlUser),
+                  const QString &password = QString(kSqlPassword));
 
 } // namespace ConnectionStrings

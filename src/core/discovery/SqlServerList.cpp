@@ -5,7 +5,7 @@
 
 namespace SqlServerList {
 
-QStringList availibleSqlServers(SqlServerBrowser &search)
+QStringList availableSqlServers(SqlServerBrowser &search)
 {
     const QStringList found = search.collect();
     return found.isEmpty() ? QStringList{QString()} : found;
@@ -13,7 +13,7 @@ QStringList availibleSqlServers(SqlServerBrowser &search)
 
 QStringList collect(SqlServerBrowser &search, MessagePath &messages)
 {
-    const QStringList servers = availibleSqlServers(search);
+    const QStringList servers = availableSqlServers(search);
     if (servers.constFirst().isEmpty())
         messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
                       QStringLiteral("No existen servidores SQL disponibles"));

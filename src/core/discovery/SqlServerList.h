@@ -10,7 +10,7 @@ namespace SqlServerList {
 
 // The servers that answered the search, in the order they answered; a list
 // of one empty name when none did.
-QStringList availibleSqlServers(SqlServerBrowser &search);
+QStringList availableSqlServers(SqlServerBrowser &search);
 // The end of the start-up: tells the user when nothing answered.
 QStringList collect(SqlServerBrowser &search, MessagePath &messages);
 

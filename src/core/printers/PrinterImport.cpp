@@ -1,6 +1,6 @@
 #include "printers/PrinterImport.h"
 
-#include "db/BoundedFile.h"
+#include "copies/BoundedFile.h"
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
 #include "printers/PrinterListParser.h"

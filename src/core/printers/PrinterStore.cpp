@@ -4,19 +4,18 @@
 #include "db/DbError.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
-#include "db/Session.h"
 #include "db/Transaction.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterType.h"
 
 PrinterStore::PrinterStore(Connection &connection) : m_connection(connection) {}
 
-PrinterStore PrinterStore::onMain(Session &session)
+PrinterStore PrinterStore::onMain(Connection *main)
 {
-    if (!session.main)
+    if (!main)
         throw DbError(DbCondition::Unreachable,
                       QStringLiteral("La conexión principal no está abierta"));
-    return PrinterStore(*session.main);
+    return PrinterStore(*main);
 }
 
 std::optional<PrinterRecord> PrinterStore::find(qint64 code)

@@ -8,7 +8,6 @@
 #include <vector>
 
 class Connection;
-class Session;
 
 // All the SQL of the printer table. Every call throws DbError when the
 // database cannot be read or written; a failed write leaves the table as it
@@ -32,8 +31,8 @@ public:
 
     explicit PrinterStore(Connection &connection);
     // On the session's main connection, where the printer table lives.
-    // Throws DbError when that connection is not open.
-    static PrinterStore onMain(Session &session);
+    // Throws DbError when that connection is not open (main is null).
+    static PrinterStore onMain(Connection *main);
 
     // The first printer with that code, as the editor has always shown it.
     std::optional<PrinterRecord> find(qint64 code);

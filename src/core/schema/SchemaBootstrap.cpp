@@ -1,16 +1,16 @@
 #include "schema/SchemaBootstrap.h"
 
-#include "db/Backup.h"
+#include "copies/Backup.h"
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
+#include "db/LockedDatabase.h"
 #include "db/PlatformOptions.h"
 #include "messages/MessagePath.h"
 #include "messages/OsError.h"
+#include "messages/Printable.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/PconfigUpgrade.h"
 #include "schema/TableBootstrap.h"
-#include "sitetools/Printable.h"
-#include "startup/LockedDatabase.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -82,7 +82,7 @@ Outcome SchemaBootstrap::run()
         // Each repair is one transaction and was undone; the steps after it
         // were never sent, so the next start begins from the same place.
         LockedDatabase::tell(m_messages, m_options,
-                             ConnectionStrings::rutac(QStringLiteral("TLPNSYS")));
+                             ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")));
         return Outcome::EndProgram;
     }
 }

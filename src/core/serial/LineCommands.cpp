@@ -3,12 +3,12 @@
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
+#include "messages/Printable.h"
 #include "serial/LineTest.h"
 #include "serial/ProximityStore.h"
 #include "serial/ScaleCode.h"
 #include "serial/ScaleStore.h"
 #include "serial/SerialPorts.h"
-#include "sitetools/Printable.h"
 
 #include <QTextStream>
 #include <functional>
@@ -25,7 +25,7 @@ int probe(const PlatformOptions &options, LineTest::Device device, const QString
     std::optional<StoredRow> row;
     try {
         const auto system =
-            Connection::open(ConnectionStrings::rutac(QStringLiteral("TLPNSYS")), options);
+            Connection::open(ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")), options);
         row = stored(*system);
     } catch (const DbError &error) {
         err << QStringLiteral("tpvconfig: no se pueden leer los ajustes de %1: %2\n")

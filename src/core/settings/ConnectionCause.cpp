@@ -7,7 +7,7 @@
 #include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
 #include "db/PlatformOptions.h"
-#include "sitetools/Printable.h"
+#include "messages/Printable.h"
 
 #include <QDir>
 

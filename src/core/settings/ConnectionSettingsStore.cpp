@@ -1,13 +1,13 @@
 #include "settings/ConnectionSettingsStore.h"
 
-#include "db/Backup.h"
+#include "copies/Backup.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
-#include "db/Session.h"
+#include "db/LockedDatabase.h"
 #include "db/Transaction.h"
 #include "messages/MessagePath.h"
 #include "settings/EngineType.h"
-#include "startup/LockedDatabase.h"
+#include "settings/Session.h"
 
 #include <QLoggingCategory>
 
@@ -34,11 +34,13 @@ ConnectionSettingsStore::ConnectionSettingsStore(Session &session, MessagePath &
 {
 }
 
-Outcome ConnectionSettingsStore::mirarMotor(StoredConnection &shown)
+Outcome ConnectionSettingsStore::readEngine(StoredConnection &shown)
 {
     try {
-        m_session.cadenaSistema = ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
-        m_session.settings = Connection::open(m_session.cadenaSistema, m_session.options());
+        m_session.systemConnectionString =
+            ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS"));
+        m_session.settings =
+            Connection::open(m_session.systemConnectionString, m_session.options());
         Recordset con = m_session.settings->query(QStringLiteral("SELECT * FROM con"));
         if (con.atEnd()) {
             m_messages.show(MessagePath::Icon::Information, QStringLiteral("Talpiron"),
@@ -55,20 +57,20 @@ Outcome ConnectionSettingsStore::mirarMotor(StoredConnection &shown)
         }
         shown.listPosition = *position;
         if (code == 0) {
-            m_session.motorSql = false;
+            m_session.sqlEngine = false;
             shown.fields = StoredConnection::Fields::Disabled;
             return Outcome::Continue;
         }
-        m_session.motorSql = true;
-        m_session.servidorSql = con.value(QStringLiteral("ConServer")).toString();
-        shown.server = m_session.servidorSql;
+        m_session.sqlEngine = true;
+        m_session.sqlServer = con.value(QStringLiteral("ConServer")).toString();
+        shown.server = m_session.sqlServer;
         shown.fields = StoredConnection::Fields::Filled;
         // Only a missing catalogue is an old version of the table; any other
         // missing column is a table we do not know how to mend.
         if (!con.hasColumn(QStringLiteral("catalogo")))
             return upgradeAndEnd();
-        m_session.catalogoSql = con.value(QStringLiteral("catalogo")).toString();
-        shown.catalogo = m_session.catalogoSql;
+        m_session.sqlCatalogue = con.value(QStringLiteral("catalogo")).toString();
+        shown.catalogue = m_session.sqlCatalogue;
     } catch (const DbError &error) {
         qCWarning(lcSettings).noquote() << "reading con:" << error.describe();
         if (error.condition() == DbCondition::Locked)
@@ -126,11 +128,11 @@ void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
 
 Outcome ConnectionSettingsStore::endLocked()
 {
-    LockedDatabase::tell(m_messages, m_session.options(), m_session.cadenaSistema);
+    LockedDatabase::tell(m_messages, m_session.options(), m_session.systemConnectionString);
     return Outcome::EndProgram;
 }
 
-Outcome ConnectionSettingsStore::comprobarCatalogo()
+Outcome ConnectionSettingsStore::ensureCatalogueColumn()
 {
     if (!m_session.settings)
         return Outcome::Continue;
@@ -141,7 +143,7 @@ Outcome ConnectionSettingsStore::comprobarCatalogo()
         } catch (const DbError &error) {
             if (error.condition() != DbCondition::ColumnMissing)
                 throw;
-            addCatalogueColumn(m_session.motorSql ? kDefaultCatalogue : QString());
+            addCatalogueColumn(m_session.sqlEngine ? kDefaultCatalogue : QString());
             m_session.settings->query(probe);
         }
     } catch (const DbError &error) {
@@ -168,13 +170,13 @@ StoredConnection ConnectionSettingsStore::stored() const
         return stored;
     stored.server = con.value(QStringLiteral("ConServer")).toString();
     if (con.hasColumn(QStringLiteral("catalogo")))
-        stored.catalogo = con.value(QStringLiteral("catalogo")).toString();
+        stored.catalogue = con.value(QStringLiteral("catalogo")).toString();
     return stored;
 }
 
 void ConnectionSettingsStore::store(const QString &code, const QString &server,
-                                    const QString &catalogo)
+                                    const QString &catalogue)
 {
     openSettings().execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
-                           {code, storedText(server), storedText(catalogo)});
+                           {code, storedText(server), storedText(catalogue)});
 }

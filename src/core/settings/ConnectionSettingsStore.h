@@ -20,7 +20,7 @@ struct StoredConnection
     };
     Fields fields = Fields::Untouched;
     QString server;
-    QString catalogo;
+    QString catalogue;
 };
 
 // The con table: the engine type, server and catalogue the suite uses.
@@ -32,17 +32,17 @@ public:
     // Opens the settings connection and reads the first row of con into the
     // session. Ends the program when con is empty or the file is locked, and
     // after upgrading a con without its catalogue column for an SQL engine
-    // type.
-    Outcome mirarMotor(StoredConnection &shown);
+    // type. (mirar_motor)
+    Outcome readEngine(StoredConnection &shown);
     // Adds the catalogue column when con still lacks it (Access engine type).
-    // Ends the program only when another program holds the file locked.
-    Outcome comprobarCatalogo();
+    // Ends the program only when another program holds the file locked. (comprobar_catalogo)
+    Outcome ensureCatalogueColumn();
     // The server and catalogue con holds now, from its first row, as a store
     // would overwrite them; empty texts for an old con without a catalogue.
     // Throws DbError.
     StoredConnection stored() const;
     // Writes the panel's settings into every row of con. Throws DbError.
-    void store(const QString &code, const QString &server, const QString &catalogo);
+    void store(const QString &code, const QString &server, const QString &catalogue);
 
 private:
     Outcome upgradeAndEnd();

@@ -1,13 +1,13 @@
 #include "settings/MainConnection.h"
 
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
-#include "db/Session.h"
+#include "db/LockedDatabase.h"
 #include "messages/MessagePath.h"
 #include "settings/ConnectionCause.h"
 #include "settings/ConnectionSettingsStore.h"
-#include "startup/LockedDatabase.h"
+#include "settings/Session.h"
 #include "terminal/TerminalCatalogue.h"
 
 #include <QLoggingCategory>
@@ -19,26 +19,27 @@ MainConnection::MainConnection(Session &session, MessagePath &messages)
 {
 }
 
-Outcome MainConnection::abrirAdo(StoredConnection &shown)
+Outcome MainConnection::openDatabases(StoredConnection &shown)
 {
-    if (ConnectionSettingsStore(m_session, m_messages).mirarMotor(shown) == Outcome::EndProgram)
+    if (ConnectionSettingsStore(m_session, m_messages).readEngine(shown) == Outcome::EndProgram)
         return Outcome::EndProgram;
     // The file the step in hand works on, should another program hold it.
     QString file = ConnectionStrings::lookupDatabase();
     try {
-        m_session.letter = m_session.letra(QStringLiteral("4"));
-        m_session.cadenaSistema = ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
-        m_session.cadenaSql =
-            ConnectionStrings::rutasql(m_session.servidorSql, m_session.catalogoSql);
-        file = m_session.cadenaSistema;
-        m_session.main = Connection::open(m_session.cadenaSistema, m_session.options());
+        m_session.letter = m_session.letterOf(QStringLiteral("4"));
+        m_session.systemConnectionString =
+            ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS"));
+        m_session.sqlConnectionString =
+            ConnectionStrings::catalogue(m_session.sqlServer, m_session.sqlCatalogue);
+        file = m_session.systemConnectionString;
+        m_session.main = Connection::open(m_session.systemConnectionString, m_session.options());
     } catch (const DbError &error) {
         qCWarning(lcConnection).noquote() << "opening the databases:" << error.describe();
         if (error.condition() == DbCondition::Locked) {
             LockedDatabase::tell(m_messages, m_session.options(), file);
             return Outcome::EndProgram;
         }
-        if (file == m_session.cadenaSistema && isNotSqlite(error)) {
+        if (file == m_session.systemConnectionString && isNotSqlite(error)) {
             showNotSqlite();
             return Outcome::EndProgram;
         }
@@ -63,7 +64,7 @@ void MainConnection::showNotSqlite()
 
 Outcome MainConnection::openCatalogue()
 {
-    const QString wanted = m_session.cadenaSql;
+    const QString wanted = m_session.sqlConnectionString;
     const LinkReply reply = m_session.catalogue.run(
         CatalogueLink::Kind::Login,
         [wanted](CatalogueConnection &catalogue) { catalogue.open(wanted); });
@@ -72,7 +73,7 @@ Outcome MainConnection::openCatalogue()
 
 void MainConnection::openCatalogueLater(std::function<void(const std::optional<DbError> &)> done)
 {
-    const QString wanted = m_session.cadenaSql;
+    const QString wanted = m_session.sqlConnectionString;
     CatalogueLink &link = m_session.catalogue;
     link.post(
         CatalogueLink::Kind::Login,
@@ -106,8 +107,8 @@ Outcome MainConnection::offerRepair(const DbError &error)
         showNameRefused(error);
         return Outcome::Continue;
     }
-    const QString server = m_session.servidorSql;
-    const QString catalogue = m_session.catalogoSql;
+    const QString server = m_session.sqlServer;
+    const QString catalogue = m_session.sqlCatalogue;
     const QString question =
         QStringLiteral("No existe conexión con el catálogo «%1» del servidor %2.\n%3\n¿Desea "
                        "revisar la conexión?")
@@ -119,11 +120,11 @@ Outcome MainConnection::offerRepair(const DbError &error)
                : Outcome::EndProgram;
 }
 
-void MainConnection::probarConectar(const QString &server, const QString &catalogo, Reuse reuse,
+void MainConnection::testConnection(const QString &server, const QString &catalogue, Reuse reuse,
                                     std::function<void(TestResult)> done)
 {
     try {
-        m_session.letter = m_session.letra(QStringLiteral("4"));
+        m_session.letter = m_session.letterOf(QStringLiteral("4"));
     } catch (const DbError &error) {
         // A file on this till, whatever the server does.
         qCInfo(lcConnection).noquote() << "connection test, lookup database:" << error.describe();
@@ -131,8 +132,8 @@ void MainConnection::probarConectar(const QString &server, const QString &catalo
         done(TestResult::NotConnected);
         return;
     }
-    const QString wanted = ConnectionStrings::rutasql(server, catalogo);
-    m_session.cadenaSql = wanted;
+    const QString wanted = ConnectionStrings::catalogue(server, catalogue);
+    m_session.sqlConnectionString = wanted;
     // Asked here, not on the link: the link's thread may be held by a read
     // of its own on a server that has stopped answering.
     if (reuse == Reuse::IfSame && m_session.catalogue.isOpenOn(wanted)) {
@@ -142,15 +143,15 @@ void MainConnection::probarConectar(const QString &server, const QString &catalo
     }
     m_session.catalogue.post(
         CatalogueLink::Kind::Login,
-        [wanted, reuse](CatalogueConnection &catalogue) { catalogue.open(wanted, reuse); },
-        [this, server, catalogo, done = std::move(done)](const LinkReply &reply) {
-            done(tested(reply, server, catalogo));
+        [wanted, reuse](CatalogueConnection &connection) { connection.open(wanted, reuse); },
+        [this, server, catalogue, done = std::move(done)](const LinkReply &reply) {
+            done(tested(reply, server, catalogue));
         },
         CatalogueLink::Wait::User);
 }
 
 MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const QString &server,
-                                                  const QString &catalogo)
+                                                  const QString &catalogue)
 {
     m_lastCause.clear();
     if (reply.status == LinkReply::Status::Cancelled)
@@ -159,7 +160,7 @@ MainConnection::TestResult MainConnection::tested(const LinkReply &reply, const 
         return TestResult::Connected;
     const DbError &error = *reply.error;
     qCInfo(lcConnection).noquote() << "connection test:" << error.describe();
-    m_lastCause = ConnectionCause::withDriverText(error, server, catalogo, m_session.options());
+    m_lastCause = ConnectionCause::withDriverText(error, server, catalogue, m_session.options());
     // The panel is where a refused login is mended: it says so, with the
     // cause, and the user goes on from there with what was typed.
     if (error.condition() == DbCondition::LoginRefused) {

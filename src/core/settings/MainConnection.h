@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/Outcome.h"
 
 #include <QString>
@@ -27,8 +27,8 @@ public:
     MainConnection(Session &session, MessagePath &messages);
 
     // Reads con and opens the system database's connections. Ends the
-    // program when a database cannot be reached or is locked.
-    Outcome abrirAdo(StoredConnection &shown);
+    // program when a database cannot be reached or is locked. (abrirAdo)
+    Outcome openDatabases(StoredConnection &shown);
     // The catalogue login of a start, waited for here, for the commands
     // without a window. A failure names its cause and offers the repair.
     Outcome openCatalogue();
@@ -42,8 +42,8 @@ public:
     // catalogue, on the link's thread while the user waits; done hears how
     // it went, after any message it needed. IfSame: the open connection
     // answers when it was made for these very names, with no new login and
-    // no wait behind the link's own work.
-    void probarConectar(const QString &server, const QString &catalogo, Reuse reuse,
+    // no wait behind the link's own work. (probar_conectar)
+    void testConnection(const QString &server, const QString &catalogue, Reuse reuse,
                         std::function<void(TestResult)> done);
     // Why the last test did not connect, in Spanish, with the driver's words
     // on a second line; empty after a success.
@@ -53,7 +53,7 @@ private:
     void showNoConnection(const DbError &error);
     void showNotSqlite();
     static bool isNotSqlite(const DbError &error);
-    TestResult tested(const LinkReply &reply, const QString &server, const QString &catalogo);
+    TestResult tested(const LinkReply &reply, const QString &server, const QString &catalogue);
     void showNameRefused(const DbError &error);
 
     Session &m_session;

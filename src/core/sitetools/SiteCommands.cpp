@@ -1,18 +1,18 @@
 #include "sitetools/SiteCommands.h"
 
-#include "db/Backup.h"
-#include "db/BoundedFile.h"
+#include "copies/Backup.h"
+#include "copies/BoundedFile.h"
+#include "copies/RestoreFile.h"
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
-#include "db/RestoreFile.h"
-#include "db/Session.h"
 #include "db/Transaction.h"
 #include "messages/OsError.h"
+#include "messages/Printable.h"
 #include "messages/StreamMessagePath.h"
 #include "schema/SchemaBootstrap.h"
-#include "sitetools/Printable.h"
+#include "settings/Session.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
@@ -35,7 +35,7 @@ constexpr int kSiteError = 2;
 
 QString systemConnectionString()
 {
-    return ConnectionStrings::rutac(QStringLiteral("TLPNSYS"));
+    return ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS"));
 }
 
 // Every line the tools print goes through here.

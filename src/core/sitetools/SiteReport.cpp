@@ -1,16 +1,16 @@
 #include "sitetools/SiteReport.h"
 
 #include "cashlink/CashPath.h"
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
+#include "db/ColumnKind.h"
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
-#include "db/Session.h"
 #include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
-#include "sitetools/ColumnKind.h"
+#include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
 #include "sitetools/ValueRules.h"
 #include "terminal/CodedList.h"
@@ -79,8 +79,8 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
         const QString catalogue = sql && con.hasColumn(QStringLiteral("catalogo"))
                                       ? con.value(QStringLiteral("catalogo")).toString()
                                       : QString();
-        session.cadenaSql = ConnectionStrings::rutasql(server, catalogue);
-        const QString wanted = session.cadenaSql;
+        session.sqlConnectionString = ConnectionStrings::catalogue(server, catalogue);
+        const QString wanted = session.sqlConnectionString;
         const LinkReply login = session.catalogue.run(
             CatalogueLink::Kind::Login, [wanted](CatalogueConnection &link) { link.open(wanted); });
         if (login.error) {
@@ -209,7 +209,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
             // round trip to the catalogue per terminal.
             // Filled on the link's thread, read here once it is done.
             auto read = std::make_shared<TerminalCatalogue>();
-            const QString wanted = session.cadenaSql;
+            const QString wanted = session.sqlConnectionString;
             const LinkReply reply = session.catalogue.run(
                 CatalogueLink::Kind::Read, [read, wanted](CatalogueConnection &link) {
                     link.open(wanted, CatalogueConnection::Reuse::IfSame);

@@ -1,12 +1,12 @@
 #include "sitetools/SiteSnapshot.h"
 
+#include "db/ColumnKind.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
-#include "sitetools/ColumnKind.h"
 #include "sitetools/StrictJson.h"
 #include "sitetools/ValueRules.h"
 

@@ -5,7 +5,7 @@
 #include "db/DriveRoot.h"
 #include "db/PlatformOptions.h"
 #include "messages/MessagePath.h"
-#include "sitetools/Printable.h"
+#include "messages/Printable.h"
 #include "startup/SettingsFile.h"
 
 #include <QDir>

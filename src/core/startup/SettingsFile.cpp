@@ -1,7 +1,7 @@
 #include "startup/SettingsFile.h"
 
 #include "messages/OsError.h"
-#include "sitetools/Printable.h"
+#include "messages/Printable.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,11 +1,11 @@
 #include "startup/StartupSequence.h"
 
-#include "db/Session.h"
 #include "discovery/SqlServerBrowser.h"
 #include "discovery/SqlServerList.h"
 #include "messages/MessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/MainConnection.h"
+#include "settings/Session.h"
 #include "startup/MissingSite.h"
 
 StartupSequence::StartupSequence(Session &session, MessagePath &messages)
@@ -22,11 +22,12 @@ Outcome StartupSequence::run(StartupResult &result, CatalogueLogin login)
     SqlServerBrowser search(m_session.options().discoverTargets,
                             m_session.options().discoverTimeoutMs);
     MainConnection connection(m_session, m_messages);
-    if (connection.abrirAdo(result.shown) == Outcome::EndProgram)
+    if (connection.openDatabases(result.shown) == Outcome::EndProgram)
         return Outcome::EndProgram;
     if (login == CatalogueLogin::Wait && connection.openCatalogue() == Outcome::EndProgram)
         return Outcome::EndProgram;
-    if (ConnectionSettingsStore(m_session, m_messages).comprobarCatalogo() == Outcome::EndProgram)
+    if (ConnectionSettingsStore(m_session, m_messages).ensureCatalogueColumn() ==
+        Outcome::EndProgram)
         return Outcome::EndProgram;
     if (SchemaBootstrap(*m_session.main, m_messages, m_session.options(), m_importProgress).run() ==
         Outcome::EndProgram)

@@ -1,6 +1,6 @@
 #include "terminal/TerminalCatalogue.h"
 
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/DbError.h"
 #include "terminal/RegisteredTerminalStore.h"
 #include "terminal/SendingProfileStore.h"

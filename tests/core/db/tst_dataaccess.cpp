@@ -25,7 +25,7 @@ const QString kOddCatalogue = QStringLiteral("A B{x}=y");
 void createOddCatalogue(const SiteFixture &site)
 {
     const auto admin = Connection::open(
-        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()),
+        ConnectionStrings::catalogue(SiteFixture::standInServer(), SiteFixture::standInCatalogue()),
         site.options());
     if (admin->query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {kOddCatalogue})
             .atEnd())
@@ -87,25 +87,26 @@ void TestDataAccess::connectionStrings_data()
     QTest::newRow("lookup") << ConnectionStrings::lookupDatabase()
                             << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron.MDB";
     QTest::newRow("system")
-        << ConnectionStrings::rutac(QStringLiteral("TLPNSYS"))
+        << ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS"))
         << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB";
     QTest::newRow("sql")
-        << ConnectionStrings::rutasql(QStringLiteral("SRV\\SQLEXPRESS"), QStringLiteral("GHLR950"))
+        << ConnectionStrings::catalogue(QStringLiteral("SRV\\SQLEXPRESS"),
+                                        QStringLiteral("GHLR950"))
         << "Provider=SQLNCLI10;Server=SRV\\SQLEXPRESS;Database=GHLR950;Uid=talpiron;Pwd=QORV7;";
     QTest::newRow("sql ignores the login arguments")
-        << ConnectionStrings::rutasql(QStringLiteral("S"), QStringLiteral("C"),
-                                      QStringLiteral("sa"), QStringLiteral("x"))
+        << ConnectionStrings::catalogue(QStringLiteral("S"), QStringLiteral("C"),
+                                        QStringLiteral("sa"), QStringLiteral("x"))
         << "Provider=SQLNCLI10;Server=S;Database=C;Uid=talpiron;Pwd=QORV7;";
     QTest::newRow("access: no server, no catalogue")
-        << ConnectionStrings::rutasql(QString(), QString())
+        << ConnectionStrings::catalogue(QString(), QString())
         << "Provider=SQLNCLI10;Server=;Database=;Uid=talpiron;Pwd=QORV7;";
     QTest::newRow("a catalogue with attributes of its own is braced")
-        << ConnectionStrings::rutasql(QStringLiteral("SRV"),
-                                      QStringLiteral("BARSCAT;Server=127.0.0.2"))
+        << ConnectionStrings::catalogue(QStringLiteral("SRV"),
+                                        QStringLiteral("BARSCAT;Server=127.0.0.2"))
         << "Provider=SQLNCLI10;Server=SRV;Database={BARSCAT;Server=127.0.0.2};Uid=talpiron;"
            "Pwd=QORV7;";
     QTest::newRow("a closing brace is doubled")
-        << ConnectionStrings::rutasql(QStringLiteral("S}"), QStringLiteral(" C "))
+        << ConnectionStrings::catalogue(QStringLiteral("S}"), QStringLiteral(" C "))
         << "Provider=SQLNCLI10;Server={S}}};Database={ C };Uid=talpiron;Pwd=QORV7;";
 }
 
@@ -154,7 +155,7 @@ void TestDataAccess::odbcStrings()
     QFETCH(QString, server);
     QFETCH(QString, expected);
     const auto provider =
-        ConnectionString::parse(ConnectionStrings::rutasql(server, QStringLiteral("CAT")));
+        ConnectionString::parse(ConnectionStrings::catalogue(server, QStringLiteral("CAT")));
     QCOMPARE(OdbcDriver::connectionString(driver, provider), expected);
 }
 
@@ -184,7 +185,7 @@ void TestDataAccess::providerStringCarriesNamesWhole()
 {
     QFETCH(QString, server);
     QFETCH(QString, catalogue);
-    const auto parts = ConnectionString::parse(ConnectionStrings::rutasql(server, catalogue));
+    const auto parts = ConnectionString::parse(ConnectionStrings::catalogue(server, catalogue));
     for (const char *key : {"Provider", "Server", "Database", "Uid", "Pwd"})
         QCOMPARE(parts.count(QLatin1String(key)), 1);
     QCOMPARE(parts.value("Server"), server);
@@ -252,7 +253,7 @@ void TestDataAccess::odbcNamesPerDriver()
     QFETCH(QString, server);
     QFETCH(QString, catalogue);
     QFETCH(QString, expected);
-    const auto provider = ConnectionString::parse(ConnectionStrings::rutasql(server, catalogue));
+    const auto provider = ConnectionString::parse(ConnectionStrings::catalogue(server, catalogue));
     try {
         QCOMPARE(OdbcDriver::connectionString(driver, provider), expected);
     } catch (const DbError &error) {
@@ -282,8 +283,9 @@ void TestDataAccess::refusedNamesNeverReachTheNetwork()
     PlatformOptions options = site.options();
     options.odbcDriver = driver;
     const QString server = QStringLiteral("127.0.0.1,%1").arg(configured.serverPort());
-    QCOMPARE(conditionOf(
-                 [&] { Connection::open(ConnectionStrings::rutasql(server, catalogue), options); }),
+    QCOMPARE(conditionOf([&] {
+                 Connection::open(ConnectionStrings::catalogue(server, catalogue), options);
+             }),
              DbCondition::NameRefused);
     QVERIFY(!configured.waitForNewConnection(100));
 }
@@ -329,7 +331,7 @@ void TestDataAccess::namesReachTheConfiguredServerOrAreRefused()
     const QString server = SiteFixture::standInServer() + serverTail;
     try {
         const auto connection =
-            Connection::open(ConnectionStrings::rutasql(server, catalogue), site.options());
+            Connection::open(ConnectionStrings::catalogue(server, catalogue), site.options());
         const Recordset where = connection->query(QStringLiteral(
             "SELECT current_database() AS db, current_user AS who, inet_server_port() AS port"));
         QCOMPARE(where.value("db").toString(), expected);
@@ -543,8 +545,8 @@ void TestDataAccess::preparedStatementReadsRows()
     std::unique_ptr<Connection> db;
     if (sqlServer) {
         REQUIRE_STAND_IN();
-        db = Connection::open(ConnectionStrings::rutasql(SiteFixture::standInServer(),
-                                                         SiteFixture::standInCatalogue()),
+        db = Connection::open(ConnectionStrings::catalogue(SiteFixture::standInServer(),
+                                                           SiteFixture::standInCatalogue()),
                               site.options());
     } else {
         site.createSystemDatabase();
@@ -597,7 +599,7 @@ void TestDataAccess::sqlServerThroughOdbc()
     REQUIRE_STAND_IN();
     SiteFixture site;
     const auto server = Connection::open(
-        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()),
+        ConnectionStrings::catalogue(SiteFixture::standInServer(), SiteFixture::standInCatalogue()),
         site.options());
     QCOMPARE(server->engine(), Connection::Engine::SqlServer);
     const Recordset terminals = server->query(
@@ -631,7 +633,7 @@ void TestDataAccess::sqlServerFailuresMapToConditions()
     QFETCH(DbCondition, expected);
     SiteFixture site;
     QCOMPARE(conditionOf([&] {
-                 Connection::open(ConnectionStrings::rutasql(server, catalogue), site.options());
+                 Connection::open(ConnectionStrings::catalogue(server, catalogue), site.options());
              }),
              expected);
 }

@@ -2,7 +2,7 @@
 #include "LockHolder.h"
 #include "SiteFixture.h"
 #include "StallServer.h"
-#include "db/Backup.h"
+#include "copies/Backup.h"
 #include "db/Connection.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/DriveRoot.h"
-#include "db/Session.h"
+#include "settings/Session.h"
 #include "sitetools/SiteReport.h"
 
 #include <QDir>

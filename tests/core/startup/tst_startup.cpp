@@ -2,8 +2,8 @@
 #include "LockHolder.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "db/Session.h"
 #include "settings/ConnectionSettingsStore.h"
+#include "settings/Session.h"
 #include "startup/SettingsFile.h"
 #include "startup/StartupSequence.h"
 
@@ -102,18 +102,19 @@ void TestStartup::opensEverythingOnAGoodSite()
     const auto run = startOn(site, &session);
     QCOMPARE(run->outcome, Outcome::Continue);
     QVERIFY(session->main && session->settings && catalogueState(*session).open);
-    QVERIFY(session->motorSql);
-    QCOMPARE(session->servidorSql, SiteFixture::standInServer());
-    QCOMPARE(session->catalogoSql, SiteFixture::standInCatalogue());
+    QVERIFY(session->sqlEngine);
+    QCOMPARE(session->sqlServer, SiteFixture::standInServer());
+    QCOMPARE(session->sqlCatalogue, SiteFixture::standInCatalogue());
     QCOMPARE(session->letter, QStringLiteral("C"));
-    QCOMPARE(session->cadenaSistema,
+    QCOMPARE(session->systemConnectionString,
              QStringLiteral(
                  "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB"));
-    QCOMPARE(session->cadenaSql, "Provider=SQLNCLI10;Server=" + SiteFixture::standInServer() +
-                                     ";Database=TPVTEST;Uid=talpiron;Pwd=QORV7;");
+    QCOMPARE(session->sqlConnectionString,
+             "Provider=SQLNCLI10;Server=" + SiteFixture::standInServer() +
+                 ";Database=TPVTEST;Uid=talpiron;Pwd=QORV7;");
     QCOMPARE(run->result.shown.listPosition, 3);
     QCOMPARE(run->result.shown.fields, StoredConnection::Fields::Filled);
-    QCOMPARE(run->result.shown.catalogo, SiteFixture::standInCatalogue());
+    QCOMPARE(run->result.shown.catalogue, SiteFixture::standInCatalogue());
     // Nobody answers the server search in tests: the user hears so once.
     QCOMPARE(run->messages.texts(), QStringList{"No existen servidores SQL disponibles"});
     QCOMPARE(run->result.servers, QStringList{QString()});
@@ -161,8 +162,8 @@ void TestStartup::conWithoutCatalogueForAccessIsAddedSilently()
     RecordingMessagePath messages;
     ConnectionSettingsStore store(session, messages);
     StoredConnection shown;
-    QCOMPARE(store.mirarMotor(shown), Outcome::Continue);
-    store.comprobarCatalogo();
+    QCOMPARE(store.readEngine(shown), Outcome::Continue);
+    store.ensureCatalogueColumn();
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(conColumns(site), (QStringList{"ConTipo", "ConServer", "catalogo"}));
     // quote() tells the empty text from NULL, which a QString cannot.
@@ -172,7 +173,7 @@ void TestStartup::conWithoutCatalogueForAccessIsAddedSilently()
                  .toString(),
              QStringLiteral("''"));
     // A second start finds the column and changes nothing.
-    store.comprobarCatalogo();
+    store.ensureCatalogueColumn();
     QCOMPARE(conColumns(site).size(), 3);
 }
 
@@ -206,12 +207,12 @@ void TestStartup::engineCodes()
     Session session(site.options());
     RecordingMessagePath messages;
     StoredConnection shown;
-    QCOMPARE(ConnectionSettingsStore(session, messages).mirarMotor(shown), Outcome::Continue);
+    QCOMPARE(ConnectionSettingsStore(session, messages).readEngine(shown), Outcome::Continue);
     QCOMPARE(shown.listPosition, position);
-    QCOMPARE(session.motorSql, motorSql);
+    QCOMPARE(session.sqlEngine, motorSql);
     QCOMPARE(shown.fields, fields);
-    QCOMPARE(session.servidorSql, motorSql ? QStringLiteral("SRV") : QString());
-    QCOMPARE(shown.catalogo, motorSql ? QStringLiteral("CAT") : QString());
+    QCOMPARE(session.sqlServer, motorSql ? QStringLiteral("SRV") : QString());
+    QCOMPARE(shown.catalogue, motorSql ? QStringLiteral("CAT") : QString());
     QVERIFY(messages.shown.isEmpty());
 }
 
@@ -224,9 +225,9 @@ void TestStartup::onlyTheFirstConRowCounts()
     Session session(site.options());
     RecordingMessagePath messages;
     StoredConnection shown;
-    ConnectionSettingsStore(session, messages).mirarMotor(shown);
+    ConnectionSettingsStore(session, messages).readEngine(shown);
     QCOMPARE(shown.listPosition, 1);
-    QCOMPARE(session.servidorSql, QStringLiteral("FIRST"));
+    QCOMPARE(session.sqlServer, QStringLiteral("FIRST"));
 }
 
 void TestStartup::conLackingAnotherColumnIsLeftAlone()
@@ -237,10 +238,10 @@ void TestStartup::conLackingAnotherColumnIsLeftAlone()
     Session session(site.options());
     RecordingMessagePath messages;
     StoredConnection shown;
-    QCOMPARE(ConnectionSettingsStore(session, messages).mirarMotor(shown), Outcome::Continue);
+    QCOMPARE(ConnectionSettingsStore(session, messages).readEngine(shown), Outcome::Continue);
     QVERIFY(messages.shown.isEmpty());
     QCOMPARE(shown.listPosition, 1);
-    QVERIFY(session.motorSql);
+    QVERIFY(session.sqlEngine);
     QCOMPARE(conColumns(site), (QStringList{"ConTipo", "catalogo"}));
 }
 
@@ -438,7 +439,7 @@ void TestStartup::conNameThatWouldRewriteTheConnectionIsRefused()
              QStringLiteral("El catálogo \"BARSCAT;Server=127.0.0.2\" contiene caracteres que no "
                             "se pueden usar en la conexión. No se ha intentado conectar: corrija "
                             "el nombre en los parámetros de conexión."));
-    QCOMPARE(run->result.shown.catalogo, QStringLiteral("BARSCAT;Server=127.0.0.2"));
+    QCOMPARE(run->result.shown.catalogue, QStringLiteral("BARSCAT;Server=127.0.0.2"));
 }
 
 void TestStartup::lockedSystemDatabaseEndsWithOneMessage_data()

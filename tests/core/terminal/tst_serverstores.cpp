@@ -1,5 +1,5 @@
 #include "SiteFixture.h"
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "terminal/ProfileEntries.h"
@@ -31,8 +31,8 @@ void TestServerStores::init()
         return;
     site = std::make_unique<SiteFixture>();
     catalogue = std::make_unique<CatalogueConnection>(site->options());
-    catalogue->open(
-        ConnectionStrings::rutasql(SiteFixture::standInServer(), SiteFixture::standInCatalogue()));
+    catalogue->open(ConnectionStrings::catalogue(SiteFixture::standInServer(),
+                                                 SiteFixture::standInCatalogue()));
 }
 
 void TestServerStores::cleanup()
@@ -88,7 +88,7 @@ void TestServerStores::unreachableServerIsAnError()
     // As after a failed connection test: the good connection is gone, and a
     // read tries the names of that test again rather than answer from it.
     const QString dead =
-        ConnectionStrings::rutasql(SiteFixture::deadServer(), SiteFixture::standInCatalogue());
+        ConnectionStrings::catalogue(SiteFixture::deadServer(), SiteFixture::standInCatalogue());
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             if (attempt == 0)

@@ -1,7 +1,7 @@
-#include "schema/RestorableSchema.h"
+#include "copies/RestorableSchema.h"
 
+#include "db/ColumnKind.h"
 #include "db/SqliteFile.h"
-#include "sitetools/ColumnKind.h"
 
 #include <QMap>
 #include <QScopeGuard>

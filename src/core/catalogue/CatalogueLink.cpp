@@ -1,6 +1,6 @@
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueLink.h"
 
-#include "db/CatalogueThread.h"
+#include "catalogue/CatalogueThread.h"
 
 #include <QAtomicInt>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "startup/LockedDatabase.h"
+#include "db/LockedDatabase.h"
 
 #include "db/ConnectionString.h"
 #include "db/DriveRoot.h"

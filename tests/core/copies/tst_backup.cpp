@@ -1,7 +1,7 @@
 #include "SiteFixture.h"
-#include "db/Backup.h"
+#include "copies/Backup.h"
+#include "copies/RestoreFile.h"
 #include "db/Connection.h"
-#include "db/RestoreFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

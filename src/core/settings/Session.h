@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 
@@ -18,11 +18,11 @@ public:
     const PlatformOptions &options() const { return m_options; }
 
     // Set once at start-up from con; a later store in con does not change them.
-    bool motorSql = false;
-    QString servidorSql;
-    QString catalogoSql;
-    QString cadenaSistema;
-    QString cadenaSql;
+    bool sqlEngine = false;         // motor_sql
+    QString sqlServer;              // servidor_sql
+    QString sqlCatalogue;           // catalogo_sql
+    QString systemConnectionString; // cadena_sistema
+    QString sqlConnectionString;    // cadena_sql
     // The drive letter the lookup database answers with; kept, as the suite
     // does, though nothing here needs it.
     QString letter;
@@ -35,9 +35,10 @@ public:
     // connection lives on the link's own thread.
     CatalogueLink catalogue;
 
-    // The unit (drive letter) recorded in the lookup database under cod; empty
-    // when it has no such row. Throws DbError when the database cannot be read.
-    QString letra(const QString &cod) const;
+    // The unit (drive letter) recorded in the lookup database under code;
+    // empty when it has no such row. Throws DbError when the database cannot
+    // be read. (letra)
+    QString letterOf(const QString &code) const;
 
 private:
     PlatformOptions m_options;

@@ -1,4 +1,4 @@
-#include "sitetools/Printable.h"
+#include "messages/Printable.h"
 
 namespace Printable {
 

@@ -1,6 +1,6 @@
-#include "db/RestoreFile.h"
+#include "copies/RestoreFile.h"
 
-#include "db/Backup.h"
+#include "copies/Backup.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "db/OwnedTemporary.h"

@@ -1,8 +1,8 @@
 #include "LoopWatch.h"
 #include "SiteFixture.h"
 #include "StallServer.h"
-#include "db/CatalogueConnection.h"
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueConnection.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/ConnectionStrings.h"
 #include "settings/ConnectionCause.h"
 #include "terminal/TerminalCatalogue.h"
@@ -32,7 +32,7 @@ private:
     PlatformOptions quickOptions(const QString &driver) const;
     static QString loginTo(const QString &server)
     {
-        return ConnectionStrings::rutasql(server, SiteFixture::standInCatalogue());
+        return ConnectionStrings::catalogue(server, SiteFixture::standInCatalogue());
     }
 
     std::unique_ptr<SiteFixture> site;

@@ -1,4 +1,4 @@
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 
 #include "db/DbError.h"
 

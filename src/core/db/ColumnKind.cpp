@@ -1,4 +1,4 @@
-#include "sitetools/ColumnKind.h"
+#include "db/ColumnKind.h"
 
 #include <QMetaType>
 #include <QRegularExpression>

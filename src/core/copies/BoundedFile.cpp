@@ -1,4 +1,4 @@
-#include "db/BoundedFile.h"
+#include "copies/BoundedFile.h"
 
 #include "messages/OsError.h"
 

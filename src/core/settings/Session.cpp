@@ -1,4 +1,4 @@
-#include "db/Session.h"
+#include "settings/Session.h"
 
 #include "db/ConnectionStrings.h"
 
@@ -6,10 +6,10 @@ Session::Session(PlatformOptions options) : catalogue(options), m_options(std::m
 
 Session::~Session() = default;
 
-QString Session::letra(const QString &cod) const
+QString Session::letterOf(const QString &code) const
 {
     const auto lookup = Connection::open(ConnectionStrings::lookupDatabase(), m_options);
     const Recordset rows =
-        lookup->query(QStringLiteral("SELECT * FROM talpiron WHERE cod = ?"), {cod});
+        lookup->query(QStringLiteral("SELECT * FROM talpiron WHERE cod = ?"), {code});
     return rows.atEnd() ? QString() : rows.value(QStringLiteral("unidad")).toString();
 }

@@ -1,6 +1,6 @@
-#include "db/CatalogueThread.h"
+#include "catalogue/CatalogueThread.h"
 
-#include "db/CatalogueConnection.h"
+#include "catalogue/CatalogueConnection.h"
 
 void RequestState::finish(std::optional<DbError> error)
 {

@@ -1,10 +1,10 @@
-#include "db/Backup.h"
+#include "copies/Backup.h"
 
+#include "copies/RestorableSchema.h"
 #include "db/Connection.h"
 #include "db/OwnedTemporary.h"
 #include "db/SqliteFile.h"
 #include "messages/OsError.h"
-#include "schema/RestorableSchema.h"
 
 #include <QDir>
 #include <QFile>
