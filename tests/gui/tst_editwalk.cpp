@@ -51,6 +51,9 @@ public:
     QList<Answer> answers;
 
     virtual Fields cleared() const = 0;
+    // The row a save from the screen stores: the fields, and whatever the
+    // panel writes in the columns the walk never shows.
+    virtual Fields written() const { return fields; }
     virtual void lookUp() = 0;
     // Save and Delete as the window's buttons run them.
     virtual bool save() = 0;
@@ -187,7 +190,7 @@ protected:
                 return false;
             }
         }
-        db[key] = fields;
+        db[key] = written();
         reset();
         return true;
     }
@@ -266,12 +269,19 @@ class TerminalModel : public PanelModel
 {
 public:
     const QStringList registered{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    // The columns the walk never shows, as a save from the screen leaves
+    // them and as the other program's insert does (kTerminalUnseen). They
+    // are compared as stored too: a row deleted and added again with the
+    // same shown values has still changed.
+    static inline const QString kUnseenBySave = QStringLiteral("0||0|0|0|0|0|0|0|0|\\");
+    static inline const QString kUnseenByOther = QStringLiteral("0||||||||||");
 
     // The language is never emptied by a reset.
     Fields cleared() const override
     {
         return {QString(), QString(), fields.isEmpty() ? QStringLiteral("-1") : fields[2]};
     }
+    Fields written() const override { return fields + Fields{kUnseenBySave}; }
 
     void lookUp() override
     {
@@ -289,7 +299,7 @@ public:
         setEditsBeforeKeyAside();
         // A terminal without a row starts from what the panel shows.
         if (db.contains(key))
-            fields = db[key];
+            fields = db[key].mid(0, 3);
         markLoaded(key);
     }
     bool save() override
@@ -379,6 +389,9 @@ const QStringList kScaleLists{"cmbCOM", "cmbVel", "cmbNBits", "cmbParidad", "cmb
 const Fields kScaleA{"COM 2", "1200", "8", "Ninguno", "1"};
 const Fields kScaleB{"COM 1", "9600", "7", "Par", "2"};
 const QMap<QString, QString> kParity{{"n", "Ninguno"}, {"p", "Par"}};
+const QStringList kTerminalUnseen{"pconfCajon", "pconfCajPuerto", "pconflogo",     "pconfsiempre",
+                                  "enviarsp",   "Suprcargos",     "agruparcargos", "idperfil",
+                                  "proximidad", "Cashconnect",    "Cashruta"};
 
 } // namespace
 
@@ -442,12 +455,15 @@ QMap<QString, Fields> TestEditWalk::stored(const QString &panel) const
             rows.insert(r.value("prnCod").toString(),
                         {r.value("prnDes").toString(), r.value("prnTipo").toString()});
     } else if (panel == "terminals") {
-        for (Recordset r = other->query("SELECT pconfTpv, pconfCod, pconfPuerto, pconfidioma "
-                                        "FROM pconfig ORDER BY rowid");
-             !r.atEnd(); r.next())
+        for (Recordset r = other->query("SELECT * FROM pconfig ORDER BY rowid"); !r.atEnd();
+             r.next()) {
+            QStringList unseen;
+            for (const QString &column : kTerminalUnseen)
+                unseen << r.value(column).toString();
             rows.insert(r.value("pconfTpv").toString(),
                         {r.value("pconfCod").toString(), r.value("pconfPuerto").toString(),
-                         r.value("pconfidioma").toString()});
+                         r.value("pconfidioma").toString(), unseen.join('|')});
+        }
     } else {
         for (Recordset r = other->query("SELECT BasCod, BasCom, BasVel, BasBd, BasPar, BasStop "
                                         "FROM bascula ORDER BY rowid");
@@ -594,7 +610,7 @@ void TestEditWalk::otherWriter(const QString &panel, PanelModel &model, QString 
         other->execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, "
                        "pconfidioma) VALUES (?, 5, 'SUYO', '0', '3')",
                        {code});
-        model.db[code] = {"5", "SUYO", "3"};
+        model.db[code] = {"5", "SUYO", "3", TerminalModel::kUnseenByOther};
     } else {
         other->execute("INSERT INTO bascula (BasCod, BasCom, BasVel, BasBd, BasPar, BasStop) "
                        "VALUES (?, 1, 9600, 7, 'p', 2)",
