@@ -229,7 +229,7 @@ Outcome MainWindow::start()
             offerRepairIfDue();
         });
     m_printers->cargarCmbTipo();
-    m_terminal->cargarCmbIdioma();
+    m_terminal->loadLanguages();
     m_connection->showStored(result.shown);
     m_connection->cargarCmbServidorsSQL(result.servers);
     m_connection->move(Twips::point(this, 2145, 1170));

@@ -4,7 +4,6 @@
 #include "db/DbError.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"
-#include "terminal/SendingProfile.h"
 #include "terminal/TerminalRecord.h"
 
 #include <QHash>
@@ -13,14 +12,15 @@
 
 class CatalogueConnection;
 class MessagePath;
+class PortDrawerFields;
+class PrinterCodeField;
+class ProfileList;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class Session;
-struct PrinterRecord;
 
 // frameConfig: one terminal's settings (pconfig), checked against the
 // terminals the suite has registered and filled in from top to bottom with
@@ -40,10 +40,9 @@ public:
     bool save() override;
     void remove() override;
 
-    // Filled once at start-up and never emptied: the language last loaded or
-    // chosen stays for the next terminal.
-    void cargarCmbIdioma();
-    void limpiarConfig();
+    // cargar_cmbIdioma: filled once at start-up and never emptied: the
+    // language last loaded or chosen stays for the next terminal.
+    void loadLanguages();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,26 +53,11 @@ protected:
 private:
     void buildFields();
     void connectFields();
-    void cargarCmbCajon();
-    void cargarCmbCajPuerto();
-    void cargarComboPerfil(const QList<SendingProfile> &profiles);
+    // limpiar_config
+    void clearFields();
 
     void showRecord(const TerminalRecord &record);
-    void selectProfile(qint64 profile);
-    void dropUnknownProfile();
-    // Selects the profile, adding it as unknown when the list lacks it.
-    void showProfile(qint64 profile);
 
-    void confirmPrinter();
-    void choosePrinter();
-    void setPrinterCode(const QString &code);
-    // The printer with that code; nothing when there is none. Throws DbError.
-    std::optional<PrinterRecord> findPrinter(const QString &typed);
-    void refusePrinterCode(bool keepText);
-
-    void applyPortNameRule();
-    void confirmPortName();
-    void enterInDrawerKind();
     // Sends the focus to the language list when nothing is chosen there.
     bool chooseLanguageFirst();
     void focusSave();
@@ -98,18 +82,15 @@ private:
     Session &m_session;
     QLineEdit *m_txtCodTPV;
     QLabel *m_lbNomTPV;
-    QLineEdit *m_txtCodImp;
-    QLabel *m_lbDesImp;
-    QLineEdit *m_txtNomPuerto;
-    QComboBox *m_cmbCajon;
-    QComboBox *m_cmbCajPuerto;
+    PrinterCodeField *m_printer;
+    PortDrawerFields *m_port;
     QCheckBox *m_logo;
     QCheckBox *m_siempre2;
     QCheckBox *m_siempre;
     QCheckBox *m_agrupar;
     QCheckBox *m_suprimir;
     QComboBox *m_cmbIdioma;
-    QComboBox *m_comboPerfil;
+    ProfileList *m_comboPerfil;
     QRadioButton *m_option1;
     QCheckBox *m_chkCash;
     QCheckBox *m_checkProxi;
