@@ -1,57 +1,39 @@
 #include "gui/TerminalPanel.h"
 
-#include "catalogue/CatalogueConnection.h"
-#include "db/ConnectionString.h"
-#include "db/DbError.h"
+#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
-#include "gui/LongText.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
-#include "gui/Twips.h"
 #include "gui/UnlistedEntry.h"
 #include "gui/widgets/CodedChoice.h"
+#include "gui/widgets/LinkOptions.h"
 #include "gui/widgets/PortDrawerFields.h"
 #include "gui/widgets/PrinterCodeField.h"
 #include "gui/widgets/ProfileList.h"
+#include "gui/widgets/ShownOption.h"
+#include "gui/widgets/TerminalLayout.h"
+#include "gui/widgets/TicketOptions.h"
 #include "messages/MessagePath.h"
 #include "printers/PrinterRecord.h"
-#include "settings/ConnectionCause.h"
-#include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRules.h"
 #include "terminal/TerminalStore.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPushButton>
-#include <QRadioButton>
-
-Q_LOGGING_CATEGORY(lcTerminalPanel, "tpv.terminal.panel", QtInfoMsg)
 
 namespace {
 
-constexpr int kFieldHeight = 315;
-constexpr int kCheckHeight = 255;
-constexpr int kLabelHeight = 225;
-constexpr int kInfoHeight = 210;
-constexpr int kOptionHeight = 270;
-
 constexpr int kCodeLength = 2;
-constexpr int kCashPathFieldLength = 255;
 
 const QString kRangeMessage = QStringLiteral("Rango válido para el código de TPV: 1..9");
 const QString kNotRegistered = QStringLiteral("El TPV no está registrado");
 const QString kMissingData = QStringLiteral("Faltan datos!!!");
-const QString kCashPathTooLong =
-    QStringLiteral("La ruta del fichero de enlace no puede tener más de %1 caracteres.")
-        .arg(TerminalRules::kCashPathLength);
 // What could not be done; the guards add what to check.
 const QString kProfilesNotRead =
     QStringLiteral("No se han podido leer los perfiles de envío del servidor SQL.");
@@ -62,77 +44,31 @@ const QString kNotSaved =
     QStringLiteral("No se ha guardado la configuración del TPV; no se ha modificado nada.");
 const QString kNotDeleted = QStringLiteral("No se ha podido eliminar la configuración del TPV.");
 
-template <typename T>
-T *placed(T *widget, const char *name, int left, int top, int width, int height)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    Twips::place(widget, left, top, width, height);
-    return widget;
-}
-
-void addLabel(QWidget *panel, const QString &text, int left, int top, int width)
-{
-    Twips::place(new QLabel(text, panel), left, top, width, kLabelHeight);
-}
-
-QLineEdit *textField(QWidget *panel, const char *name, int maxLength, int left, int top, int width)
-{
-    auto *field = placed(new QLineEdit(panel), name, left, top, width, kFieldHeight);
-    field->setMaxLength(maxLength);
-    return field;
-}
-
-QCheckBox *checkBox(QWidget *panel, const char *name, const QString &caption, int left, int top,
-                    int width)
-{
-    return placed(new QCheckBox(caption, panel), name, left, top, width, kCheckHeight);
-}
-
 } // namespace
 
 TerminalPanel::TerminalPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameConfig"),
                 QStringLiteral(" Configuración de los Terminales (TPV) "), messages, parent),
-      m_session(session)
+      m_session(session), m_reads(session, messages)
 {
     buildFields();
     connectFields();
     setKeyField(m_txtCodTPV);
     // Telecomanda is the catalogue's to say: shown, never edited here.
-    m_option1->setFocusPolicy(Qt::NoFocus);
-    m_option1->installEventFilter(this);
     excludeFromEdits(m_option1);
 }
 
 void TerminalPanel::buildFields()
 {
+    using namespace TerminalLayout;
     // Created in the order Tab follows among the fields outside the Enter chain.
     addLabel(this, QStringLiteral("Codigo TPV"), 150, 315, 1095);
     m_txtCodTPV = textField(this, "txtCodTPV", kCodeLength, 1680, 270, 405);
     m_lbNomTPV = placed(new QLabel(this), "lbNomTPV", 2175, 300, 3330, kInfoHeight);
 
-    addLabel(this, QStringLiteral("Código impresora"), 150, 660, 1455);
     m_printer = new PrinterCodeField(m_session, messages(), this);
-    Twips::place(m_printer->field(), 1680, 615, 405, kFieldHeight);
-    Twips::place(m_printer->descriptionLabel(), 2175, 660, 3540, kInfoHeight);
-
-    addLabel(this, QStringLiteral("Nombre del puerto"), 150, 1050, 1440);
-    addLabel(this, QStringLiteral("Cajon"), 150, 1380, 645);
     m_port = new PortDrawerFields(messages(), this);
-    Twips::place(m_port->portName(), 1680, 955, 2715, kFieldHeight);
-    Twips::place(m_port->drawerKind(), 1680, 1305, 2715, kFieldHeight);
-    Twips::place(m_port->drawerPort(), 4380, 1305, 1275, kFieldHeight);
-
-    addLabel(this, QStringLiteral("Opciones"), 150, 1680, 1500);
-    m_logo = checkBox(this, "logo", QStringLiteral("Imprimir Logo"), 1680, 1650, 2025);
-    m_siempre2 =
-        checkBox(this, "siempre2", QStringLiteral("Enviar Comanda siempre"), 3855, 1650, 2025);
-    m_siempre =
-        checkBox(this, "siempre", QStringLiteral("Imprimir Ticket siempre"), 1680, 1995, 2025);
-    m_agrupar = checkBox(this, "agrupar", QStringLiteral("Agrupar cargos"), 3855, 1995, 2025);
-    m_suprimir =
-        checkBox(this, "suprimir", QStringLiteral("Suprimir cargos cuando la mesa esta facturada."),
-                 1680, 2340, 4335);
+    m_options = new TicketOptions(this);
 
     addLabel(this, QStringLiteral("Idioma Ticket"), 180, 2925, 1500);
     m_cmbIdioma = placed(new QComboBox(this), "cmbIdioma", 1695, 2865, 2715, kFieldHeight);
@@ -140,18 +76,10 @@ void TerminalPanel::buildFields()
 
     addLabel(this, QStringLiteral("Perfil de envio"), 150, 3300, 1380);
     m_comboPerfil = placed(new ProfileList(this), "ComboPerfil", 1695, 3240, 2715, kFieldHeight);
-    m_option1 = placed(new QRadioButton(QStringLiteral("Telecomanda"), this), "Option1", 4530, 3285,
+    m_option1 = placed(new ShownOption(QStringLiteral("Telecomanda"), this), "Option1", 4530, 3285,
                        1275, kOptionHeight);
-    // A single option button: it must be able to show false again.
-    m_option1->setAutoExclusive(false);
 
-    m_chkCash =
-        checkBox(this, "chk_cash", QStringLiteral(" Enlace con Caschconnect"), 165, 3675, 3060);
-    m_checkProxi = checkBox(this, "CheckProxi", QStringLiteral("Gestión por Control de proximidad"),
-                            3180, 3675, 4095);
-    addLabel(this, QStringLiteral("Ruta del Fichero de enlace"), 165, 3990, 2265);
-    m_txtCash = textField(this, "txt_cash", kCashPathFieldLength, 135, 4230, 7110);
-    LongText::limitTo(m_txtCash, kCashPathFieldLength);
+    m_links = new LinkOptions(messages(), this);
 }
 
 void TerminalPanel::connectFields()
@@ -177,7 +105,7 @@ void TerminalPanel::connectFields()
         if (!chooseLanguageFirst())
             save();
     });
-    KeyboardPolicy::onEnter(m_txtCash, [this] { focusSave(); });
+    connect(m_links, &LinkOptions::pathEntered, this, &TerminalPanel::focusSave);
     // Save sends the focus here when no language is chosen; once one is,
     // Enter goes on to Save. Tab goes on through the panel like in any list.
     KeyboardPolicy::onEnter(m_cmbIdioma, [this] { focusSave(); });
@@ -195,18 +123,6 @@ QWidget *TerminalPanel::fieldAfterKey() const
 
 bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_option1) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return true;
-        default:
-            return WorkPanel::eventFilter(watched, event);
-        }
-    }
     if (event->type() == QEvent::MouseButtonPress && watched == m_txtCodTPV) {
         // A new code starts from an empty panel, once the edits are settled.
         if (!settleEdits())
@@ -243,37 +159,12 @@ void TerminalPanel::reset()
 
 void TerminalPanel::readCatalogue(const QString &failure, std::function<void()> then)
 {
-    // Filled on the link's thread; read here only once the request is done.
-    auto lists = std::make_shared<TerminalCatalogue>();
-    postRead(
-        [lists](CatalogueConnection &catalogue) { *lists = TerminalCatalogue::read(catalogue); },
-        [this, lists, failure, then = std::move(then)](const LinkReply &reply) {
-            if (reply.status == LinkReply::Status::Cancelled)
-                return;
-            if (reply.error) {
-                reportServerFailure(failure, *reply.error);
-                return;
-            }
-            m_comboPerfil->setProfiles(lists->profiles);
-            m_registered = std::move(lists->registered);
-            if (then)
-                then();
-        });
-}
-
-void TerminalPanel::postRead(std::function<void(CatalogueConnection &)> read,
-                             CatalogueLink::Done done)
-{
-    // Named with the request: a thread given up before takes its connection
-    // with it, and the next one starts with none.
-    const QString connectionString = m_session.sqlConnectionString;
-    m_session.catalogue.post(
-        CatalogueLink::Kind::Read,
-        [read = std::move(read), connectionString](CatalogueConnection &catalogue) {
-            catalogue.open(connectionString, CatalogueConnection::Reuse::IfSame);
-            read(catalogue);
-        },
-        std::move(done), CatalogueLink::Wait::User);
+    m_reads.readLists(failure, [this, then = std::move(then)](TerminalCatalogue &lists) {
+        m_comboPerfil->setProfiles(lists.profiles);
+        m_registered = std::move(lists.registered);
+        if (then)
+            then();
+    });
 }
 
 void TerminalPanel::clearFields()
@@ -287,16 +178,13 @@ void TerminalPanel::clearFields()
     UnlistedEntry::drop(m_cmbIdioma);
     saveButton()->setEnabled(false);
     removeButton()->setEnabled(false);
-    for (QCheckBox *option : {m_logo, m_siempre, m_siempre2, m_suprimir, m_agrupar})
-        option->setChecked(false);
+    m_options->clear();
     m_comboPerfil->dropUnknown();
     m_comboPerfil->setEnabled(true);
     m_comboPerfil->setCurrentIndex(0);
     m_option1->setEnabled(true);
     m_option1->setChecked(false);
-    m_checkProxi->setChecked(false);
-    m_chkCash->setChecked(false);
-    m_txtCash->clear();
+    m_links->clear();
     m_loaded.reset();
     markClean();
 }
@@ -389,18 +277,12 @@ void TerminalPanel::showRecord(const TerminalRecord &record)
 {
     m_printer->setCode(record.printerCode ? QString::number(*record.printerCode) : QString());
     m_port->show(record);
-    m_logo->setChecked(record.logo);
-    m_siempre->setChecked(record.alwaysPrint);
+    m_options->show(record);
     // A code none of the entries stands for shows as itself, and is kept
     // unless the user picks an entry.
     UnlistedEntry::show(m_cmbIdioma, record.language.value_or(-1),
                         record.stored.value(TerminalRecord::kLanguageColumn));
-    m_siempre2->setChecked(record.alwaysSend);
-    m_suprimir->setChecked(record.suppressCharges);
-    m_agrupar->setChecked(record.groupCharges);
-    m_checkProxi->setChecked(record.proximity);
-    m_chkCash->setChecked(record.cashLink);
-    LongText::show(m_txtCash, record.cashPath);
+    m_links->show(record);
     if (record.profile != 0) {
         m_comboPerfil->setEnabled(true);
         m_comboPerfil->showProfile(record.profile);
@@ -469,33 +351,20 @@ std::optional<TerminalRecord> TerminalPanel::recordToSave()
     const TerminalRecord loaded = m_loaded.value_or(TerminalRecord());
     if (m_port->refuseLongName(loaded.portName))
         return std::nullopt;
-    QString cashPath = TerminalRules::cashPath(m_txtCash->text());
-    if (cashPath.size() > TerminalRules::kCashPathLength) {
-        // A folder stored longer by another program stays as it is until
-        // the user changes it.
-        if (m_loaded && m_txtCash->text() == loaded.cashPath) {
-            cashPath = loaded.cashPath;
-        } else {
-            messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kCashPathTooLong);
-            m_txtCash->setFocus();
-            return std::nullopt;
-        }
-    }
+    const std::optional<QString> cashPath =
+        m_links->pathToStore(m_loaded ? std::optional<QString>(loaded.cashPath) : std::nullopt);
+    if (!cashPath)
+        return std::nullopt;
 
     TerminalRecord record;
     record.terminal = m_txtCodTPV->text();
     record.printerCode = printer->code;
     m_port->fill(record);
-    record.logo = m_logo->isChecked();
-    record.alwaysPrint = m_siempre->isChecked();
-    record.alwaysSend = m_siempre2->isChecked();
-    record.suppressCharges = m_suprimir->isChecked();
-    record.groupCharges = m_agrupar->isChecked();
+    m_options->fill(record);
     record.language = CodedChoice::chosen(m_cmbIdioma);
     record.profile = m_comboPerfil->chosen();
-    record.proximity = m_checkProxi->isChecked();
-    record.cashLink = m_chkCash->isChecked();
-    record.cashPath = cashPath;
+    m_links->fill(record);
+    record.cashPath = *cashPath;
     // Where a list shows a stored value of its own, the value is kept.
     record.stored = loaded.stored;
     return record;
@@ -507,27 +376,10 @@ bool TerminalPanel::stillRegistered(const QString &code)
     // terminal the suite has removed since, or a code changed without Enter,
     // would leave a row that could never be loaded again. The window takes
     // no keys meanwhile, but for Escape, which gives the save up.
-    auto registered = std::make_shared<QHash<QString, RegisteredTerminal>>();
-    LinkReply reply = LinkReply::cancelled();
-    bool answered = false;
-    QEventLoop waiting;
-    postRead(
-        [registered](CatalogueConnection &catalogue) {
-            *registered = TerminalCatalogue::readRegistered(catalogue);
-        },
-        [&](const LinkReply &done) {
-            reply = done;
-            answered = true;
-            waiting.quit();
-        });
-    if (!answered)
-        waiting.exec();
-    if (reply.status == LinkReply::Status::Cancelled)
+    std::optional<QHash<QString, RegisteredTerminal>> registered =
+        m_reads.registeredNow(kTerminalNotChecked);
+    if (!registered)
         return false;
-    if (reply.error) {
-        reportServerFailure(kTerminalNotChecked, *reply.error);
-        return false;
-    }
     m_registered = std::move(*registered);
     if (m_registered->contains(code))
         return true;
@@ -590,17 +442,4 @@ void TerminalPanel::remove()
         return;
     clearFields();
     m_txtCodTPV->setFocus();
-}
-
-void TerminalPanel::reportServerFailure(const QString &what, const DbError &error)
-{
-    qCWarning(lcTerminalPanel).noquote() << what << error.describe();
-    const ConnectionString on = ConnectionString::parse(m_session.sqlConnectionString);
-    const QString server = on.value(QStringLiteral("Server"));
-    const QString catalogue = on.value(QStringLiteral("Database"));
-    messages().show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),
-                    what + u'\n' +
-                        ConnectionCause::of(error, server, catalogue, m_session.options()) +
-                        QStringLiteral("\nCompruebe la conexión con el servidor SQL y vuelva a "
-                                       "intentarlo."));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "catalogue/CatalogueLink.h"
-#include "db/DbError.h"
+#include "gui/TerminalCatalogueReads.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"
 #include "terminal/TerminalRecord.h"
@@ -10,17 +9,17 @@
 #include <functional>
 #include <optional>
 
-class CatalogueConnection;
+class LinkOptions;
 class MessagePath;
 class PortDrawerFields;
 class PrinterCodeField;
 class ProfileList;
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
 class Session;
+class ShownOption;
+class TicketOptions;
 
 // frameConfig: one terminal's settings (pconfig), checked against the
 // terminals the suite has registered and filled in from top to bottom with
@@ -66,35 +65,23 @@ private:
     std::optional<TerminalRecord> recordToSave();
     // The code on screen is still registered; the user is told when not.
     bool stillRegistered(const QString &code);
-    // The profiles and the registered terminals in one request while the
-    // user waits; then runs once both are in. A failure is told with failure
-    // as its first line.
+    // The profiles and the registered terminals, shown once both are in;
+    // then runs after. A failure is told with failure as its first line.
     void readCatalogue(const QString &failure, std::function<void()> then);
-    // read on the link's thread, on the catalogue the session names now,
-    // while the user waits; done hears how it ended.
-    void postRead(std::function<void(CatalogueConnection &)> read, CatalogueLink::Done done);
     // The terminal behind a checked code, its registration known.
     void showTerminal(const QString &code);
-    // The server connection's failures: the system database's go through
-    // the panels' common guard.
-    void reportServerFailure(const QString &what, const DbError &error);
 
     Session &m_session;
+    TerminalCatalogueReads m_reads;
     QLineEdit *m_txtCodTPV;
     QLabel *m_lbNomTPV;
     PrinterCodeField *m_printer;
     PortDrawerFields *m_port;
-    QCheckBox *m_logo;
-    QCheckBox *m_siempre2;
-    QCheckBox *m_siempre;
-    QCheckBox *m_agrupar;
-    QCheckBox *m_suprimir;
+    TicketOptions *m_options;
     QComboBox *m_cmbIdioma;
     ProfileList *m_comboPerfil;
-    QRadioButton *m_option1;
-    QCheckBox *m_chkCash;
-    QCheckBox *m_checkProxi;
-    QLineEdit *m_txtCash;
+    ShownOption *m_option1;
+    LinkOptions *m_links;
     // The terminal's row as loaded; nothing for a new one or when nothing is.
     std::optional<TerminalRecord> m_loaded;
     std::optional<QHash<QString, RegisteredTerminal>> m_registered;

@@ -4,6 +4,7 @@
 #include "gui/LongText.h"
 #include "gui/UnlistedEntry.h"
 #include "gui/widgets/CodedChoice.h"
+#include "gui/widgets/TerminalLayout.h"
 #include "messages/MessagePath.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalRecord.h"
@@ -21,14 +22,15 @@ const QString kPortNameTooLong =
 } // namespace
 
 PortDrawerFields::PortDrawerFields(MessagePath &messages, QWidget *host)
-    : QObject(host), m_messages(messages), m_portName(new QLineEdit(host)),
-      m_drawerKind(new QComboBox(host)), m_drawerPort(new QComboBox(host))
+    : QObject(host), m_messages(messages)
 {
-    m_portName->setObjectName(QStringLiteral("txtNomPuerto"));
-    m_portName->setMaxLength(kPortNameLength);
+    using namespace TerminalLayout;
+    addLabel(host, QStringLiteral("Nombre del puerto"), 150, 1050, 1440);
+    m_portName = textField(host, "txtNomPuerto", kPortNameLength, 1680, 955, 2715);
     LongText::limitTo(m_portName, kPortNameLength);
-    m_drawerKind->setObjectName(QStringLiteral("cmbCajon"));
-    m_drawerPort->setObjectName(QStringLiteral("cmbCajPuerto"));
+    addLabel(host, QStringLiteral("Cajon"), 150, 1380, 645);
+    m_drawerKind = placed(new QComboBox(host), "cmbCajon", 1680, 1305, 2715, kFieldHeight);
+    m_drawerPort = placed(new QComboBox(host), "cmbCajPuerto", 4380, 1305, 1275, kFieldHeight);
 
     KeyboardPolicy::onEnterOrTab(m_portName, [this] { confirmPortName(); });
     connect(m_portName, &QLineEdit::textChanged, this, &PortDrawerFields::applyPortNameRule);

@@ -13,7 +13,8 @@ struct TerminalRecord;
 // Where a terminal's tickets go and how its drawer opens: the port name,
 // the drawer kind, and the drawer's own serial port. Nothing after the name
 // can be chosen while the name is empty, and the drawer's port only for a
-// drawer on a serial port. The controls are children of host.
+// drawer on a serial port. The controls are children of host, laid out as
+// on the terminal panel.
 class PortDrawerFields : public QObject
 {
     Q_OBJECT

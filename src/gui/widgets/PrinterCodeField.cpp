@@ -4,6 +4,7 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/widgets/PrinterHelpKey.h"
+#include "gui/widgets/TerminalLayout.h"
 #include "messages/MessagePath.h"
 #include "printers/PrinterStore.h"
 #include "terminal/TerminalRules.h"
@@ -22,12 +23,12 @@ const QString kPrinterNotRead = QStringLiteral("No se ha podido buscar la impres
 } // namespace
 
 PrinterCodeField::PrinterCodeField(Session &session, MessagePath &messages, QWidget *host)
-    : QObject(host), m_session(session), m_messages(messages), m_code(new QLineEdit(host)),
-      m_description(new QLabel(host))
+    : QObject(host), m_session(session), m_messages(messages)
 {
-    m_code->setObjectName(QStringLiteral("txtCodImp"));
-    m_code->setMaxLength(kCodeLength);
-    m_description->setObjectName(QStringLiteral("lbDesImp"));
+    using namespace TerminalLayout;
+    addLabel(host, QStringLiteral("Código impresora"), 150, 660, 1455);
+    m_code = textField(host, "txtCodImp", kCodeLength, 1680, 615, 405);
+    m_description = placed(new QLabel(host), "lbDesImp", 2175, 660, 3540, kInfoHeight);
 
     KeyboardPolicy::onEnterOrTab(m_code, [this] { confirm(); });
     KeyboardPolicy::closeWindowOnEscape(m_code);

@@ -14,7 +14,8 @@ class Session;
 // The printer a terminal prints on: its code, typed or chosen from the list
 // with F1, and beside it the printer's description once the code is found.
 // The code is checked against the printers on Enter or Tab; one that names
-// none is refused in the field. The controls are children of host.
+// none is refused in the field. The controls are children of host, laid out
+// as on the terminal panel.
 class PrinterCodeField : public QObject
 {
     Q_OBJECT
