@@ -1,12 +1,12 @@
 #include "gui/TerminalCatalogueReads.h"
 
-#include "db/CatalogueConnection.h"
-#include "db/CatalogueLink.h"
+#include "catalogue/CatalogueConnection.h"
+#include "catalogue/CatalogueLink.h"
 #include "db/ConnectionString.h"
 #include "db/DbError.h"
-#include "db/Session.h"
 #include "messages/MessagePath.h"
 #include "settings/ConnectionCause.h"
+#include "settings/Session.h"
 
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -59,7 +59,7 @@ void TerminalCatalogueReads::post(std::function<void(CatalogueConnection &)> rea
 {
     // Named with the request: a thread given up before takes its connection
     // with it, and the next one starts with none.
-    const QString connectionString = m_session.cadenaSql;
+    const QString connectionString = m_session.sqlConnectionString;
     m_session.catalogue.post(
         CatalogueLink::Kind::Read,
         [read = std::move(read), connectionString](CatalogueConnection &catalogue) {
@@ -83,7 +83,7 @@ bool TerminalCatalogueReads::answered(const LinkReply &reply, const QString &fai
 void TerminalCatalogueReads::reportServerFailure(const QString &what, const DbError &error)
 {
     qCWarning(lcTerminalPanel).noquote() << what << error.describe();
-    const ConnectionString on = ConnectionString::parse(m_session.cadenaSql);
+    const ConnectionString on = ConnectionString::parse(m_session.sqlConnectionString);
     const QString server = on.value(QStringLiteral("Server"));
     const QString catalogue = on.value(QStringLiteral("Database"));
     m_messages.show(MessagePath::Icon::Critical, MessagePath::defaultTitle(),

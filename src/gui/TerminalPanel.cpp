@@ -1,6 +1,5 @@
 #include "gui/TerminalPanel.h"
 
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
@@ -15,6 +14,7 @@
 #include "gui/widgets/TicketOptions.h"
 #include "messages/MessagePath.h"
 #include "printers/PrinterRecord.h"
+#include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"

@@ -1,12 +1,12 @@
 #include "gui/widgets/PrinterCodeField.h"
 
-#include "db/Session.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/widgets/PrinterHelpKey.h"
 #include "gui/widgets/TerminalLayout.h"
 #include "messages/MessagePath.h"
 #include "printers/PrinterStore.h"
+#include "settings/Session.h"
 #include "terminal/TerminalRules.h"
 
 #include <QLabel>
