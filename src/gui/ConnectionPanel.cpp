@@ -74,7 +74,7 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
         else if (m_confirmButton)
             m_confirmButton->setFocus();
     });
-    connect(m_cmbConn, &QComboBox::activated, this, &ConnectionPanel::seleccionarConn);
+    connect(m_cmbConn, &QComboBox::activated, this, &ConnectionPanel::chooseEngine);
     connect(m_cmdListarServSQL, &QPushButton::clicked, this,
             [this] { m_cmbServidorsSQL->setEnabled(true); });
     connect(m_cmbServidorsSQL, &QComboBox::activated, this, &ConnectionPanel::chooseServer);
@@ -98,7 +98,7 @@ ConnectionPanel::ConnectionPanel(Session &session, MessagePath &messages, QWidge
     m_messages.setBeforeShowing([this] { m_lbConeccion->hide(); });
 }
 
-void ConnectionPanel::cargarCmbConn()
+void ConnectionPanel::loadEngineTypes()
 {
     m_cmbConn->clear();
     m_cmbConn->addItems(EngineType::listEntries());
@@ -128,7 +128,7 @@ void ConnectionPanel::showStored(const StoredConnection &stored)
     }
 }
 
-void ConnectionPanel::cargarCmbServidorsSQL(const QStringList &servers)
+void ConnectionPanel::showFoundServers(const QStringList &servers)
 {
     m_cmbServidorsSQL->clear();
     if (servers.value(0).isEmpty())
@@ -153,7 +153,7 @@ void ConnectionPanel::attachConfirmButton(QPushButton *button)
     connect(button, &QPushButton::clicked, this, &ConnectionPanel::confirm);
 }
 
-void ConnectionPanel::seleccionarConn()
+void ConnectionPanel::chooseEngine()
 {
     const int position = m_cmbConn->currentIndex();
     const bool access = position == 0;

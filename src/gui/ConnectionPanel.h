@@ -21,16 +21,18 @@ class ConnectionPanel : public QGroupBox
 public:
     ConnectionPanel(Session &session, MessagePath &messages, QWidget *parent);
 
-    void cargarCmbConn();
+    // cargar_cmbConn
+    void loadEngineTypes();
     // What start-up read from con.
     void showStored(const StoredConnection &stored);
-    // The servers the start-up search found; one empty name when none (the
-    // search has told the user already).
-    void cargarCmbServidorsSQL(const QStringList &servers);
+    // cargar_cmbServidorsSQL: the servers the start-up search found; one
+    // empty name when none (the search has told the user already).
+    void showFoundServers(const QStringList &servers);
     // The window's "Siguiente >>" confirms this panel.
     void attachConfirmButton(QPushButton *button);
 
-    void seleccionarConn();
+    // seleccionar_conn: the fields the chosen engine needs.
+    void chooseEngine();
     // Where the keyboard starts once the access panel is gone.
     void focusFirstField();
 

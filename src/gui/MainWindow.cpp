@@ -71,8 +71,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
                                kButtonRowTop);
     m_cmdEliminar =
         addButton(QStringLiteral("cmdEliminar"), QStringLiteral("Eliminar"), 7200, kButtonRowTop);
-    connect(m_cmdGuardar, &QPushButton::clicked, this, &MainWindow::guardar);
-    connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::eliminar);
+    connect(m_cmdGuardar, &QPushButton::clicked, this, &MainWindow::saveShownPanel);
+    connect(m_cmdEliminar, &QPushButton::clicked, this, &MainWindow::removeShownPanel);
 
     // Save and Delete look for the shown panel in this order.
     m_printers = new PrinterPanel(*m_session, m_messages, this);
@@ -195,8 +195,8 @@ Outcome MainWindow::start()
     m_access->show();
     m_access->raise();
     m_access->focusPassword();
-    situarPaneles();
-    m_connection->cargarCmbConn();
+    placePanels();
+    m_connection->loadEngineTypes();
 
     StartupResult result;
     StartupSequence sequence(*m_session, m_messages);
@@ -229,9 +229,9 @@ Outcome MainWindow::start()
             offerRepairIfDue();
         });
     m_printers->cargarCmbTipo();
-    m_terminal->cargarCmbIdioma();
+    m_terminal->loadLanguages();
     m_connection->showStored(result.shown);
-    m_connection->cargarCmbServidorsSQL(result.servers);
+    m_connection->showFoundServers(result.servers);
     m_connection->move(Twips::point(this, 2145, 1170));
     return Outcome::Continue;
 }
@@ -245,7 +245,7 @@ void MainWindow::offerRepairIfDue()
         Q_EMIT programEndRequested();
 }
 
-void MainWindow::situarPaneles()
+void MainWindow::placePanels()
 {
     for (const Placement &placement : m_panels) {
         placement.panel->move(Twips::point(this, placement.left, placement.top));
@@ -287,14 +287,14 @@ WorkPanel *MainWindow::shownPanel() const
     return nullptr;
 }
 
-void MainWindow::guardar()
+void MainWindow::saveShownPanel()
 {
     WorkPanel *panel = shownPanel();
     if (panel && panel->takesSave())
         panel->save();
 }
 
-void MainWindow::eliminar()
+void MainWindow::removeShownPanel()
 {
     WorkPanel *panel = shownPanel();
     if (panel && panel->takesDelete())

@@ -49,15 +49,17 @@ private:
     QPushButton *addButton(const QString &name, const QString &caption, int left, int top);
     void addWorkPanel(WorkPanel *panel, QPushButton *navigation, int left, int top, int width,
                       int height);
-    void situarPaneles();
+    // situar_paneles
+    void placePanels();
     void navigate(WorkPanel *panel);
     void unlockNavigation();
     // The start-up login failed: asked about once the password is in.
     void offerRepairIfDue();
     void showWaiting(bool waiting);
     bool isUserInput(QObject *watched, QEvent *event) const;
-    void guardar();
-    void eliminar();
+    // The window's Guardar and Eliminar, on the panel shown.
+    void saveShownPanel();
+    void removeShownPanel();
     WorkPanel *shownPanel() const;
     // The access or the connection panel holds the window: nothing else may act.
     bool locked() const;

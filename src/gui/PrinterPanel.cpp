@@ -5,6 +5,7 @@
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
 #include "gui/UnlistedEntry.h"
+#include "gui/widgets/PrinterHelpKey.h"
 #include "messages/MessagePath.h"
 #include "messages/SpanishList.h"
 #include "printers/PrinterCode.h"
@@ -56,10 +57,14 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *par
     Twips::place(m_cmbTipo, kFieldLeft, 1380, 2400, kFieldHeight);
 
     KeyboardPolicy::onEnterOrTab(m_txtCod, [this] { lookUp(); });
-    KeyboardPolicy::onHelpKey(m_txtCod, [this] { help(PrinterHelpWindow::Mode::Code, m_txtCod); });
+    const auto chosen = [this](const QString &code) {
+        m_txtCod->setText(code);
+        lookUp();
+    };
+    PrinterHelpKey::attach(m_txtCod, session, messages, PrinterHelpWindow::Mode::Code, chosen);
     KeyboardPolicy::onEnterOrTab(m_txtDes, [this] { confirmDescription(); });
-    KeyboardPolicy::onHelpKey(m_txtDes,
-                              [this] { help(PrinterHelpWindow::Mode::Description, m_txtDes); });
+    PrinterHelpKey::attach(m_txtDes, session, messages, PrinterHelpWindow::Mode::Description,
+                           chosen);
     KeyboardPolicy::closeWindowOnEscape(m_txtDes);
     // As a click on the window's Save, which finds this panel shown.
     KeyboardPolicy::onEnterOrTab(m_cmbTipo, [this] { saveButton()->click(); });
@@ -187,21 +192,6 @@ void PrinterPanel::lookUp()
     m_loaded = record;
     markLoaded(m_txtCod->text());
     m_txtDes->setFocus();
-}
-
-void PrinterPanel::help(PrinterHelpWindow::Mode mode, QLineEdit *field)
-{
-    const std::optional<QString> chosen =
-        PrinterHelpWindow::choosePrinter(m_session, messages(), mode, window());
-    if (chosen) {
-        m_txtCod->setText(*chosen);
-        lookUp();
-        return;
-    }
-    // A description typed is kept; the code field empties as it always has.
-    if (field == m_txtCod)
-        field->clear();
-    field->setFocus();
 }
 
 void PrinterPanel::confirmDescription()

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "gui/PrinterHelpWindow.h"
 #include "gui/WorkPanel.h"
 #include "printers/PrinterRecord.h"
 
@@ -36,7 +35,6 @@ protected:
     void lookUp() override;
 
 private:
-    void help(PrinterHelpWindow::Mode mode, QLineEdit *field);
     void confirmDescription();
     std::optional<qint32> typedCode();
     void refuseCode(bool outOfRange = false);

@@ -37,7 +37,7 @@ QList<QWidget *> ProximityPanel::stopsAfterCommands() const
     return {m_probar};
 }
 
-void ProximityPanel::limpiarProximidad()
+void ProximityPanel::clearFields()
 {
     enableCommands(false, false);
     m_lists.fill();
@@ -76,7 +76,7 @@ bool ProximityPanel::save()
             }) ||
         !written)
         return false;
-    limpiarProximidad();
+    clearFields();
     SaveWarnings::sharedPort(messages(), m_session, QStringLiteral("el lector de proximidad"));
     return true;
 }
@@ -101,7 +101,7 @@ void ProximityPanel::remove()
                 "No se han podido borrar los datos de proximidad; no se ha borrado nada."),
             [this] { ProximityStore(*m_session.main).removeAll(); }))
         return;
-    limpiarProximidad();
+    clearFields();
     // Delete is off now; the lists are where a new setting starts.
     firstField()->setFocus();
 }

@@ -17,7 +17,7 @@ class ProximityPanel : public WorkPanel
 public:
     ProximityPanel(Session &session, MessagePath &messages, QWidget *parent);
 
-    void reset() override { limpiarProximidad(); }
+    void reset() override { clearFields(); }
     QWidget *firstField() const override;
     QList<QWidget *> stopsAfterCommands() const override;
     bool takesSave() const override { return true; }
@@ -26,7 +26,8 @@ public:
     void remove() override;
 
 private:
-    void limpiarProximidad();
+    // limpiar_proximidad
+    void clearFields();
 
     Session &m_session;
     SerialLists m_lists;

@@ -44,7 +44,7 @@ ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
         KeyboardPolicy::onEnterOrTab(m_lists.list(setting), [this, setting] { moveOn(setting); });
 }
 
-void ScalePanel::limpiarBascula()
+void ScalePanel::clearFields()
 {
     enableCommands(false, false);
     m_lists.fill();
@@ -54,7 +54,7 @@ void ScalePanel::limpiarBascula()
 
 void ScalePanel::reset()
 {
-    limpiarBascula();
+    clearFields();
     m_txtCodBas->clear();
 }
 
@@ -116,14 +116,14 @@ void ScalePanel::lookUp()
                              QStringLiteral("No se han podido leer los datos de la báscula."),
                              [&] { stored = ScaleStore(*m_session.main).find(*code); })) {
         if (!editsBeforeKey())
-            limpiarBascula();
+            clearFields();
         m_txtCodBas->setFocus();
         return;
     }
     setEditsBeforeKeyAside();
     // Refilled even for a known code, so that nothing picked before, nor a
     // value the last scale held, stands in for what is stored.
-    limpiarBascula();
+    clearFields();
     if (stored)
         m_lists.show(*stored);
     else

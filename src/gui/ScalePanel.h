@@ -29,7 +29,8 @@ protected:
     void lookUp() override;
 
 private:
-    void limpiarBascula();
+    // limpiar_bascula
+    void clearFields();
     void moveOn(SerialSetting from);
     void startOver();
     void tell(const QString &text);

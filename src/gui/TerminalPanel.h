@@ -1,26 +1,25 @@
 #pragma once
 
-#include "catalogue/CatalogueLink.h"
-#include "db/DbError.h"
+#include "gui/TerminalCatalogueReads.h"
 #include "gui/WorkPanel.h"
 #include "terminal/RegisteredTerminal.h"
-#include "terminal/SendingProfile.h"
 #include "terminal/TerminalRecord.h"
 
 #include <QHash>
 #include <functional>
 #include <optional>
 
-class CatalogueConnection;
+class LinkOptions;
 class MessagePath;
-class QCheckBox;
+class PortDrawerFields;
+class PrinterCodeField;
+class ProfileList;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
-class QRadioButton;
 class Session;
-struct PrinterRecord;
+class ShownOption;
+class TicketOptions;
 
 // frameConfig: one terminal's settings (pconfig), checked against the
 // terminals the suite has registered and filled in from top to bottom with
@@ -40,10 +39,9 @@ public:
     bool save() override;
     void remove() override;
 
-    // Filled once at start-up and never emptied: the language last loaded or
-    // chosen stays for the next terminal.
-    void cargarCmbIdioma();
-    void limpiarConfig();
+    // cargar_cmbIdioma: filled once at start-up and never emptied: the
+    // language last loaded or chosen stays for the next terminal.
+    void loadLanguages();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -54,26 +52,11 @@ protected:
 private:
     void buildFields();
     void connectFields();
-    void cargarCmbCajon();
-    void cargarCmbCajPuerto();
-    void cargarComboPerfil(const QList<SendingProfile> &profiles);
+    // limpiar_config
+    void clearFields();
 
     void showRecord(const TerminalRecord &record);
-    void selectProfile(qint64 profile);
-    void dropUnknownProfile();
-    // Selects the profile, adding it as unknown when the list lacks it.
-    void showProfile(qint64 profile);
 
-    void confirmPrinter();
-    void choosePrinter();
-    void setPrinterCode(const QString &code);
-    // The printer with that code; nothing when there is none. Throws DbError.
-    std::optional<PrinterRecord> findPrinter(const QString &typed);
-    void refusePrinterCode(bool keepText);
-
-    void applyPortNameRule();
-    void confirmPortName();
-    void enterInDrawerKind();
     // Sends the focus to the language list when nothing is chosen there.
     bool chooseLanguageFirst();
     void focusSave();
@@ -82,38 +65,23 @@ private:
     std::optional<TerminalRecord> recordToSave();
     // The code on screen is still registered; the user is told when not.
     bool stillRegistered(const QString &code);
-    // The profiles and the registered terminals in one request while the
-    // user waits; then runs once both are in. A failure is told with failure
-    // as its first line.
+    // The profiles and the registered terminals, shown once both are in;
+    // then runs after. A failure is told with failure as its first line.
     void readCatalogue(const QString &failure, std::function<void()> then);
-    // read on the link's thread, on the catalogue the session names now,
-    // while the user waits; done hears how it ended.
-    void postRead(std::function<void(CatalogueConnection &)> read, CatalogueLink::Done done);
     // The terminal behind a checked code, its registration known.
     void showTerminal(const QString &code);
-    // The server connection's failures: the system database's go through
-    // the panels' common guard.
-    void reportServerFailure(const QString &what, const DbError &error);
 
     Session &m_session;
+    TerminalCatalogueReads m_reads;
     QLineEdit *m_txtCodTPV;
     QLabel *m_lbNomTPV;
-    QLineEdit *m_txtCodImp;
-    QLabel *m_lbDesImp;
-    QLineEdit *m_txtNomPuerto;
-    QComboBox *m_cmbCajon;
-    QComboBox *m_cmbCajPuerto;
-    QCheckBox *m_logo;
-    QCheckBox *m_siempre2;
-    QCheckBox *m_siempre;
-    QCheckBox *m_agrupar;
-    QCheckBox *m_suprimir;
+    PrinterCodeField *m_printer;
+    PortDrawerFields *m_port;
+    TicketOptions *m_options;
     QComboBox *m_cmbIdioma;
-    QComboBox *m_comboPerfil;
-    QRadioButton *m_option1;
-    QCheckBox *m_chkCash;
-    QCheckBox *m_checkProxi;
-    QLineEdit *m_txtCash;
+    ProfileList *m_comboPerfil;
+    ShownOption *m_option1;
+    LinkOptions *m_links;
     // The terminal's row as loaded; nothing for a new one or when nothing is.
     std::optional<TerminalRecord> m_loaded;
     std::optional<QHash<QString, RegisteredTerminal>> m_registered;

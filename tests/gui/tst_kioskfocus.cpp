@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "Controls.h"
 #include "RealKeyboard.h"
 #include "SiteFixture.h"
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void unreachableServerIsRepairedByKeyboard();
     void keysTypedAheadNeverActBehindAQuestion_data();
     void keysTypedAheadNeverActBehindAQuestion();
+    void terminalEnterChainWithTheHelpList();
+    void terminalTabVisitsTheFieldsInTheirOrder();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -47,6 +50,8 @@ private:
     // Until the window is active again, with the focus on expected.
     void expectFocusBackOn(const QString &expected);
     void unlockAndOpen(const QString &navigation);
+    // The terminal panel open, its code typed and confirmed.
+    void openTerminal(const QString &code);
 
     std::unique_ptr<SiteFixture> site;
     std::unique_ptr<MainWindow> window;
@@ -276,6 +281,78 @@ void TestKioskFocus::keysTypedAheadNeverActBehindAQuestion()
     QCOMPARE(stored.value("prnDes").toString(), "Epson TM-T20IIIX");
     QCOMPARE(stored.value("prnTipo").toString(), "0");
     expectFocusBackOn("txtCod");
+}
+
+void TestKioskFocus::openTerminal(const QString &code)
+{
+    unlockAndOpen("PushButton2");
+    QVERIFY(waitForCatalogue(window->session()));
+    expectFocusBackOn("txtCodTPV");
+    QTest::keyClicks(QApplication::focusWidget(), code);
+    type(Qt::Key_Return);
+    QVERIFY(waitForCatalogue(window->session()));
+    expectFocusBackOn("txtCodImp");
+    seen.clear();
+}
+
+void TestKioskFocus::terminalEnterChainWithTheHelpList()
+{
+    openTerminal("3");
+    // Given up: the code stays empty, the focus where it was.
+    keys << Qt::Key_Escape;
+    type(Qt::Key_F1);
+    expectFocusBackOn("txtCodImp");
+    QVERIFY(child<QLineEdit>("txtCodImp")->text().isEmpty());
+    // Chosen: the code is checked as if typed, and the chain goes on.
+    type(Qt::Key_F1);
+    expectFocusBackOn("txtNomPuerto");
+    QCOMPARE(seen, QStringList({"ayuda_printer", "ayuda_printer"}));
+    const QString printer = child<QLineEdit>("txtCodImp")->text();
+    QVERIFY(!printer.isEmpty());
+    QVERIFY(!child<QLabel>("lbDesImp")->text().isEmpty());
+
+    QTest::keyClicks(QApplication::focusWidget(), "LPT1");
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("cmbCajon"));
+    // No drawer port to choose and no language yet: the language first.
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("cmbIdioma"));
+    type(Qt::Key_Down);
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("cmdGuardar"));
+    type(Qt::Key_Return);
+    expectFocusBackOn("txtCodTPV");
+
+    const auto system = site->openSystem();
+    const Recordset row = system->query("SELECT pconfCod, pconfPuerto FROM pconfig");
+    QVERIFY(!row.atEnd());
+    QCOMPARE(row.value("pconfCod").toString(), printer);
+    QCOMPARE(row.value("pconfPuerto").toString(), "LPT1");
+}
+
+void TestKioskFocus::terminalTabVisitsTheFieldsInTheirOrder()
+{
+    openTerminal("3");
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    type(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child("txtNomPuerto"));
+    QTest::keyClicks(QApplication::focusWidget(), "LPT1");
+    type(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), child("cmbCajon"));
+
+    // The drawer's port only for a drawer on a serial port, the profile
+    // list only for a terminal that takes remote orders; Telecomanda never.
+    QStringList expected{"logo",      "siempre2",    "siempre",  "agrupar",    "suprimir",
+                         "cmbIdioma", "ComboPerfil", "chk_cash", "CheckProxi", "txt_cash"};
+    if (!child("ComboPerfil")->isEnabled())
+        expected.removeOne("ComboPerfil");
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        type(Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited, expected);
+    QVERIFY(seen.isEmpty());
 }
 
 QTEST_MAIN(TestKioskFocus)

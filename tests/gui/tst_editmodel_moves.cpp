@@ -1,0 +1,434 @@
+#include "EditModelTest.h"
+
+void TestEditModel::storedRowMovedSinceTheLoad_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("shownField");
+    QTest::addColumn<QString>("shown");
+    const QString changed =
+        " ha cambiado en la base de datos desde que se cargó. ¿Desea reemplazarla?";
+    const QString appeared =
+        " ha sido grabada por otro programa después de cargarla. ¿Desea reemplazarla?";
+    const QString gone =
+        " ha sido eliminada por otro programa después de cargarla. ¿Desea grabarla de nuevo?";
+    const QString printer3 = "3,'Star serie 3','0'";
+    const QString terminal1 = "'1',3,'LPT2','1'";
+    const QString scale8 = "8,1,9600";
+    const QStringList cash{"rutafichero"};
+    // What the other program does; then what is stored after "No" (and what
+    // the panel shows of it) and after "Sí".
+    const struct
+    {
+        const char *panel;
+        const char *kind;
+        QString code;
+        QString before;
+        QString change;
+        QString record;
+        QString table;
+        QStringList columns;
+        QStringList theirs;
+        QStringList mine;
+        QString shownField;
+        QString shown;
+    } cases[] = {
+        {"printers",
+         "changed",
+         "5",
+         "",
+         "UPDATE printer SET prnDes = 'Suya' WHERE prnCod = 5",
+         "La impresora 5" + changed,
+         "printer",
+         kPrinterColumns,
+         {printer3, "5,'Suya','1'"},
+         {printer3, "5,'Mía','2'"},
+         "txtDes",
+         "Suya"},
+        {"printers",
+         "inserted",
+         "9",
+         "",
+         "INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (9, 'Suya', '1')",
+         "La impresora 9" + appeared,
+         "printer",
+         kPrinterColumns,
+         {printer3, "5,'Star serie 5','1'", "9,'Suya','1'"},
+         {printer3, "5,'Star serie 5','1'", "9,'Mía','2'"},
+         "txtDes",
+         "Suya"},
+        {"printers",
+         "deleted",
+         "5",
+         "",
+         "DELETE FROM printer WHERE prnCod = 5",
+         "La impresora 5" + gone,
+         "printer",
+         kPrinterColumns,
+         {printer3},
+         {printer3, "5,'Mía','2'"},
+         "txtDes",
+         ""},
+        {"terminals",
+         "changed",
+         "3",
+         "",
+         "UPDATE pconfig SET pconfidioma = '3' WHERE pconfTpv = '3'",
+         "La configuración del TPV 3" + changed,
+         "pconfig",
+         kTerminalColumns,
+         {"'3',5,'LPT1','3'", terminal1},
+         {"'3',3,'COM2','2'", terminal1},
+         "txtNomPuerto",
+         "LPT1"},
+        {"terminals",
+         "inserted",
+         "2",
+         "",
+         "INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconfidioma) "
+         "VALUES ('2', 5, 'SUYO', '0', '3')",
+         "La configuración del TPV 2" + appeared,
+         "pconfig",
+         kTerminalColumns,
+         {"'3',5,'LPT1','0'", terminal1, "'2',5,'SUYO','3'"},
+         {"'3',5,'LPT1','0'", terminal1, "'2',3,'COM2','2'"},
+         "txtNomPuerto",
+         "SUYO"},
+        // A terminal without a row keeps what the panel shows: what was loaded.
+        {"terminals",
+         "deleted",
+         "3",
+         "",
+         "DELETE FROM pconfig WHERE pconfTpv = '3'",
+         "La configuración del TPV 3" + gone,
+         "pconfig",
+         kTerminalColumns,
+         {terminal1},
+         {terminal1, "'3',3,'COM2','2'"},
+         "txtNomPuerto",
+         "LPT1"},
+        {"scale",
+         "changed",
+         "7",
+         "",
+         "UPDATE bascula SET BasCom = 4 WHERE BasCod = 7",
+         "La báscula 7" + changed,
+         "bascula",
+         kScaleColumns,
+         {"7,4,1200", scale8},
+         {"7,1,9600", scale8},
+         "cmbCOM",
+         "COM 4"},
+        {"scale",
+         "inserted",
+         "9",
+         "",
+         "INSERT INTO bascula (BasCod, BasCom, BasVel, BasBd, BasPar, BasStop) "
+         "VALUES (9, 3, 2400, 8, 'n', 1)",
+         "La báscula 9" + appeared,
+         "bascula",
+         kScaleColumns,
+         {"7,2,1200", scale8, "9,3,2400"},
+         {"7,2,1200", scale8, "9,1,9600"},
+         "cmbCOM",
+         "COM 3"},
+        {"scale",
+         "deleted",
+         "7",
+         "",
+         "DELETE FROM bascula WHERE BasCod = 7",
+         "La báscula 7" + gone,
+         "bascula",
+         kScaleColumns,
+         {scale8},
+         {scale8, "7,1,9600"},
+         "cmbCOM",
+         ""},
+        {"reader",
+         "changed",
+         "",
+         "",
+         "UPDATE proximidad SET Puerto = 4",
+         "La configuración del lector de proximidad" + changed,
+         "proximidad",
+         kReaderColumns,
+         {"4,9600,8,'N',1"},
+         {"5,19200,7,'P',2"},
+         "cbCOM",
+         "COM 4"},
+        {"reader",
+         "inserted",
+         "",
+         "DELETE FROM proximidad",
+         "INSERT INTO proximidad (Puerto, Velocidad, BitsDatos, Paridad, BitsParada) "
+         "VALUES (3, 9600, 8, 'N', 1)",
+         "La configuración del lector de proximidad" + appeared,
+         "proximidad",
+         kReaderColumns,
+         {"3,9600,8,'N',1"},
+         {"5,19200,7,'P',2"},
+         "cbCOM",
+         "COM 3"},
+        {"reader",
+         "deleted",
+         "",
+         "",
+         "DELETE FROM proximidad",
+         "La configuración del lector de proximidad" + gone,
+         "proximidad",
+         kReaderColumns,
+         {},
+         {"5,19200,7,'P',2"},
+         "cbCOM",
+         ""},
+        {"cash link",
+         "changed",
+         "",
+         "",
+         "UPDATE Cashconnect SET rutafichero = 'X:\\OTRO'",
+         "La ruta del fichero de enlace" + changed,
+         "Cashconnect",
+         cash,
+         {"'X:\\OTRO'"},
+         {"'D:\\MIA'"},
+         "txt_cash1",
+         "X:\\OTRO"},
+        {"cash link",
+         "inserted",
+         "",
+         "DELETE FROM Cashconnect",
+         "INSERT INTO Cashconnect (rutafichero) VALUES ('X:\\OTRO')",
+         "La ruta del fichero de enlace" + appeared,
+         "Cashconnect",
+         cash,
+         {"'X:\\OTRO'"},
+         {"'D:\\MIA'"},
+         "txt_cash1",
+         "X:\\OTRO"},
+        {"cash link",
+         "deleted",
+         "",
+         "",
+         "DELETE FROM Cashconnect",
+         "La ruta del fichero de enlace" + gone,
+         "Cashconnect",
+         cash,
+         {},
+         {"'D:\\MIA'"},
+         "txt_cash1",
+         "C:\\TALPIRON\\TPV\\RUTACASH\\"},
+    };
+    for (const auto &c : cases) {
+        QTest::addRow("%s, %s, no", c.panel, c.kind)
+            << c.panel << c.code << c.before << c.change << c.record << int(MessagePath::Answer::No)
+            << c.table << c.columns << c.theirs << c.shownField << c.shown;
+        QTest::addRow("%s, %s, yes", c.panel, c.kind)
+            << c.panel << c.code << c.before << c.change << c.record
+            << int(MessagePath::Answer::Yes) << c.table << c.columns << c.mine << c.shownField
+            << c.shown;
+    }
+}
+
+void TestEditModel::storedRowMovedSinceTheLoad()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(QString, code);
+    QFETCH(QString, before);
+    QFETCH(QString, change);
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, shownField);
+    QFETCH(QString, shown);
+    if (!before.isEmpty())
+        other->execute(before);
+    load(panel, code);
+    fillMine(panel);
+    other->execute(change);
+    messages->shown.clear();
+    messages->asked.clear();
+    messages->answers << MessagePath::Answer(answer);
+    child<QPushButton>(panel == "cash link" ? "PushButton6" : "cmdGuardar")->click();
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(messages->asked[0].text, question);
+    QCOMPARE(rows(table, columns), stored);
+    if (MessagePath::Answer(answer) == MessagePath::Answer::No) {
+        // Shown as it is now, and never said to be saved.
+        auto *list = qobject_cast<QComboBox *>(child(shownField));
+        QCOMPARE(list ? list->currentText() : field(shownField)->text(), shown);
+        QVERIFY(!messages->texts().contains("datos grabados"));
+    }
+}
+
+void TestEditModel::deleteWithEditsAndAnotherCodeTyped_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("extraRows");
+    QTest::addColumn<QList<MessagePath::Answer>>("answers");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("stored");
+    const QList<MessagePath::Answer> letGoThenDelete{MessagePath::Answer::No,
+                                                     MessagePath::Answer::Yes};
+    QTest::newRow("printer") << "printers"
+                             << "3"
+                             << "" << letGoThenDelete
+                             << QStringList{kUnsaved,
+                                            "La impresora 5 («Star serie 5») la usa el TPV 3. "
+                                            "¿Desea eliminarla?"}
+                             << "printer" << kPrinterColumns << QStringList{"3,'Star serie 3','0'"};
+    QTest::newRow("printer, cancel")
+        << "printers"
+        << "3"
+        << "" << QList<MessagePath::Answer>{MessagePath::Answer::Cancel} << QStringList{kUnsaved}
+        << "printer" << kPrinterColumns
+        << QStringList{"3,'Star serie 3','0'", "5,'Star serie 5','1'"};
+    // Every row of the code goes, and the question says so.
+    QTest::newRow("terminal with three rows")
+        << "terminals"
+        << "1"
+        << "INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto) VALUES ('3', 5, 'B'), "
+           "('3', 5, 'C')"
+        << letGoThenDelete
+        << QStringList{kUnsaved, "¿Eliminar la configuración del TPV 3 («Comedor»)?\nEstá "
+                                 "guardada en 3 filas y se eliminarán las 3."}
+        << "pconfig" << kTerminalColumns << QStringList{"'1',3,'LPT2','1'"};
+    QTest::newRow("scale") << "scale"
+                           << "8"
+                           << "" << letGoThenDelete
+                           << QStringList{kUnsaved, "¿Eliminar la báscula 7?"} << "bascula"
+                           << kScaleColumns << QStringList{"8,1,9600"};
+}
+
+void TestEditModel::deleteWithEditsAndAnotherCodeTyped()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(QString, typed);
+    QFETCH(QString, extraRows);
+    QFETCH(QList<MessagePath::Answer>, answers);
+    QFETCH(QStringList, asked);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, stored);
+    if (!extraRows.isEmpty())
+        other->execute(extraRows);
+    loadAndEdit(panel);
+    const QString keyField = panel == "printers"    ? "txtCod"
+                             : panel == "terminals" ? "txtCodTPV"
+                                                    : "txtCodBas";
+    const QString loaded = field(keyField)->text();
+    // Another code typed over the loaded one, never looked up.
+    typeInto(keyField, typed);
+    messages->answers = answers;
+    child<QPushButton>("cmdEliminar")->click();
+    QStringList texts;
+    for (const auto &question : messages->asked)
+        texts << question.text;
+    QCOMPARE(texts, asked);
+    QCOMPARE(rows(table, columns), stored);
+    if (answers.constFirst() == MessagePath::Answer::Cancel) {
+        // Where the user was: the edits beside the code they belong to.
+        QCOMPARE(field(keyField)->text(), loaded);
+        QCOMPARE(field("txtDes")->text(), "Star serie 5 EDIT");
+    }
+}
+
+void TestEditModel::terminalUnregisteredAfterThePanelOpened()
+{
+    REQUIRE_STAND_IN();
+    window.reset();
+    other.reset();
+    site = std::make_unique<SiteFixture>();
+    OwnCatalogue catalogue(site->options());
+    site->createSqlSite(catalogue.name());
+    window = openWorkingWindow(site->options(), *messages);
+    QVERIFY(window);
+    other = site->openSystem();
+    other->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (3, 'Star', '0')");
+    open("PushButton2");
+    enter("txtCodTPV", "4");
+    QVERIFY(waitForCatalogue(window->session()));
+    QCOMPARE(child<QLabel>("lbNomTPV")->text(), "Terraza");
+    enter("txtCodImp", "3");
+    enter("txtNomPuerto", "LPT1");
+    child<QComboBox>("cmbIdioma")->setCurrentIndex(0);
+    messages->shown.clear();
+
+    // The suite removes the terminal while the panel shows it.
+    catalogue.connection().execute("DELETE FROM icierre WHERE cierreCod = '4'");
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(messages->texts(), QStringList{"El TPV no está registrado"});
+    QVERIFY(rows("pconfig", {"pconfTpv"}).isEmpty());
+    QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
+
+    // Registered again: the same press saves.
+    catalogue.connection().execute("INSERT INTO icierre VALUES ('4', 'Terraza', false)");
+    messages->shown.clear();
+    child<QPushButton>("cmdGuardar")->click();
+    QVERIFY(messages->shown.isEmpty());
+    QCOMPARE(rows("pconfig", {"pconfTpv", "pconfPuerto"}), QStringList{"'4','LPT1'"});
+    window.reset();
+}
+
+void TestEditModel::choicesBeforeTheCodeGoWithIt_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QStringList>("stored");
+    // The profile goes with terminal 3, whose other columns stay as stored.
+    QTest::newRow("terminal profile")
+        << "terminals"
+        << "pconfig" << QStringList{"pconfTpv", "pconfPuerto", "pconfidioma", "idperfil"}
+        << QStringList{"'3','LPT1','0',5", "'1','LPT2','1',NULL"};
+    QTest::newRow("scale speed") << "scale"
+                                 << "bascula" << kScaleColumns
+                                 << QStringList{"7,2,4800", "8,1,9600"};
+}
+
+void TestEditModel::choicesBeforeTheCodeGoWithIt()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, panel);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, stored);
+    // On an empty panel, a choice before any code: nothing else there could
+    // be saved, so a question would offer a "Sí" that cannot succeed.
+    if (panel == "terminals") {
+        open("PushButton2");
+        auto *profiles = child<QComboBox>("ComboPerfil");
+        profiles->setCurrentIndex(profiles->findText("5  Sala"));
+        enter("txtCodTPV", "3");
+        QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
+        QCOMPARE(profiles->currentText(), "5  Sala");
+    } else {
+        open("PushButton3");
+        child<QComboBox>("cmbVel")->setCurrentText("4800");
+        enter("txtCodBas", "7");
+        QCOMPARE(child<QComboBox>("cmbCOM")->currentText(), "COM 2");
+        QCOMPARE(child<QComboBox>("cmbVel")->currentText(), "4800");
+    }
+    QVERIFY(messages->asked.isEmpty());
+    QVERIFY(messages->shown.isEmpty());
+    // Still an edit, kept until saved or let go.
+    messages->answers << MessagePath::Answer::Cancel;
+    open("PushButton1");
+    QCOMPARE(messages->asked.size(), 1);
+    child<QPushButton>("cmdGuardar")->click();
+    QCOMPARE(messages->asked.size(), 1);
+    QCOMPARE(rows(table, columns), stored);
+}
