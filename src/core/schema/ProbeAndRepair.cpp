@@ -53,7 +53,7 @@ ProbeResult ProbeAndRepair::run() const
     const Repair *repair = nullptr;
     try {
         m_connection.query(m_probe);
-        return {Kind::Present, DbCondition::Other};
+        return {Kind::Present, DbCondition::Other, {}};
     } catch (const DbError &error) {
         passOnLocked(error);
         condition = error.condition();
@@ -61,13 +61,13 @@ ProbeResult ProbeAndRepair::run() const
         if (!repair) {
             qCWarning(lcSchema).noquote()
                 << "probe failed, left for the next start:" << error.describe();
-            return {Kind::ProbeFailed, condition};
+            return {Kind::ProbeFailed, condition, {}};
         }
     }
 
     if (m_gate && !m_gate->open()) {
         qCWarning(lcSchema).noquote() << repair->what << "withheld: no backup";
-        return {Kind::Withheld, condition};
+        return {Kind::Withheld, condition, {}};
     }
     try {
         Transaction transaction(m_connection);
@@ -91,5 +91,5 @@ ProbeResult ProbeAndRepair::run() const
         return {Kind::RepairFailed, condition, error.engineText()};
     }
     qCInfo(lcSchema).noquote() << repair->what << "done";
-    return {Kind::Repaired, condition};
+    return {Kind::Repaired, condition, {}};
 }
