@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QThread>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -154,13 +155,18 @@ int main(int argc, char *argv[])
                     static_cast<long long>(login.serverMs));
     }
 
-    control<QLineEdit>(window.get(), "txacceso")->setText(QStringLiteral("KDWZ4"));
-    control<QPushButton>(window.get(), "btaceptar")->click();
-    const Step steps[] = {
-        measure("\"Siguiente >>\", nothing changed", relay,
-                [&] { control<QPushButton>(window.get(), "cmdSiguiente")->click(); }),
-        measure("opening the terminals panel", relay,
-                [&] { control<QPushButton>(window.get(), "PushButton2")->click(); }),
+    const auto enter = [&window] {
+        control<QLineEdit>(window.get(), "txacceso")->setText(QStringLiteral("KDWZ4"));
+        control<QPushButton>(window.get(), "btaceptar")->click();
+    };
+    const auto next = [&window] { control<QPushButton>(window.get(), "cmdSiguiente")->click(); };
+    const auto openTerminals = [&window] {
+        control<QPushButton>(window.get(), "PushButton2")->click();
+    };
+    enter();
+    std::vector<Step> steps{
+        measure("\"Siguiente >>\", nothing changed", relay, next),
+        measure("opening the terminals panel", relay, openTerminals),
         measure("loading a terminal", relay,
                 [&] {
                     auto *code = control<QLineEdit>(window.get(), "txtCodTPV");
@@ -179,6 +185,19 @@ int main(int argc, char *argv[])
                     control<QPushButton>(window.get(), "PushButton2")->click();
                 }),
     };
+    // Again in a window of its own, after a connection test has put a
+    // connection of its own in place.
+    window.reset();
+    timeToKeys([&] {
+        window = std::make_unique<MainWindow>(options, &messages);
+        return window->start() == Outcome::Continue ? window.get() : nullptr;
+    });
+    measure("start-up login", relay, [] {});
+    enter();
+    steps.push_back(measure("\"..\", the same names", relay,
+                            [&] { control<QPushButton>(window.get(), "cmdprobarCon")->click(); }));
+    steps.push_back(measure("\"Siguiente >>\" after \"..\"", relay, next));
+    steps.push_back(measure("opening the terminals panel then", relay, openTerminals));
     for (const Step &step : steps)
         std::printf("%-34s %12d %12lld\n", step.action, step.roundTrips,
                     static_cast<long long>(step.serverMs));

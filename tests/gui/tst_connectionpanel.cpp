@@ -118,7 +118,22 @@ void TestConnectionPanel::connectionTest()
     QFETCH(QString, catalogueText);
     QFETCH(QString, expected);
     open();
+    Session &session = window->session();
+    QVERIFY(waitForCatalogue(session));
     messages->shown.clear();
+    // What the link holds just after the test has answered, heard once that
+    // answer is out of the way: a connection put in place is read once in
+    // the background, as the start-up's is, so the terminal panel finds the
+    // driver's column lookups done.
+    std::optional<bool> warming;
+    QObject heard;
+    connect(
+        &session.catalogue, &CatalogueLink::userWaitChanged, &heard,
+        [&warming, &session](bool waiting) {
+            if (!waiting)
+                warming = !session.catalogue.idle();
+        },
+        Qt::QueuedConnection);
     server()->setText(serverText);
     catalogue()->setText(catalogueText);
     auto *test = child<QPushButton>("cmdprobarCon");
@@ -127,10 +142,13 @@ void TestConnectionPanel::connectionTest()
     QVERIFY(child("lbConeccion")->isVisible());
     QCOMPARE(catalogue()->text(), catalogueText.toUpper());
     QTest::mouseRelease(test, Qt::LeftButton);
-    QVERIFY(waitForCatalogue(window->session()));
+    QVERIFY(waitForCatalogue(session));
     QCOMPARE(status(), expected);
     QVERIFY(messages->shown.isEmpty());
-    QCOMPARE(catalogueState(window->session()).open, expected == QLatin1String("Conectado"));
+    const bool connected = expected == QLatin1String("Conectado");
+    QVERIFY(QTest::qWaitFor([&warming] { return warming.has_value(); }));
+    QCOMPARE(*warming, connected);
+    QCOMPARE(catalogueState(session).open, connected);
     // Leaving the button hides the result.
     test->setFocus();
     server()->setFocus();

@@ -27,6 +27,8 @@ namespace {
 const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmsszzz");
 // Beside each copy: what it was taken before.
 const QString kReasonSuffix = QStringLiteral(".motivo");
+// Beside a copy that checked good: the file as it was when it did.
+const QString kCheckedSuffix = QStringLiteral(".comprobada");
 // Wider sequences are written as they are.
 constexpr int kSequenceWidth = 6;
 
@@ -191,6 +193,62 @@ std::optional<QString> copyAndCheck(sqlite3 *database, const QString &target)
     return std::nullopt;
 }
 
+// What the file is now, as far as stat() tells without reading it: its
+// size, its inode, and the times of its last write and of its last change of
+// any kind. The change time cannot be set back by anyone, so a copy written
+// to after its check, even with its size and modification time put back,
+// never matches what was remembered.
+std::optional<QByteArray> identityOf(const QString &copy)
+{
+    struct stat status
+    {
+    };
+    if (::stat(encoded(copy).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return QStringLiteral("bien %1 %2 %3.%4 %5.%6\n")
+        .arg(status.st_size)
+        .arg(status.st_ino)
+        .arg(status.st_mtim.tv_sec)
+        .arg(status.st_mtim.tv_nsec, 9, 10, QChar(u'0'))
+        .arg(status.st_ctim.tv_sec)
+        .arg(status.st_ctim.tv_nsec, 9, 10, QChar(u'0'))
+        .toUtf8();
+}
+
+// The copy is what it was when it last checked good: anything else, a
+// remembered line missing, unreadable or of another file, is a doubt.
+bool checkedBefore(const QString &copy)
+{
+    const std::optional<QByteArray> now = identityOf(copy);
+    QFile remembered(copy + kCheckedSuffix);
+    return now && remembered.open(QIODevice::ReadOnly) && remembered.read(256) == *now;
+}
+
+// Checks copy and remembers a good result beside it; a broken one is
+// checked again every time, so nothing transient is remembered.
+std::optional<QString> checkAndRemember(const QString &copy)
+{
+    // Taken before the check: a write during it makes the line stale.
+    const std::optional<QByteArray> before = identityOf(copy);
+    std::optional<QString> problem = Backup::problemWith(copy);
+    if (problem || !before) {
+        ::unlink(encoded(copy + kCheckedSuffix).constData());
+        return problem;
+    }
+    QSaveFile line(copy + kCheckedSuffix);
+    if (!line.open(QIODevice::WriteOnly) || line.write(*before) < 0 || !line.commit())
+        qCWarning(lcBackup).noquote()
+            << "cannot remember that" << copy << "checked good:" << line.errorString();
+    return problem;
+}
+
+// What is kept beside a copy goes with it.
+void removeBeside(const QString &copy)
+{
+    ::unlink(encoded(copy + kReasonSuffix).constData());
+    ::unlink(encoded(copy + kCheckedSuffix).constData());
+}
+
 QString reasonOf(const QString &copy)
 {
     QFile file(copy + kReasonSuffix);
@@ -217,11 +275,14 @@ void removeLeftovers(const QString &database)
                                                  base + QStringLiteral(".*.bak-shm")},
                                                 files))
         removeFile(folder, name);
-    // A reason is written after its copy is named and removed after it.
-    for (const QString &name :
-         folder.entryList({base + QStringLiteral(".*.bak") + kReasonSuffix}, files)) {
-        if (!folder.exists(name.chopped(kReasonSuffix.size())))
-            removeFile(folder, name);
+    // A reason or a check is written after its copy is named and removed
+    // after it.
+    for (const QString &suffix : {kReasonSuffix, kCheckedSuffix}) {
+        for (const QString &name :
+             folder.entryList({base + QStringLiteral(".*.bak") + suffix}, files)) {
+            if (!folder.exists(name.chopped(suffix.size())))
+                removeFile(folder, name);
+        }
     }
 }
 
@@ -280,7 +341,9 @@ std::optional<QString> name(const QString &copy, QString *problem)
             return std::nullopt;
         }
     }
-    // The name is ours: a reason already there is one whose copy is gone.
+    // The name is ours: a reason or a check already there is one whose copy
+    // is gone.
+    ::unlink(encoded(target + kCheckedSuffix).constData());
     QSaveFile why(target + kReasonSuffix);
     if (!why.open(QIODevice::WriteOnly) || why.write(pending.reason.toUtf8() + '\n') < 0 ||
         !why.commit())
@@ -299,7 +362,7 @@ void discard(const QString &copy)
         return;
     if (::unlink(encoded(copy).constData()) == 0)
         qCInfo(lcBackup).noquote() << "removed" << copy << "; the change it was made for failed";
-    ::unlink(encoded(copy + kReasonSuffix).constData());
+    removeBeside(copy);
 }
 
 Pruned keep(const QString &copy)
@@ -323,7 +386,9 @@ Pruned keep(const QString &copy)
             ++good;
             continue;
         }
-        if (const auto why = problemWith(path)) {
+        // Older copies checked good once are not read again while they are
+        // untouched: an import would otherwise read every one of them.
+        if (const auto why = checkedBefore(path) ? std::nullopt : checkAndRemember(path)) {
             pruned.broken
                 << QStringLiteral("la copia %1 no sirve: %2").arg(it->file.fileName(), *why);
             continue;
@@ -331,7 +396,7 @@ Pruned keep(const QString &copy)
         if (good++ < kKept)
             continue;
         if (QFile::remove(path)) {
-            QFile::remove(path + kReasonSuffix);
+            removeBeside(path);
             pruned.removed << it->file.fileName();
             qCInfo(lcBackup).noquote() << "removed the old copy" << it->file.fileName();
         }
@@ -350,7 +415,7 @@ QList<Info> list(const QString &database)
         info.size = copy.file.size();
         info.stamp = QDateTime::fromString(copy.stamp, kStampFormat);
         info.reason = reasonOf(info.path);
-        info.problem = problemWith(info.path);
+        info.problem = checkAndRemember(info.path);
         if (!info.problem) {
             SqliteFile db;
             db.openUnchanging(info.path);

@@ -80,21 +80,25 @@ void MainConnection::openCatalogueLater(std::function<void(const std::optional<D
         [wanted](CatalogueConnection &catalogue) { catalogue.open(wanted); },
         [&link, wanted, done = std::move(done)](const LinkReply &reply) {
             done(reply.error);
-            if (!reply.done())
-                return;
-            // Some drivers look a table's columns up the first time it is
-            // read, a round trip each: done now, while the user types the
-            // password, rather than when the terminal panel opens. What it
-            // finds wrong is said there.
-            link.post(
-                CatalogueLink::Kind::Read,
-                [wanted](CatalogueConnection &catalogue) {
-                    // Not once a test has put another connection in its place.
-                    if (catalogue.isOpenOn(wanted))
-                        TerminalCatalogue::read(catalogue);
-                },
-                nullptr);
+            // While the user types the password.
+            if (reply.done())
+                warmUp(link, wanted);
         });
+}
+
+void MainConnection::warmUp(CatalogueLink &link, const QString &wanted)
+{
+    // Some drivers look a table's columns up the first time it is read on a
+    // connection, a round trip each: done now, in the background, rather
+    // than when the terminal panel opens. What it finds wrong is said there.
+    link.post(
+        CatalogueLink::Kind::Read,
+        [wanted](CatalogueConnection &catalogue) {
+            // Not once a test has put another connection in its place.
+            if (catalogue.isOpenOn(wanted))
+                TerminalCatalogue::read(catalogue);
+        },
+        nullptr);
 }
 
 Outcome MainConnection::offerRepair(const DbError &error)
@@ -144,8 +148,12 @@ void MainConnection::testConnection(const QString &server, const QString &catalo
     m_session.catalogue.post(
         CatalogueLink::Kind::Login,
         [wanted, reuse](CatalogueConnection &connection) { connection.open(wanted, reuse); },
-        [this, server, catalogue, done = std::move(done)](const LinkReply &reply) {
+        [this, wanted, server, catalogue, done = std::move(done)](const LinkReply &reply) {
             done(tested(reply, server, catalogue));
+            // The connection in place is a new one, cold as the start-up's
+            // was.
+            if (reply.done())
+                warmUp(m_session.catalogue, wanted);
         },
         CatalogueLink::Wait::User);
 }

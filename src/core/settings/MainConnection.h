@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class CatalogueLink;
 class DbError;
 struct LinkReply;
 class MessagePath;
@@ -50,6 +51,9 @@ public:
     const QString &lastCause() const { return m_lastCause; }
 
 private:
+    // Reads the catalogue once in the background on the connection opened
+    // on wanted, giving way to anything the user asks for.
+    static void warmUp(CatalogueLink &link, const QString &wanted);
     void showNoConnection(const DbError &error);
     void showNotSqlite();
     static bool isNotSqlite(const DbError &error);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,6 +31,10 @@ private Q_SLOTS:
     void aLinkAtTheNameIsNeverFollowed();
     void brokenCopiesNeverPushGoodOnesOut();
     void aWalSiteLeavesNothingBesideItsCopies();
+    void anUntouchedCopyIsCheckedOnce();
+    void aCopyInDoubtIsCheckedAgain_data();
+    void aCopyInDoubtIsCheckedAgain();
+    void theCheckGoesWithItsCopy();
     void copyThatCannotBeMadeIsSaid();
     void hostileFilesAreNotRestored_data();
     void hostileFilesAreNotRestored();
@@ -60,6 +65,17 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write("SQLite format 3", 15) != 15)
             qWarning("cannot write %s", qPrintable(path));
         return path;
+    }
+    // The inode of what is remembered of copy's check: a new one, or none,
+    // when it was checked again.
+    static ino_t checkOf(const QString &copy)
+    {
+        struct stat status
+        {
+        };
+        return ::stat(QFile::encodeName(copy + ".comprobada").constData(), &status) == 0
+                   ? status.st_ino
+                   : 0;
     }
     // A system database built by SQL, as another program could leave one.
     QString fileWith(const QStringList &statements) const;
@@ -122,8 +138,10 @@ void TestBackup::copiesAreConsistentAndPrunedToFive()
                                           "TLPNSYS.MDB.000002.20261212-100001000.bak",
                                           "TLPNSYS.MDB.000001.20261212-100000000.bak"}));
 
-    QCOMPARE(copies().size(), 2 * Backup::kKept);
+    // Each with why it was taken, and the older ones with their check.
+    QCOMPARE(copies().size(), 3 * Backup::kKept - 1);
     QCOMPARE(copies().first(), QStringLiteral("TLPNSYS.MDB.000004.20261212-100003000.bak"));
+    QCOMPARE(copies().filter(".comprobada").size(), Backup::kKept - 1);
     QVERIFY(!Backup::problemWith(last));
     const QList<Backup::Info> listed = Backup::list(site->systemPath());
     QCOMPARE(listed.size(), Backup::kKept);
@@ -291,6 +309,102 @@ void TestBackup::aWalSiteLeavesNothingBesideItsCopies()
     const QStringList beside =
         QDir(folder()).entryList({"TLPNSYS.MDB.*-wal", "TLPNSYS.MDB.*-shm"}, QDir::Files);
     QVERIFY2(beside.isEmpty(), qPrintable(beside.join(' ')));
+}
+
+void TestBackup::anUntouchedCopyIsCheckedOnce()
+{
+    const QString older = make(start);
+    Backup::keep(make(start.addSecs(1)));
+    const ino_t checked = checkOf(older);
+    QVERIFY(checked != 0);
+    Backup::keep(make(start.addSecs(2)));
+    QCOMPARE(checkOf(older), checked);
+    // The listing checks them all, and remembers what it found.
+    Backup::list(site->systemPath());
+    QVERIFY(checkOf(older) != checked);
+    QVERIFY(checkOf(older) != 0);
+}
+
+void TestBackup::aCopyInDoubtIsCheckedAgain_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("broken");
+    // Damaged after its check, its size and modification time put back as
+    // they were: only its change time, which no one can set back, tells.
+    QTest::newRow("damaged, size and time as before") << "damage" << true;
+    QTest::newRow("another copy's check beside it") << "other" << false;
+    QTest::newRow("check cut short") << "cut" << false;
+    QTest::newRow("check not a line of ours") << "garbled" << false;
+}
+
+void TestBackup::aCopyInDoubtIsCheckedAgain()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, broken);
+    const QString older = make(start);
+    const QString other = make(start.addSecs(1));
+    Backup::keep(make(start.addSecs(2)));
+    const ino_t checked = checkOf(older);
+    QVERIFY(checked != 0 && checkOf(other) != 0);
+
+    if (change == "damage") {
+        struct stat before
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(older).constData(), &before), 0);
+        QFile file(older);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        file.write("XQLite", 6);
+        file.close();
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(older).constData(), times, 0), 0);
+        QCOMPARE(QFileInfo(older).size(), qint64(before.st_size));
+    } else {
+        QFile remembered(older + ".comprobada");
+        QVERIFY(remembered.open(QIODevice::ReadWrite));
+        QByteArray line = remembered.readAll();
+        if (change == "other") {
+            QFile theirs(other + ".comprobada");
+            QVERIFY(theirs.open(QIODevice::ReadOnly));
+            line = theirs.readAll();
+        } else if (change == "cut") {
+            line.chop(3);
+        } else {
+            line.replace("bien", "mal!");
+        }
+        remembered.resize(0);
+        remembered.write(line);
+    }
+
+    const Backup::Pruned pruned = Backup::keep(make(start.addSecs(3)));
+    QCOMPARE(pruned.broken.size(), broken ? 1 : 0);
+    if (broken) {
+        QVERIFY(pruned.broken[0].contains(QFileInfo(older).fileName()));
+        QCOMPARE(checkOf(older), ino_t(0));
+    } else {
+        QVERIFY(checkOf(older) != 0 && checkOf(older) != checked);
+    }
+}
+
+void TestBackup::theCheckGoesWithItsCopy()
+{
+    for (int i = 0; i < Backup::kKept + 1; ++i)
+        make(start.addSecs(i));
+    const QString last = make(start.addSecs(9));
+    const Backup::Pruned pruned = Backup::keep(last);
+    QCOMPARE(pruned.removed.size(), 2);
+    for (const QString &gone : pruned.removed)
+        QVERIFY(!QFileInfo::exists(folder() + "/" + gone + ".comprobada"));
+    // A named copy whose change then failed goes with all beside it.
+    QFile::copy(folder() + "/" + copies().first() + ".comprobada", last + ".comprobada");
+    Backup::discard(last);
+    QCOMPARE(copies().filter(QFileInfo(last).fileName()), QStringList());
+    // A check whose copy is gone is a leftover.
+    const QString orphan = folder() + "/TLPNSYS.MDB.000099.20261212-095958000.bak.comprobada";
+    QVERIFY(QFile(orphan).open(QIODevice::WriteOnly));
+    Backup::removeLeftovers(site->systemPath());
+    QVERIFY(!QFileInfo::exists(orphan));
+    QCOMPARE(copies().filter(".comprobada").size(), Backup::kKept - 1);
 }
 
 void TestBackup::copyThatCannotBeMadeIsSaid()
