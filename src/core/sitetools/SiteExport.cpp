@@ -67,7 +67,8 @@ bool write(Connection &system, QIODevice &device, const Warn &warn, int *error)
         // first row of several tables.
         PreparedStatement rows =
             system.prepare(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(name));
-        for (qsizetype r = 0; rows.fetch(); ++r) {
+        // A full disk ends the reading: nothing more would be written.
+        for (qsizetype r = 0; !writer.failed() && rows.fetch(); ++r) {
             writer.beginRow();
             for (int c = 0; c < columns.size(); ++c) {
                 const PreparedStatement::Stored value = rows.stored(c);

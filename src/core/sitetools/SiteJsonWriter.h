@@ -5,8 +5,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QStringList>
-#include <QStringView>
-#include <QUtf8StringView>
 
 // Writes a site file as it goes, table by table and value by value, in the
 // exact layout files already written have: Qt's indented JSON with its keys
@@ -25,6 +23,8 @@ public:
     // reason in error().
     bool finish();
 
+    // Whether a write failed: what follows is not written.
+    bool failed() const { return m_failed; }
     // The errno of the first write that failed; 0 when none did or the
     // system gave no reason.
     int error() const { return m_error; }
