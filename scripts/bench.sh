@@ -22,6 +22,8 @@ echo
 echo
 "$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "$@"
 echo
+"$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "$@"
+echo
 "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build"

@@ -11,25 +11,12 @@ runs=${2:-5}
 printers=${3:-409000}
 work=$(mktemp -d /tmp/tpvconfig-bench-import.XXXXXX)
 trap 'rm -rf "$work"' EXIT
-
-site() {
-    local root=$1
-    mkdir -p "$root/talpiron/tpv"
-    sqlite3 "$root/talpiron.MDB" \
-        "CREATE TABLE talpiron (cod TEXT(10), unidad TEXT(10)); INSERT INTO talpiron VALUES ('4', 'C');"
-    sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" \
-        "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20));
-         INSERT INTO con VALUES ('0', '', '');"
-    # Makes the settings tables as a first start would.
-    "$program" --root "$root" --report >/dev/null 2>&1 || true
-}
+# shellcheck source=bench/core/sitetools/printer_site.sh
+. "$(dirname "$0")/printer_site.sh"
 
 # The source site and its export.
 site "$work/source"
-sqlite3 "$work/source/talpiron/tpv/TLPNSYS.MDB" \
-    "DELETE FROM printer;
-     WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $printers)
-     INSERT INTO printer SELECT i % 32768, 'Impresora compatible número ' || i, i % 3 FROM n;"
+printers "$work/source" "$printers"
 "$program" --root "$work/source" --export "$work/site.json" >/dev/null
 bytes=$(stat -c %s "$work/site.json")
 # The shell's side: the same rows as one transaction of INSERTs.
@@ -40,18 +27,10 @@ sqlite3 "$work/source/talpiron/tpv/TLPNSYS.MDB" ".dump printer" |
 site "$work/pristine"
 sqlite3 "$work/pristine/talpiron/tpv/TLPNSYS.MDB" "DELETE FROM printer;"
 
-elapsed_us() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-}
 fresh() {
     rm -rf "$work/target"
     cp -r "$work/pristine" "$work/target"
 }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 import_times=()
 shell_times=()
@@ -62,8 +41,7 @@ for ((i = 0; i < runs; ++i)); do
     fresh
     shell_times+=("$(elapsed_us sqlite3 "$work/target/talpiron/tpv/TLPNSYS.MDB" ".read $work/printer.sql")")
     fresh
-    /usr/bin/time -o "$work/peak" -f '%M' "$program" --root "$work/target" --import "$work/site.json" >/dev/null 2>&1
-    peaks+=("$(cat "$work/peak")")
+    peaks+=("$(peak_kib "$program" --root "$work/target" --import "$work/site.json")")
 done
 import_median=$(printf '%s\n' "${import_times[@]}" | median)
 shell_median=$(printf '%s\n' "${shell_times[@]}" | median)

@@ -86,20 +86,3 @@ QVariant ColumnKind::toStored(const QJsonValue &value) const
         return value.toString();
     return static_cast<qint64>(value.toDouble());
 }
-
-QJsonValue ColumnKind::toJson(const QVariant &stored)
-{
-    if (stored.isNull())
-        return QJsonValue::Null;
-    switch (stored.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return stored.toLongLong();
-    case QMetaType::Double:
-        return stored.toDouble();
-    default:
-        return stored.toString();
-    }
-}

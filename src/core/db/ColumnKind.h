@@ -25,7 +25,6 @@ public:
     std::optional<QString> problem(const QJsonValue &value) const;
     // The value as bound: integers as integers, texts as texts.
     QVariant toStored(const QJsonValue &value) const;
-    static QJsonValue toJson(const QVariant &stored);
     // Why a text cannot be stored in any column of the suite's tables (a
     // control character, a lone surrogate); nothing when it can.
     static std::optional<QString> textProblem(const QString &text);

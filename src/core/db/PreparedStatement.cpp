@@ -17,6 +17,41 @@ QSqlError sqliteError(sqlite3 *database, int result)
                      QString::number(result & 0xff));
 }
 
+// Whether SQLite's UTF-16 of these bytes would be the same characters:
+// well-formed UTF-8 with no overlong form, surrogate or code point past
+// U+10FFFF.
+bool isValidUtf8(const uchar *p, const uchar *end)
+{
+    while (p != end) {
+        const uchar lead = *p++;
+        if (lead < 0x80)
+            continue;
+        int more = 0;
+        uchar low = 0x80;
+        uchar high = 0xbf;
+        if (lead >= 0xc2 && lead <= 0xdf) {
+            more = 1;
+        } else if (lead >= 0xe0 && lead <= 0xef) {
+            more = 2;
+            low = lead == 0xe0 ? 0xa0 : 0x80;
+            high = lead == 0xed ? 0x9f : 0xbf;
+        } else if (lead >= 0xf0 && lead <= 0xf4) {
+            more = 3;
+            low = lead == 0xf0 ? 0x90 : 0x80;
+            high = lead == 0xf4 ? 0x8f : 0xbf;
+        } else {
+            return false;
+        }
+        if (end - p < more || *p < low || *p > high)
+            return false;
+        for (++p, --more; more > 0; ++p, --more) {
+            if ((*p & 0xc0) != 0x80)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 PreparedStatement::PreparedStatement(QSqlQuery &&query, Connection::Engine engine)
@@ -231,6 +266,49 @@ QUtf8StringView PreparedStatement::utf8(int column) const
     if (!data)
         return {};
     return QUtf8StringView(data, sqlite3_column_bytes(m_statement, column));
+}
+
+PreparedStatement::Stored PreparedStatement::stored(int column) const
+{
+    if (!m_statement)
+        return storedOf(m_query->value(column));
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+        return QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column));
+    }
+    default:
+        break;
+    }
+    const QUtf8StringView text = utf8(column);
+    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
+    if (isValidUtf8(bytes, bytes + text.size()))
+        return text;
+    return QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
+                   sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+}
+
+PreparedStatement::Stored PreparedStatement::storedOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return value.toDouble();
+    default:
+        return value.toString();
+    }
 }
 
 void PreparedStatement::checkSqlite(int result) const

@@ -9,6 +9,7 @@
 #include <QUtf8StringView>
 #include <QVariantList>
 #include <optional>
+#include <variant>
 #include <vector>
 
 struct sqlite3;
@@ -52,6 +53,13 @@ public:
     QString text(int column) const;
     // Valid until the next fetch(); no data for NULL.
     QUtf8StringView utf8(int column) const;
+    // The column's value of the kind it is stored as, read as Qt's driver
+    // reads it: nothing for NULL; text that is valid UTF-8 as stored, valid
+    // until the next fetch(); other text and blobs as the driver's QString.
+    using Stored = std::variant<std::monostate, qint64, double, QUtf8StringView, QString>;
+    Stored stored(int column) const;
+    // A value Qt read, of the kind it was stored as.
+    static Stored storedOf(const QVariant &value);
 
 private:
     PreparedStatement(sqlite3 *database, sqlite3_stmt *statement, QString sql);

@@ -14,6 +14,7 @@
 #include "schema/SchemaBootstrap.h"
 #include "settings/Session.h"
 #include "sitetools/SiteDiff.h"
+#include "sitetools/SiteExport.h"
 #include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
 
@@ -218,24 +219,31 @@ int exportTo(const PlatformOptions &options, const QString &file, QTextStream &o
     const auto system = openSystem(options, err);
     if (!system)
         return kSiteError;
-    QByteArray json;
-    try {
-        const SiteSnapshot snapshot = SiteSnapshot::read(*system);
-        // Written as stored all the same: the file is the site as it is.
-        for (const QString &line : snapshot.unimportable(*system))
-            say(err, QStringLiteral("AVISO %1; --import rechazaría este fichero").arg(line));
-        json = snapshot.toJson();
-    } catch (const DbError &error) {
-        return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
-    }
     // Written whole or not at all: a half file would import as a bad one.
     QSaveFile target(file);
+    // Unbuffered: the export hands over blocks of its own, and a failed
+    // write is seen, with its errno, at the block that failed.
     errno = 0;
-    if (!target.open(QIODevice::WriteOnly) || target.write(json) != json.size() ||
-        !target.commit()) {
+    bool written = target.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    int error = errno;
+    try {
+        // Written as stored all the same: the file is the site as it is.
+        const auto warn = [&err](const QString &line) {
+            say(err, QStringLiteral("AVISO %1; --import rechazaría este fichero").arg(line));
+        };
+        if (written)
+            written = SiteExport::write(*system, target, warn, &error);
+    } catch (const DbError &dbError) {
+        return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), dbError);
+    }
+    if (written) {
+        errno = 0;
+        written = target.commit();
+        error = errno;
+    }
+    if (!written) {
         // The system's own reason, in Spanish; Qt's text is English, or
         // "Unknown error" for a full disk.
-        const int error = errno;
         sayError(err, QStringLiteral("no se puede escribir %1: %2")
                           .arg(file, error ? OsError::text(error)
                                            : QStringLiteral("no se ha podido guardar entero")));

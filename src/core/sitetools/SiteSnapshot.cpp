@@ -7,36 +7,24 @@
 #include "db/PreparedStatement.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
+#include "sitetools/SiteJsonWriter.h"
 #include "sitetools/StrictJson.h"
 #include "sitetools/ValueRules.h"
 
+#include <QBuffer>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 
 namespace {
 
-const QString kFormat = QStringLiteral("tpvconfig-sitio");
+const QString kFormat = QLatin1String(SiteSnapshot::kFormatName);
 
 // Names come from our own list or from the target's schema, never from the
 // file, so quoting them is enough to put them in a statement.
 QString quoted(const QString &name)
 {
     return u'"' + QString(name).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-// The declared types of a table's columns, by name without regard to case;
-// empty when the table is not there.
-QMap<QString, ColumnKind> kindsOf(Connection &db, const QString &table)
-{
-    QMap<QString, ColumnKind> kinds;
-    for (Recordset rows = db.query(
-             QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
-         !rows.atEnd(); rows.next())
-        kinds.insert(rows.value(QStringLiteral("name")).toString().toLower(),
-                     ColumnKind::fromDeclared(rows.value(QStringLiteral("type")).toString()));
-    return kinds;
 }
 
 // A value the panels could not store is refused, unless the site already
@@ -70,6 +58,17 @@ std::optional<QString> refusedByRules(Connection &target, const SiteSnapshot::Ta
 
 } // namespace
 
+QMap<QString, ColumnKind> SiteSnapshot::kindsOf(Connection &db, const QString &table)
+{
+    QMap<QString, ColumnKind> kinds;
+    for (Recordset rows = db.query(
+             QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+         !rows.atEnd(); rows.next())
+        kinds.insert(rows.value(QStringLiteral("name")).toString().toLower(),
+                     ColumnKind::fromDeclared(rows.value(QStringLiteral("type")).toString()));
+    return kinds;
+}
+
 const QStringList &SiteSnapshot::tableNames()
 {
     return SystemTables::names();
@@ -98,24 +97,20 @@ SiteSnapshot SiteSnapshot::read(Connection &system)
 
 QByteArray SiteSnapshot::toJson() const
 {
-    QJsonArray tables;
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    SiteJsonWriter writer(buffer);
     for (const Table &table : m_tables) {
-        QJsonArray rows;
+        writer.beginTable(table.name, table.columns);
         for (const QVariantList &row : table.rows) {
-            QJsonArray values;
+            writer.beginRow();
             for (const QVariant &value : row)
-                values << ColumnKind::toJson(value);
-            rows << values;
+                writer.value(PreparedStatement::storedOf(value));
         }
-        tables << QJsonObject{
-            {QStringLiteral("nombre"), table.name},
-            {QStringLiteral("columnas"), QJsonArray::fromStringList(table.columns)},
-            {QStringLiteral("filas"), rows}};
+        writer.endTable();
     }
-    const QJsonObject root{{QStringLiteral("formato"), kFormat},
-                           {QStringLiteral("version"), kFormatVersion},
-                           {QStringLiteral("tablas"), tables}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented);
+    writer.finish();
+    return buffer.data();
 }
 
 namespace {
@@ -259,22 +254,6 @@ std::optional<SiteSnapshot> SiteSnapshot::fromJson(QByteArray json, Connection &
         return refuse(
             QStringLiteral("falta la tabla %1").arg(tableNames().at(snapshot.m_tables.size())));
     return snapshot;
-}
-
-QStringList SiteSnapshot::unimportable(Connection &system) const
-{
-    QStringList found;
-    for (const Table &table : m_tables) {
-        const QMap<QString, ColumnKind> kinds = kindsOf(system, table.name);
-        for (qsizetype r = 0; r < table.rows.size(); ++r) {
-            for (qsizetype c = 0; c < table.columns.size(); ++c) {
-                const ColumnKind kind = kinds.value(table.columns.at(c).toLower());
-                if (const auto why = kind.problem(ColumnKind::toJson(table.rows.at(r).at(c))))
-                    found << valueProblem(table.name, r, table.columns.at(c), *why);
-            }
-        }
-    }
-    return found;
 }
 
 QString SiteSnapshot::valueProblem(const QString &table, qsizetype row, const QString &column,

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "db/ColumnKind.h"
+
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -22,13 +25,19 @@ public:
         QList<QVariantList> rows;
     };
 
+    static constexpr char kFormatName[] = "tpvconfig-sitio";
     static constexpr int kFormatVersion = 1;
     // The tables a snapshot holds, in the file's order.
     static const QStringList &tableNames();
 
+    // The declared types of a table's columns, by name in lower case; empty
+    // when the table is not there.
+    static QMap<QString, ColumnKind> kindsOf(Connection &db, const QString &table);
+
     // Throws DbError when the site cannot be read.
     static SiteSnapshot read(Connection &system);
 
+    // The file SiteExport writes for a site holding these rows.
     QByteArray toJson() const;
     // Reads a file and checks all of it against the database it is meant
     // for: format, version, tables, columns, types, lengths and ranges. On
@@ -38,11 +47,6 @@ public:
     static std::optional<SiteSnapshot> fromJson(QByteArray json, Connection &target,
                                                 QString *problem);
 
-    // The values a file of this snapshot would carry that fromJson would
-    // refuse (a text in a number column, a control character), one line each
-    // naming the table, the row and the column.
-    QStringList unimportable(Connection &system) const;
-
     // Replaces the rows of every table with the snapshot's, in one
     // transaction: a failure leaves the site as it was. Throws DbError.
     void replaceInto(Connection &system) const;
@@ -51,9 +55,10 @@ public:
 
     const QList<Table> &tables() const { return m_tables; }
 
-private:
+    // "tabla printer, fila 2, columna prnCod: el valor " and why.
     static QString valueProblem(const QString &table, qsizetype row, const QString &column,
                                 const QString &why);
 
+private:
     QList<Table> m_tables;
 };

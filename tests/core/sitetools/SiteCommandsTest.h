@@ -34,6 +34,7 @@ private Q_SLOTS:
     void notAFileIsRefusedBeforeReading();
     void failedImportKeepsTheOlderBackups();
     void exportWarnsOfWhatItsImportWouldRefuse();
+    void exportThatCannotBeWrittenSaysWhy();
     void backupsAreListedAndRestored();
     void restoreRefusesWhatIsNoSystemDatabase_data();
     void restoreRefusesWhatIsNoSystemDatabase();

@@ -380,6 +380,20 @@ void TestSiteCommands::exportWarnsOfWhatItsImportWouldRefuse()
     QVERIFY(bytesOf(files.filePath("caja.json")).contains("\"abc\""));
 }
 
+void TestSiteCommands::exportThatCannotBeWrittenSaysWhy()
+{
+    QTemporaryDir files;
+    SiteFixture site;
+    bootstrapped(site);
+    const QString target = files.filePath("no-existe/caja.json");
+    const Result result = run(site, {"--export", target});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(QStringLiteral("no se puede escribir %1: ").arg(target)),
+             qPrintable(result.err));
+    QVERIFY2(result.err.contains("no existe"), qPrintable(result.err));
+    QVERIFY(QDir(files.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
 void TestSiteCommands::backupsAreListedAndRestored()
 {
     QTemporaryDir files;
