@@ -1,12 +1,11 @@
 #include "ConfiguredSystem.h"
 #include "EscPosReader.h"
+#include "ProgramRun.h"
 #include "PseudoTerminals.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -21,31 +20,6 @@ private Q_SLOTS:
     void commands_data();
     void commands();
 };
-
-namespace {
-
-struct Result
-{
-    int exitCode;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList &arguments)
-{
-    QProcess program;
-    program.start(QStringLiteral(TPVCONFIG_BINARY), arguments);
-    // The event loop runs meanwhile, so a printer on a pseudo-terminal can answer.
-    const QDeadlineTimer deadline(30000);
-    while (program.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(20);
-    if (program.state() != QProcess::NotRunning)
-        qFatal("tpvconfig did not end");
-    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-            QString::fromUtf8(program.readAllStandardError())};
-}
-
-} // namespace
 
 void TestPrinterCommands::commands_data()
 {
@@ -143,8 +117,9 @@ void TestPrinterCommands::commands()
         line.answerStatus("\x1a\x32\x12\x72");
         device = line.device();
     }
-    const Result result = run({"--root", site.root(), "--lpt", "1=" + site.root() + "/lp0", "--com",
-                               "2=" + line.device(), command, terminal});
+    const ProgramRun result = ProgramRun::of(
+        TPVCONFIG_BINARY, {"--root", site.root(), "--lpt", "1=" + site.root() + "/lp0", "--com",
+                           "2=" + line.device(), command, terminal});
     QVERIFY2(result.exitCode == exitCode, qPrintable(result.out + result.err));
     QVERIFY2((result.out + result.err).contains(QString(said).replace("DEVICE", device)),
              qPrintable(result.out + result.err));
