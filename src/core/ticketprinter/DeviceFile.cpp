@@ -75,9 +75,16 @@ void DeviceFile::close()
 qint64 DeviceFile::readData(char *data, qint64 maxSize)
 {
     const ssize_t got = ::read(m_fd, data, size_t(maxSize));
-    if (got >= 0)
+    if (got > 0)
         return got;
-    return errno == EAGAIN || errno == EINTR ? 0 : -1;
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return 0;
+    // The end, or a printer that cannot answer after all: a device that
+    // stays readable without anything to read (/dev/null) must not keep
+    // the thread spinning.
+    if (m_readable)
+        m_readable->setEnabled(false);
+    return got;
 }
 
 qint64 DeviceFile::writeData(const char *data, qint64 size)

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void serialPrinter();
     void serialDrawerGetsThePulseAlone();
     void fileTakesTheBytesAsSent();
+    void deviceWithNothingToSayIsNotAnAnswer();
     void deviceFailures_data();
     void deviceFailures();
     void deviceThatTakesNothingEndsAtItsLimit();
@@ -220,6 +221,18 @@ void TestPrinterJob::fileTakesTheBytesAsSent()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     QCOMPARE(written.readAll(), "earlier\n" + kTicket);
+}
+
+void TestPrinterJob::deviceWithNothingToSayIsNotAnAnswer()
+{
+    // A character device that is always readable and always at its end.
+    PrinterJob job(request(device("/dev/null")), PlatformOptions());
+    const PrinterJobResult result = runBounded(job);
+    QCOMPARE(result.exitCode(), 0);
+    QVERIFY(result.statusAsked);
+    QVERIFY2(result.text().endsWith("Estado: la impresora no ha respondido a la petición de estado "
+                                    "(DLE EOT); muchas no responden, y eso solo no es un error."),
+             qPrintable(result.text()));
 }
 
 void TestPrinterJob::deviceFailures_data()
