@@ -6,6 +6,7 @@
 #include "sitetools/SiteCommands.h"
 #include "startup/CommandLine.h"
 #include "startup/StartupSequence.h"
+#include "ticketprinter/PrinterCommands.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -47,6 +48,10 @@ int runSiteCommand(const CommandLine &commandLine)
         return LineCommands::probeProximity(commandLine.options, out, err);
     case CommandLine::Mode::Ports:
         return LineCommands::listPorts(commandLine.options, out);
+    case CommandLine::Mode::PrintTest:
+        return PrinterCommands::printTest(commandLine.options, commandLine.siteFile, out, err);
+    case CommandLine::Mode::OpenDrawer:
+        return PrinterCommands::openDrawer(commandLine.options, commandLine.siteFile, out, err);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -97,7 +102,9 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Restore:
     case CommandLine::Mode::ProbeScale:
     case CommandLine::Mode::ProbeProximity:
-    case CommandLine::Mode::Ports: {
+    case CommandLine::Mode::Ports:
+    case CommandLine::Mode::PrintTest:
+    case CommandLine::Mode::OpenDrawer: {
         QCoreApplication app(argc, argv);
         return leave(runSiteCommand(commandLine));
     }

@@ -8,6 +8,7 @@
 #include "gui/widgets/LinkOptions.h"
 #include "gui/widgets/PortDrawerFields.h"
 #include "gui/widgets/PrinterCodeField.h"
+#include "gui/widgets/PrinterTryButtons.h"
 #include "gui/widgets/ProfileList.h"
 #include "gui/widgets/ShownOption.h"
 #include "gui/widgets/TerminalLayout.h"
@@ -80,6 +81,9 @@ void TerminalPanel::buildFields()
                        1275, kOptionHeight);
 
     m_links = new LinkOptions(messages(), this);
+    m_tries = new PrinterTryButtons(
+        m_session, messages(), {m_txtCodTPV, m_lbNomTPV, m_printer, m_port, m_options, m_cmbIdioma},
+        this);
 }
 
 void TerminalPanel::connectFields()
@@ -114,6 +118,11 @@ void TerminalPanel::connectFields()
 QWidget *TerminalPanel::firstField() const
 {
     return m_txtCodTPV;
+}
+
+QList<QWidget *> TerminalPanel::stopsAfterCommands() const
+{
+    return {m_tries->testButton(), m_tries->drawerButton()};
 }
 
 QWidget *TerminalPanel::fieldAfterKey() const

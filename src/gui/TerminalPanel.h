@@ -13,6 +13,7 @@ class LinkOptions;
 class MessagePath;
 class PortDrawerFields;
 class PrinterCodeField;
+class PrinterTryButtons;
 class ProfileList;
 class QComboBox;
 class QLabel;
@@ -34,6 +35,8 @@ public:
     // again, then the panel is emptied.
     void reset() override;
     QWidget *firstField() const override;
+    // "Probar impresora" and "Abrir cajón".
+    QList<QWidget *> stopsAfterCommands() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
     bool save() override;
@@ -82,6 +85,7 @@ private:
     ProfileList *m_comboPerfil;
     ShownOption *m_option1;
     LinkOptions *m_links;
+    PrinterTryButtons *m_tries;
     // The terminal's row as loaded; nothing for a new one or when nothing is.
     std::optional<TerminalRecord> m_loaded;
     std::optional<QHash<QString, RegisteredTerminal>> m_registered;

@@ -1,3 +1,4 @@
+#include "CatalogueProbe.h"
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
@@ -146,6 +147,8 @@ void TestCaptions::everyScreenFitsAtOneSize()
         control<QPushButton>(window.get(), navigation)->click();
         if (navigation == "PushButton2") {
             // A terminal loaded, so that its name and printer show too.
+            // The window takes no keys until the catalogue's lists are in.
+            QVERIFY(waitForCatalogue(window->session()));
             auto *code = control<QLineEdit>(window.get(), "txtCodTPV");
             QTest::keyClicks(code, "3");
             QTest::keyClick(code, Qt::Key_Return);

@@ -10,9 +10,11 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -37,6 +39,7 @@ private Q_SLOTS:
     void keysTypedAheadNeverActBehindAQuestion();
     void terminalEnterChainWithTheHelpList();
     void terminalTabVisitsTheFieldsInTheirOrder();
+    void printerTestByKeyboard();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -70,7 +73,8 @@ void TestKioskFocus::initTestCase()
     connect(&answerer, &QTimer::timeout, this, [this] {
         QWidget *modal = QApplication::activeModalWidget();
         QWidget *focus = QApplication::focusWidget();
-        if (!modal || !focus || focus->window() != modal)
+        // A waiting line ends by itself; Enter would give it up.
+        if (!modal || !focus || focus->window() != modal || qobject_cast<QProgressDialog *>(modal))
             return;
         const auto *box = qobject_cast<QMessageBox *>(modal);
         seen << (box ? box->text() : modal->objectName());
@@ -86,7 +90,9 @@ void TestKioskFocus::init()
     keys.clear();
     seen.clear();
     answerer.start();
-    window = std::make_unique<MainWindow>(site->options());
+    PlatformOptions options = site->options();
+    options.lptDevices.insert(1, site->root() + "/lp0");
+    window = std::make_unique<MainWindow>(options);
     QCOMPARE(window->start(), Outcome::Continue);
     // Shown after start-up's own message: it must take the keyboard itself.
     window->show();
@@ -169,7 +175,9 @@ void TestKioskFocus::unreachableServerIsRepairedByKeyboard()
     site->addConRow("8", SiteFixture::deadServer(), SiteFixture::standInCatalogue());
     site->createLookupDatabase();
     site->writePrinterList("1|Epson TM-T20III*0\r\n");
-    window = std::make_unique<MainWindow>(site->options());
+    PlatformOptions options = site->options();
+    options.lptDevices.insert(1, site->root() + "/lp0");
+    window = std::make_unique<MainWindow>(options);
     QCOMPARE(window->start(), Outcome::Continue);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
@@ -353,6 +361,30 @@ void TestKioskFocus::terminalTabVisitsTheFieldsInTheirOrder()
     }
     QCOMPARE(visited, expected);
     QVERIFY(seen.isEmpty());
+}
+
+void TestKioskFocus::printerTestByKeyboard()
+{
+    QFile port(site->root() + "/lp0");
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    openTerminal("3");
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("txtNomPuerto"));
+    QTest::keyClicks(QApplication::focusWidget(), "LPT1");
+    type(Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), child("cmbCajon"));
+    type(Qt::Key_M, Qt::AltModifier);
+    // The result told once, and the focus back on the button, the window
+    // taking keys again.
+    expectFocusBackOn("cmdProbarImp");
+    QCOMPARE(seen.size(), 1);
+    QVERIFY2(seen[0].startsWith("Prueba de impresora: abierto LPT1 (" + port.fileName() + ")."),
+             qPrintable(seen[0]));
+    QVERIFY(port.readAll().contains("PRUEBA DE IMPRESORA\n"));
+    // Tab goes on from it to the drawer's button only once there is a drawer.
+    type(Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != child("cmdAbrirCajon"));
 }
 
 QTEST_MAIN(TestKioskFocus)

@@ -390,8 +390,9 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
     QCOMPARE(rowCount(), 1);
     QCOMPARE(storedRow("1").value("pconfpuerto").toString(), QStringLiteral("COM2"));
 
-    // Reload and delete: Shift+Tab from the code runs back through "Salir"
-    // and the navigation column to "Eliminar", which asks first.
+    // Reload and delete: Shift+Tab from the code runs back through "Salir",
+    // the navigation column and "Probar impresora" ("Abrir cajón" has no
+    // drawer to open) to "Eliminar", which asks first.
     typeText("1");
     type(Qt::Key_Return);
     field("txtCodTPV")->setFocus();
@@ -401,7 +402,7 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
         passed << focused()->objectName();
     }
     QCOMPARE(passed, QStringList({"PushButton4", "bt_cajon", "PushButton5", "PushButton3",
-                                  "PushButton1", "PushButton2", "cmdEliminar"}));
+                                  "PushButton1", "PushButton2", "cmdProbarImp", "cmdEliminar"}));
     messages->answers << MessagePath::Answer::No;
     type(Qt::Key_Return);
     QCOMPARE(rowCount(), 1);

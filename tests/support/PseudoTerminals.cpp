@@ -1,5 +1,7 @@
 #include "PseudoTerminals.h"
 
+#include "StatusAnswers.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +55,9 @@ void PseudoTerminals::openPeer()
         m_heard += bytes;
         if (!m_reply.isEmpty() && bytes.contains('\x05'))
             ::write(m_peer, m_reply.constData(), size_t(m_reply.size()));
+        const QByteArray answers = StatusAnswers::to(bytes, m_status);
+        if (!answers.isEmpty())
+            ::write(m_peer, answers.constData(), size_t(answers.size()));
     });
 }
 

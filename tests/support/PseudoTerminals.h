@@ -24,6 +24,8 @@ public:
     // The peer's part: answer each ENQ with reply, or send bytes once after
     // the program has opened the line; silent does neither.
     void answerEnquiry(const QByteArray &reply);
+    // A ticket printer's part: answer each DLE EOT n with the nth byte.
+    void answerStatus(const QByteArray &status) { m_status = status; }
     void sendAfter(int milliseconds, const QByteArray &bytes);
     // Bytes left in the line before the program opens it.
     void sendNow(const QByteArray &bytes);
@@ -43,6 +45,7 @@ private:
     int m_peer = -1;
     QSocketNotifier *m_notifier = nullptr;
     QByteArray m_reply;
+    QByteArray m_status;
     QByteArray m_heard;
     QTimer *m_flood = nullptr;
 };

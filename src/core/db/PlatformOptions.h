@@ -27,4 +27,15 @@ struct PlatformOptions
     int discoverTimeoutMs = 1000;
     // The serial device of COM n where it is not /dev/ttyS<n-1>.
     QMap<int, QString> comDevices;
+    // The device of LPT n where it is not /dev/usb/lp<n-1>.
+    QMap<int, QString> lptDevices;
+    // How a ticket printer on a serial port is spoken to: 9600 8N1, the
+    // common factory setting, unless the settings file says otherwise.
+    struct SerialPrinter
+    {
+        int baud = 9600;
+        int dataBits = 8;
+        char parity = 'N'; // N, E or O
+        int stopBits = 1;
+    } serialPrinter;
 };

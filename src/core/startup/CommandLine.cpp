@@ -28,7 +28,10 @@ enum class Option {
     Com,
     ProbeScale,
     ProbeProximity,
-    Ports
+    Ports,
+    Lpt,
+    PrintTest,
+    OpenDrawer
 };
 
 struct OptionDefinition
@@ -125,6 +128,22 @@ QList<OptionDefinition> optionDefinitions()
          {},
          QStringLiteral("Lista los puertos serie de este equipo y el COM que corresponde a "
                         "cada uno.")},
+        {Option::Lpt,
+         {QStringLiteral("--lpt")},
+         QStringLiteral("N=RUTA"),
+         QStringLiteral("Dispositivo del puerto paralelo LPT N (por defecto /dev/usb/lp<N-1>), "
+                        "repetible; por ejemplo --lpt 1=/dev/lp0.")},
+        {Option::PrintTest,
+         {QStringLiteral("--print-test")},
+         QStringLiteral("TPV"),
+         QStringLiteral("Imprime un ticket de prueba en la impresora guardada de ese TPV y dice "
+                        "su estado; termina con 0 si se ha enviado, 1 si se ha enviado pero la "
+                        "impresora indica un fallo y 2 si no se ha podido enviar o faltan los "
+                        "ajustes.")},
+        {Option::OpenDrawer,
+         {QStringLiteral("--open-drawer")},
+         QStringLiteral("TPV"),
+         QStringLiteral("Abre el cajón guardado de ese TPV; los mismos estados de salida.")},
     };
 }
 
@@ -275,7 +294,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::Restore:
         case Option::ProbeScale:
         case Option::ProbeProximity:
-        case Option::Ports: {
+        case Option::Ports:
+        case Option::PrintTest:
+        case Option::OpenDrawer: {
             static const QMap<Option, Mode> modes{
                 {Option::Check, Mode::Check},
                 {Option::Report, Mode::Report},
@@ -285,7 +306,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 {Option::Restore, Mode::Restore},
                 {Option::ProbeScale, Mode::ProbeScale},
                 {Option::ProbeProximity, Mode::ProbeProximity},
-                {Option::Ports, Mode::Ports}};
+                {Option::Ports, Mode::Ports},
+                {Option::PrintTest, Mode::PrintTest},
+                {Option::OpenDrawer, Mode::OpenDrawer},
+            };
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
@@ -296,14 +320,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::DryRun:
             result.dryRun = true;
             break;
-        case Option::Com: {
+        case Option::Com:
+        case Option::Lpt: {
             bool numeric = false;
             const int port = value.section(u'=', 0, 0).toInt(&numeric);
             const QString device = value.section(u'=', 1);
             if (!numeric || port < 1 || port > 9 || device.isEmpty())
-                return failure(QStringLiteral("--com espera N=RUTA con N de 1 a 9, no «%1»")
-                                   .arg(value));
-            result.options.comDevices.insert(port, device);
+                return failure(
+                    QStringLiteral("%1 espera N=RUTA con N de 1 a 9, no «%2»").arg(name, value));
+            (definition->option == Option::Com ? result.options.comDevices
+                                               : result.options.lptDevices)
+                .insert(port, device);
             break;
         }
         }

@@ -19,13 +19,16 @@ struct CommandLine
         Restore,
         ProbeScale,
         ProbeProximity,
-        Ports
+        Ports,
+        PrintTest,
+        OpenDrawer
     };
 
     PlatformOptions options;
     Mode mode = Mode::Window;
     // The settings file of --export and --import, the copy of --restore, the
-    // scale code of --probe-scale.
+    // scale code of --probe-scale, the terminal of --print-test and
+    // --open-drawer.
     QString siteFile;
     // --import only says what it would change.
     bool dryRun = false;

@@ -110,7 +110,11 @@ private:
         if (m_section.isEmpty())
             general(number, key, value);
         else if (m_section == QLatin1String("com"))
-            com(number, key, value);
+            port(number, key, value, m_options.comDevices);
+        else if (m_section == QLatin1String("lpt"))
+            port(number, key, value, m_options.lptDevices);
+        else if (m_section == QLatin1String("impresora-serie"))
+            serialPrinter(number, key, value);
         else
             warn(number, QStringLiteral("la sección [%1] no es de este programa; se deja de lado")
                              .arg(Printable::escaped(m_section)));
@@ -139,16 +143,40 @@ private:
         m_options.discoverTargets = targets;
     }
 
-    void com(int number, const QString &key, const QString &value)
+    void port(int number, const QString &key, const QString &value, QMap<int, QString> &devices)
     {
         bool numeric = false;
         const int port = key.toInt(&numeric);
         if (numeric && port > 0 && !value.isEmpty()) {
-            m_options.comDevices.insert(port, value);
+            devices.insert(port, value);
             return;
         }
-        warn(number, QStringLiteral("en [com], «%1=%2» no es «N=/dev/...»; se deja de lado")
-                         .arg(Printable::escaped(key), Printable::escaped(value)));
+        warn(number, QStringLiteral("en [%1], «%2=%3» no es «N=/dev/...»; se deja de lado")
+                         .arg(m_section, Printable::escaped(key), Printable::escaped(value)));
+    }
+
+    // velocidad=9600, bits=8, paridad=ninguna|par|impar, parada=1|2.
+    void serialPrinter(int number, const QString &key, const QString &value)
+    {
+        static const QList<int> speeds{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
+        static const QMap<QString, char> parities{{QStringLiteral("ninguna"), 'N'},
+                                                  {QStringLiteral("par"), 'E'},
+                                                  {QStringLiteral("impar"), 'O'}};
+        PlatformOptions::SerialPrinter &line = m_options.serialPrinter;
+        const int given = value.toInt();
+        if (key == QLatin1String("velocidad") && speeds.contains(given))
+            line.baud = given;
+        else if (key == QLatin1String("bits") && (given == 7 || given == 8))
+            line.dataBits = given;
+        else if (key == QLatin1String("paridad") && parities.contains(value.toLower()))
+            line.parity = parities.value(value.toLower());
+        else if (key == QLatin1String("parada") && (given == 1 || given == 2))
+            line.stopBits = given;
+        else
+            warn(number, QStringLiteral("en [impresora-serie], «%1=%2» no vale (velocidad=9600, "
+                                        "bits=8, paridad=ninguna|par|impar, parada=1|2); se deja "
+                                        "de lado")
+                             .arg(Printable::escaped(key), Printable::escaped(value)));
     }
 
     const QString m_path;

@@ -1,13 +1,12 @@
 #include "ConfiguredSystem.h"
+#include "ProgramRun.h"
 #include "PseudoTerminals.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "serial/LineTest.h"
 #include "serial/SerialCodec.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTest>
 #include <unistd.h>
 
@@ -31,12 +30,7 @@ private Q_SLOTS:
     void portsListsWhatExists();
 
 private:
-    struct Result
-    {
-        int exitCode;
-        QString out;
-        QString err;
-    };
+    using Result = ProgramRun;
     // Runs the program while the peer keeps answering.
     static Result run(const QStringList &arguments, const QStringList &prefix = {});
 };
@@ -65,20 +59,10 @@ void TestLineTest::initTestCase()
 
 TestLineTest::Result TestLineTest::run(const QStringList &arguments, const QStringList &prefix)
 {
-    QProcess program;
     if (prefix.isEmpty())
-        program.start(QStringLiteral(TPVCONFIG_BINARY), arguments);
-    else
-        program.start(prefix.first(),
-                      prefix.mid(1) + QStringList{QStringLiteral(TPVCONFIG_BINARY)} + arguments);
-    // The event loop runs meanwhile, so the peer can answer.
-    const QDeadlineTimer deadline(30000);
-    while (program.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(20);
-    if (program.state() != QProcess::NotRunning)
-        qFatal("tpvconfig did not end");
-    return {program.exitCode(), QString::fromUtf8(program.readAllStandardOutput()),
-            QString::fromUtf8(program.readAllStandardError())};
+        return ProgramRun::of(QStringLiteral(TPVCONFIG_BINARY), arguments);
+    return ProgramRun::of(
+        prefix.first(), prefix.mid(1) + QStringList{QStringLiteral(TPVCONFIG_BINARY)} + arguments);
 }
 
 void TestLineTest::controlBytesByName_data()

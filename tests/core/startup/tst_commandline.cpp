@@ -15,6 +15,8 @@ private Q_SLOTS:
     void initTestCase();
     void settingsFile_data();
     void settingsFile();
+    void printerPorts_data();
+    void printerPorts();
     void options_data();
     void options();
     void modes_data();
@@ -157,6 +159,56 @@ void TestCommandLine::settingsFile()
                  qPrintable(result.settingsWarnings.join('\n')));
 }
 
+void TestCommandLine::printerPorts_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lpt1");
+    QTest::addColumn<QString>("line"); // baud, bits, parity, stop bits
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("defaults") << QByteArray() << QStringList() << "" << "9600 8 N 1" << "";
+    QTest::newRow("[lpt] and [impresora-serie]")
+        << QByteArray("[lpt]\n1=/dev/usb/lp1\n[impresora-serie]\nvelocidad=19200\nbits=7\n"
+                      "paridad=Par\nparada=2\n")
+        << QStringList() << "/dev/usb/lp1" << "19200 7 E 2" << "";
+    QTest::newRow("the command line wins")
+        << QByteArray("[lpt]\n1=/dev/usb/lp1\n") << QStringList{"--lpt", "1=/dev/lp0"}
+        << "/dev/lp0" << "9600 8 N 1" << "";
+    QTest::newRow("a speed no printer has")
+        << QByteArray("[impresora-serie]\nvelocidad=9601\nparidad=impar\n") << QStringList()
+        << "" << "9600 8 O 1" << "en [impresora-serie], «velocidad=9601» no vale";
+    QTest::newRow("not a port")
+        << QByteArray("[lpt]\nuno=/dev/usb/lp0\n") << QStringList() << "" << "9600 8 N 1"
+        << "en [lpt], «uno=/dev/usb/lp0» no es «N=/dev/...»";
+}
+
+void TestCommandLine::printerPorts()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, warning);
+    const QString path = m_config.filePath("user/tpvconfig/tpvconfig.conf");
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QFile settings(path);
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write(file);
+    }
+    const CommandLine result = parse(arguments);
+    QFile::remove(path);
+    QVERIFY(result.exitText.isEmpty());
+    QTEST(result.options.lptDevices.value(1), "lpt1");
+    const PlatformOptions::SerialPrinter &line = result.options.serialPrinter;
+    QTEST(QString("%1 %2 %3 %4")
+              .arg(line.baud)
+              .arg(line.dataBits)
+              .arg(QChar(line.parity))
+              .arg(line.stopBits),
+          "line");
+    QCOMPARE(result.settingsWarnings.join('\n').contains(warning), true);
+    QCOMPARE(result.settingsWarnings.isEmpty(), warning.isEmpty());
+}
+
 void TestCommandLine::options_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -219,6 +271,10 @@ void TestCommandLine::modes_data()
         << QStringList{"--dry-run", "--import", "x.json"} << Mode::Import << "x.json" << true;
     QTest::newRow("mode repeated")
         << QStringList{"--check", "--check"} << Mode::Check << QString() << false;
+    QTest::newRow("print test") << QStringList{"--print-test", "3"} << Mode::PrintTest << "3"
+                                << false;
+    QTest::newRow("open drawer") << QStringList{"--open-drawer=3"} << Mode::OpenDrawer << "3"
+                                 << false;
 }
 
 void TestCommandLine::modes()
@@ -259,6 +315,12 @@ void TestCommandLine::errors_data()
                                             << "la opción --dry-run solo va con --import";
     QTest::newRow("export without a file")
         << QStringList{"--export"} << "falta el valor de la opción --export (FICHERO)";
+    QTest::newRow("a parallel port out of range")
+        << QStringList{"--lpt", "10=/dev/usb/lp9"}
+        << "--lpt espera N=RUTA con N de 1 a 9, no «10=/dev/usb/lp9»";
+    QTest::newRow("a printer test and a drawer")
+        << QStringList{"--print-test", "3", "--open-drawer", "3"}
+        << "las opciones --print-test y --open-drawer no van juntas";
     // An error wins over --help, as it does over every other option.
     QTest::newRow("error before help") << QStringList{"--x", "--help"} << "opción desconocida: --x";
 }
