@@ -40,6 +40,8 @@ public:
     void bind(int index, QStringView text);
     // Not copied: text must stay alive until step().
     void bind(int index, QUtf8StringView text);
+    // Any other value, mapped as run() maps it.
+    void bindValue(int index, const QVariant &value) { bindVariant(index, value); }
     void step();
 
     // Reading a long result: the first call runs the statement, each call

@@ -96,7 +96,8 @@ QHash<Key, qsizetype> firstRows(const SiteSnapshot::Table &table, qsizetype keyI
     QHash<Key, qsizetype> rows;
     rows.reserve(table.rows.size());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const Key key = keyIndex >= 0 ? keyOf(table.rows.at(r).at(keyIndex)) : Key{r, {}, false, false};
+        const Key key =
+            keyIndex >= 0 ? keyOf(table.rows.value(r, keyIndex)) : Key{r, {}, false, false};
         rows.insert(key, std::min(rows.value(key, r), r));
     }
     return rows;
