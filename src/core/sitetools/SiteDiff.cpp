@@ -124,11 +124,13 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     QHash<Key, qsizetype> after;
     after.reserve(incoming.rows.size());
     for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
-        const QVariantList &row = incoming.rows.at(r);
-        const Key key = incomingKey >= 0 ? keyOf(row.at(incomingKey)) : Key{r, {}, false, false};
+        const Key key = incomingKey >= 0 ? keyOf(incoming.rows.value(r, incomingKey))
+                                         : Key{r, {}, false, false};
         if (after.contains(key))
             continue;
         after.insert(key, r);
+        // Only the first row of a key is read whole.
+        const QVariantList row = incoming.rows.at(r);
         const auto found = before.constFind(key);
         if (found == before.cend()) {
             line(QStringLiteral("%1: se añade %2 (%3)")
@@ -144,13 +146,13 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
         }
     }
     for (qsizetype r = 0; r < current.rows.size(); ++r) {
-        const QVariantList &row = current.rows.at(r);
-        const Key key = currentKey >= 0 ? keyOf(row.at(currentKey)) : Key{r, {}, false, false};
+        const Key key =
+            currentKey >= 0 ? keyOf(current.rows.value(r, currentKey)) : Key{r, {}, false, false};
         if (before.value(key) != r)
             continue;
         if (!after.contains(key)) {
             line(QStringLiteral("%1: se quita %2")
-                     .arg(incoming.name, shownKey(current, currentKey, row, r)));
+                     .arg(incoming.name, shownKey(current, currentKey, current.rows.at(r), r)));
             ++m_removed;
         }
     }

@@ -38,38 +38,32 @@ void SiteRows::addText(QUtf8StringView text)
     addBytes(Utf8, text.data(), text.size());
 }
 
-void SiteRows::append(const QVariantList &row)
+void SiteRows::addStored(const PreparedStatement::Stored &value)
 {
-    beginRow();
-    for (const QVariant &value : row) {
-        if (value.isNull()) {
-            addNull(value.metaType());
-            continue;
-        }
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-            addInteger(value.toLongLong());
-            break;
-        case QMetaType::Double:
-            m_bytes.append(char(Real));
-            write(value.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = value.toByteArray();
-            addBytes(Bytes, bytes.constData(), bytes.size());
-            break;
-        }
-        default: {
-            // As UTF-16: a text read from a site may hold what UTF-8 cannot.
-            const QString text = value.toString();
-            addBytes(Utf16, reinterpret_cast<const char *>(text.constData()),
-                     text.size() * qsizetype(sizeof(QChar)));
-            break;
-        }
-        }
+    if (const auto *number = std::get_if<qint64>(&value)) {
+        addInteger(*number);
+    } else if (const auto *real = std::get_if<double>(&value)) {
+        addReal(*real);
+    } else if (const auto *text = std::get_if<QUtf8StringView>(&value)) {
+        addText(*text);
+    } else if (const auto *other = std::get_if<QString>(&value)) {
+        addUtf16(*other);
+    } else {
+        addNull(QMetaType::fromType<QString>());
     }
+}
+
+void SiteRows::addReal(double number)
+{
+    m_bytes.append(char(Real));
+    write(number);
+}
+
+// As UTF-16: a text read from a site may hold what UTF-8 cannot.
+void SiteRows::addUtf16(const QString &text)
+{
+    addBytes(Utf16, reinterpret_cast<const char *>(text.constData()),
+             text.size() * qsizetype(sizeof(QChar)));
 }
 
 qsizetype SiteRows::next(qsizetype offset) const

@@ -23,17 +23,14 @@ public:
     // As an export writes it; a text is valid until the rows change.
     PreparedStatement::Stored stored(qsizetype row, qsizetype column) const;
 
-    void append(const QVariantList &row);
-    SiteRows &operator<<(const QVariantList &row)
-    {
-        append(row);
-        return *this;
-    }
-    // A row given value by value, as a file is read.
+    // A row given value by value.
     void beginRow() { m_starts.append(m_bytes.size()); }
     void addNull(QMetaType type);
     void addInteger(qint64 number);
     void addText(QUtf8StringView text);
+    // A value as a site's statement reads it; a null as Qt's SQLite driver
+    // types it.
+    void addStored(const PreparedStatement::Stored &value);
 
     // The row's values bound to the statement's parameters, in order.
     void bind(qsizetype row, PreparedStatement &statement) const;
@@ -52,6 +49,8 @@ private:
     template <typename T> T read(qsizetype offset) const;
     template <typename T> void write(T value);
     void addBytes(Tag tag, const char *data, qsizetype size);
+    void addReal(double number);
+    void addUtf16(const QString &text);
 
     QByteArray m_bytes;
     QList<qsizetype> m_starts;

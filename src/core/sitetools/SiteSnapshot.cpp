@@ -3,7 +3,6 @@
 #include "db/ColumnKind.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
@@ -49,12 +48,12 @@ SiteSnapshot SiteSnapshot::read(Connection &system)
             throw DbError(DbCondition::TableMissing,
                           QStringLiteral("La tabla %1 no existe").arg(name));
         // Stored order: the suite reads only the first row of several tables.
-        for (Recordset rows = FirstRow::inStoredOrder(system, quoted(name)); !rows.atEnd();
-             rows.next()) {
-            QVariantList row;
-            for (const QString &column : std::as_const(table.columns))
-                row << rows.value(column);
-            table.rows << row;
+        PreparedStatement rows =
+            system.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(quoted(name)));
+        while (rows.fetch()) {
+            table.rows.beginRow();
+            for (int c = 0; c < table.columns.size(); ++c)
+                table.rows.addStored(rows.stored(c));
         }
         snapshot.m_tables << table;
     }
