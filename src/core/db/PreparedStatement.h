@@ -60,6 +60,9 @@ public:
     // until the next fetch(); other text and blobs as the driver's QString.
     using Stored = std::variant<std::monostate, qint64, double, QUtf8StringView, QString>;
     Stored stored(int column) const;
+    // The column's value as Qt's SQLite driver reads it, without the
+    // driver's copy of every other column of the row.
+    QVariant value(int column) const;
     // A value Qt read, of the kind it was stored as.
     static Stored storedOf(const QVariant &value);
 

@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
+#include "db/PreparedStatement.h"
 #include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
 #include "settings/Session.h"
@@ -17,8 +18,10 @@
 #include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRecord.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +37,7 @@ class Duplicates
 {
 public:
     bool isFirst(const QString &key) { return m_count[key]++ == 0; }
+    // In the keys' text order.
     QList<QPair<QString, int>> repeated() const
     {
         QList<QPair<QString, int>> keys;
@@ -41,12 +45,23 @@ public:
             if (it.value() > 1)
                 keys.append({it.key(), it.value()});
         }
+        std::sort(keys.begin(), keys.end());
         return keys;
     }
 
 private:
-    QMap<QString, int> m_count;
+    QHash<QString, int> m_count;
 };
+
+// Where a column is, its name matched as the engine matches it: in any case.
+qsizetype columnAt(const QStringList &columns, const QString &name)
+{
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
 
 // The cause's sentence as a clause inside the report's line.
 QString causeInLine(const DbError &error, const QString &server, const QString &catalogue,
@@ -163,11 +178,22 @@ QStringList SiteReport::lines() const
 
 void SiteReport::checkValues(const Recordset &row, const QString &table, const QString &name)
 {
-    const ValueRules::RowValue value = [&row](const QString &column) {
-        return row.hasColumn(column) ? row.value(column) : QVariant();
+    const QStringList columns = row.columns();
+    checkValues(
+        columns, [&](qsizetype column) { return row.value(columns.at(column)); }, table, name);
+}
+
+void SiteReport::checkValues(const QStringList &columns,
+                             const std::function<QVariant(qsizetype)> &valueAt,
+                             const QString &table, const QString &name)
+{
+    const ValueRules::RowValue value = [&](const QString &column) {
+        const qsizetype at = columnAt(columns, column);
+        return at >= 0 ? valueAt(at) : QVariant();
     };
-    for (const QString &column : row.columns()) {
-        const QVariant stored = row.value(column);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QString &column = columns.at(c);
+        const QVariant stored = valueAt(c);
         if (const auto why = ValueRules::problem(table, column, stored, value))
             error(table, name, *why);
         // What --import would refuse, so the site could not be moved.
@@ -181,12 +207,23 @@ void SiteReport::checkValues(const Recordset &row, const QString &table, const Q
 void SiteReport::checkPrinters(Connection &system)
 {
     const QString table = QStringLiteral("printer");
+    // The longest table by far: read straight from the engine, and only the
+    // first row of each code made into values.
+    const QStringList columns = system.columns(table);
+    const qsizetype codeAt = columnAt(columns, QStringLiteral("prnCod"));
+    PreparedStatement rows =
+        system.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
     Duplicates codes;
-    for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
-        const QString code = row.value(QStringLiteral("prnCod")).toString();
+    while (rows.fetch()) {
+        if (codeAt < 0)
+            throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna prnCod"), table);
+        const std::optional<qint64> number = rows.integer(int(codeAt));
+        const QString code = number ? QString::number(*number) : rows.value(int(codeAt)).toString();
         if (!codes.isFirst(code))
             continue;
-        checkValues(row, table, QStringLiteral("impresora %1").arg(code));
+        checkValues(
+            columns, [&rows](qsizetype column) { return rows.value(int(column)); }, table,
+            QStringLiteral("impresora %1").arg(code));
     }
     for (const auto &[code, count] : codes.repeated())
         warning(table, QStringLiteral("impresora %1").arg(code),

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 
 class Connection;
 class DbError;
@@ -40,6 +42,8 @@ private:
     // Every coded value of the row against what the panels can store, and
     // every text against what the columns hold.
     void checkValues(const Recordset &row, const QString &table, const QString &name);
+    void checkValues(const QStringList &columns, const std::function<QVariant(qsizetype)> &valueAt,
+                     const QString &table, const QString &name);
     void checkPrinters(Connection &system);
     void checkTerminals(Session &session, const DriveRoot &root);
     void checkScales(Connection &system);
