@@ -9,10 +9,11 @@
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
+#include "serial/SerialCodec.h"
 #include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
 #include "settings/Session.h"
-#include "sitetools/SharedPorts.h"
+#include "sitetools/PortClaims.h"
 #include "sitetools/ValueRules.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"
@@ -118,7 +119,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     report.checkScales(system);
     report.checkProximity(system);
     report.checkCashLink(system, root);
-    report.checkPorts(system);
+    report.checkPorts();
     return report;
 }
 
@@ -262,6 +263,19 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         }
     }
 
+    // The printers the terminals name that exist, found in one join that
+    // reads printer once: a query per terminal would read all of it each
+    // time. "+" leaves the code without a column's affinity, so it compares
+    // as the value a query per terminal would have bound.
+    QSet<QPair<int, QString>> existing;
+    for (Recordset found =
+             system.query(QStringLiteral("SELECT p.pconfCod FROM pconfig p JOIN printer r "
+                                         "ON r.prnCod = +p.pconfCod"));
+         !found.atEnd(); found.next()) {
+        const QVariant printer = found.value(QStringLiteral("pconfCod"));
+        existing.insert({printer.typeId(), printer.toString()});
+    }
+
     Duplicates terminals;
     for (Recordset row = FirstRow::inStoredOrder(system, kPconfig); !row.atEnd(); row.next()) {
         const auto value = [&row](const char *column) {
@@ -271,13 +285,11 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         if (!terminals.isFirst(code))
             continue;
         const QString name = QStringLiteral("terminal %1").arg(code);
+        m_ports.terminal(code, value("pconfCajon"), value("pconfCajPuerto"));
 
         if (const QVariant printer = value("pconfCod"); printer.isNull()) {
             warning(kPconfig, name, QStringLiteral("no tiene impresora"));
-        } else if (system
-                       .query(QStringLiteral("SELECT prnCod FROM printer WHERE prnCod = ?"),
-                              {printer})
-                       .atEnd()) {
+        } else if (!existing.contains({printer.typeId(), printer.toString()})) {
             error(kPconfig, name,
                   QStringLiteral("la impresora %1 no existe en printer").arg(printer.toString()));
         }
@@ -313,6 +325,7 @@ void SiteReport::checkScales(Connection &system)
         const QString code = row.value(QStringLiteral("BasCod")).toString();
         if (!scales.isFirst(code))
             continue;
+        m_ports.scale(code, row.value(SerialCodec(SerialTable::Scale).column(SerialSetting::Port)));
         checkValues(row, table, QStringLiteral("báscula %1").arg(code));
     }
     for (const auto &[code, count] : scales.repeated())
@@ -327,6 +340,8 @@ void SiteReport::checkProximity(Connection &system)
     for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
         if (rows++ > 0)
             continue;
+        m_ports.proximity(
+            row.value(SerialCodec(SerialTable::Proximity).column(SerialSetting::Port)));
         checkValues(row, table, {});
     }
     if (rows > 1)
@@ -352,9 +367,9 @@ void SiteReport::checkFolder(const QString &table, const QString &row, const QSt
         warning(table, row, *missing);
 }
 
-void SiteReport::checkPorts(Connection &system)
+void SiteReport::checkPorts()
 {
-    const QMap<int, QString> shared = SharedPorts::conflicts(system);
+    const QMap<int, QString> shared = m_ports.conflicts();
     for (auto it = shared.cbegin(); it != shared.cend(); ++it)
         error(QStringLiteral("puertos"), QStringLiteral("COM %1").arg(it.key()), it.value());
 }

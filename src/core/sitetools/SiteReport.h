@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sitetools/PortClaims.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -51,9 +53,11 @@ private:
     void checkCashLink(Connection &system, const DriveRoot &root);
     void checkFolder(const QString &table, const QString &row, const QString &path,
                      const DriveRoot &root);
-    void checkPorts(Connection &system);
+    // The ports that the terminals, scales and reader read above share.
+    void checkPorts();
 
     QList<Finding> m_findings;
+    PortClaims m_ports;
     // Why the catalogue's checks were skipped, and the driver's own words.
     struct Skipped
     {
