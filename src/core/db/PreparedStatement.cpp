@@ -284,9 +284,14 @@ QVariant PreparedStatement::value(int column) const
         return QByteArray(data, sqlite3_column_bytes(m_statement, column));
     }
     default:
-        return QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
-                       sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+        return utf16(column);
     }
+}
+
+QString PreparedStatement::utf16(int column) const
+{
+    return QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
+                   sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
 }
 
 PreparedStatement::Stored PreparedStatement::stored(int column) const
@@ -311,8 +316,7 @@ PreparedStatement::Stored PreparedStatement::stored(int column) const
     const auto *bytes = reinterpret_cast<const uchar *>(text.data());
     if (isValidUtf8(bytes, bytes + text.size()))
         return text;
-    return QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
-                   sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+    return utf16(column);
 }
 
 PreparedStatement::Stored PreparedStatement::storedOf(const QVariant &value)

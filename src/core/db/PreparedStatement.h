@@ -71,6 +71,8 @@ private:
 
     void bindVariant(int index, const QVariant &value);
     void checkSqlite(int result) const;
+    // A text column as SQLite gives it in UTF-16, whatever its bytes.
+    QString utf16(int column) const;
 
     std::optional<QSqlQuery> m_query;
     Connection::Engine m_engine = Connection::Engine::Jet;
