@@ -122,7 +122,6 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     const qsizetype incomingKey = keyIndexOf(incoming);
     const QHash<Key, qsizetype> before = firstRows(current, currentKey);
     QHash<Key, qsizetype> after;
-    after.reserve(incoming.rows.size());
     for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
         const Key key = incomingKey >= 0 ? keyOf(incoming.rows.value(r, incomingKey))
                                          : Key{r, {}, false, false};
