@@ -11,7 +11,7 @@ build="$top/build-release"
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
-    bench_catalogue_latency
+    bench_catalogue_latency first_paint minimal_window
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -20,10 +20,18 @@ echo
 echo
 "$top/bench/core/sitetools/bench_report.sh" "$build/src/tpvconfig" "$@"
 echo
-"$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "$@"
-echo
-"$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "$@"
-echo
+for printers in 100000 409000; do
+    "$top/bench/core/sitetools/bench_report_tables.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
+    echo
+done
+for printers in 100000 409000; do
+    "$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
+    echo
+done
+for printers in 100000 409000; do
+    "$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
+    echo
+done
 "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
-"$top/bench/gui/bench_catalogue_latency.sh" "$build"
+"$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"

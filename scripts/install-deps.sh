@@ -21,6 +21,7 @@ BUILD_PACKAGES=(
     libsqlite3-dev
     unixodbc-dev
     librsvg2-bin        # rsvg-convert renders the launcher icon's PNG sizes
+    libx11-dev          # the start-up benchmark watches the X server for the first paint
 )
 
 # What running, testing and trying it needs besides.

@@ -166,6 +166,12 @@ int main(int argc, char *argv[])
     enter();
     std::vector<Step> steps{
         measure("\"Siguiente >>\", nothing changed", relay, next),
+        // Pressed and let go as a mouse does, not clicked from code.
+        measure("a mouse press on \"Siguiente >>\"", relay,
+                [&window] {
+                    QTest::mouseClick(control<QPushButton>(window.get(), "cmdSiguiente"),
+                                      Qt::LeftButton);
+                }),
         measure("opening the terminals panel", relay, openTerminals),
         measure("loading a terminal", relay,
                 [&] {

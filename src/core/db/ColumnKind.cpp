@@ -54,27 +54,59 @@ std::optional<QString> ColumnKind::problem(const QJsonValue &value) const
 {
     if (value.isNull())
         return std::nullopt;
-    switch (m_type) {
-    case Type::Text:
-        if (!value.isString())
-            return QStringLiteral("debe ser un texto");
-        if (value.toString().size() > m_length)
-            return QStringLiteral("tiene más de %1 caracteres").arg(m_length);
-        return textProblem(value.toString());
-    case Type::Integer:
-    case Type::Bit: {
-        const double number = value.toDouble(std::nan(""));
-        if (!value.isDouble() || std::floor(number) != number)
-            return QStringLiteral("debe ser un número entero");
-        if (m_type == Type::Bit && number != 0 && number != -1 && number != 1)
-            return QStringLiteral("debe ser 0 o -1 (sí/no)");
-        if (number < std::numeric_limits<qint32>::min() ||
-            number > std::numeric_limits<qint32>::max())
-            return QStringLiteral("no cabe en un entero de 32 bits");
-        return std::nullopt;
-    }
-    }
+    if (value.isDouble())
+        return numberProblem(value.toDouble());
+    if (value.isString())
+        return textValueProblem(value.toString());
+    return otherProblem();
+}
+
+std::optional<QString> ColumnKind::otherProblem() const
+{
+    return m_type == Type::Text ? QStringLiteral("debe ser un texto")
+                                : QStringLiteral("debe ser un número entero");
+}
+
+std::optional<QString> ColumnKind::numberProblem(double number) const
+{
+    if (m_type == Type::Text || std::floor(number) != number)
+        return otherProblem();
+    if (m_type == Type::Bit && number != 0 && number != -1 && number != 1)
+        return QStringLiteral("debe ser 0 o -1 (sí/no)");
+    if (number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        return QStringLiteral("no cabe en un entero de 32 bits");
     return std::nullopt;
+}
+
+std::optional<QString> ColumnKind::textValueProblem(const QString &text) const
+{
+    if (m_type != Type::Text)
+        return otherProblem();
+    if (text.size() > m_length)
+        return QStringLiteral("tiene más de %1 caracteres").arg(m_length);
+    return textProblem(text);
+}
+
+// Valid UTF-8 holds no lone surrogate, so only DEL and the C1 controls need
+// a look; raw C0 controls never get past the JSON reader. When one is there
+// the decoded text says which, as it would for any other text.
+std::optional<QString> ColumnKind::utf8Problem(QUtf8StringView text) const
+{
+    if (m_type != Type::Text)
+        return otherProblem();
+    qsizetype units = 0;
+    bool control = false;
+    const auto *bytes = reinterpret_cast<const uchar *>(text.data());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar byte = bytes[i];
+        if ((byte & 0xc0) != 0x80)
+            units += byte >= 0xf0 ? 2 : 1;
+        control =
+            control || byte == 0x7f || (byte == 0xc2 && i + 1 < text.size() && bytes[i + 1] < 0xa0);
+    }
+    if (units > m_length)
+        return QStringLiteral("tiene más de %1 caracteres").arg(m_length);
+    return control ? textProblem(text.toString()) : std::nullopt;
 }
 
 QVariant ColumnKind::toStored(const QJsonValue &value) const

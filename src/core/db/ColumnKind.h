@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QUtf8StringView>
 #include <QVariant>
 #include <optional>
 
@@ -23,6 +24,12 @@ public:
     // Why the value does not fit; nothing when it does. Null always fits:
     // the suite leaves columns without a value.
     std::optional<QString> problem(const QJsonValue &value) const;
+    // The same for a value whose kind the caller read itself: a number, a
+    // text (decoded, or as valid UTF-8) or anything else (true, a list).
+    std::optional<QString> numberProblem(double number) const;
+    std::optional<QString> textValueProblem(const QString &text) const;
+    std::optional<QString> utf8Problem(QUtf8StringView text) const;
+    std::optional<QString> otherProblem() const;
     // The value as bound: integers as integers, texts as texts.
     QVariant toStored(const QJsonValue &value) const;
     // Why a text cannot be stored in any column of the suite's tables (a

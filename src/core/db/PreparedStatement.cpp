@@ -268,6 +268,32 @@ QUtf8StringView PreparedStatement::utf8(int column) const
     return QUtf8StringView(data, sqlite3_column_bytes(m_statement, column));
 }
 
+QVariant PreparedStatement::value(int column) const
+{
+    if (!m_statement)
+        return m_query->value(column);
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_INTEGER:
+        return qint64(sqlite3_column_int64(m_statement, column));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(m_statement, column);
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
+        return QByteArray(data, sqlite3_column_bytes(m_statement, column));
+    }
+    default:
+        return utf16(column);
+    }
+}
+
+QString PreparedStatement::utf16(int column) const
+{
+    return QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
+                   sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+}
+
 PreparedStatement::Stored PreparedStatement::stored(int column) const
 {
     if (!m_statement)
@@ -290,8 +316,7 @@ PreparedStatement::Stored PreparedStatement::stored(int column) const
     const auto *bytes = reinterpret_cast<const uchar *>(text.data());
     if (isValidUtf8(bytes, bytes + text.size()))
         return text;
-    return QString(static_cast<const QChar *>(sqlite3_column_text16(m_statement, column)),
-                   sqlite3_column_bytes16(m_statement, column) / qsizetype(sizeof(QChar)));
+    return utf16(column);
 }
 
 PreparedStatement::Stored PreparedStatement::storedOf(const QVariant &value)

@@ -40,6 +40,8 @@ public:
     void bind(int index, QStringView text);
     // Not copied: text must stay alive until step().
     void bind(int index, QUtf8StringView text);
+    // Any other value, mapped as run() maps it.
+    void bindValue(int index, const QVariant &value) { bindVariant(index, value); }
     void step();
 
     // Reading a long result: the first call runs the statement, each call
@@ -58,6 +60,9 @@ public:
     // until the next fetch(); other text and blobs as the driver's QString.
     using Stored = std::variant<std::monostate, qint64, double, QUtf8StringView, QString>;
     Stored stored(int column) const;
+    // The column's value as Qt's SQLite driver reads it, without the
+    // driver's copy of every other column of the row.
+    QVariant value(int column) const;
     // A value Qt read, of the kind it was stored as.
     static Stored storedOf(const QVariant &value);
 
@@ -66,6 +71,8 @@ private:
 
     void bindVariant(int index, const QVariant &value);
     void checkSqlite(int result) const;
+    // A text column as SQLite gives it in UTF-16, whatever its bytes.
+    QString utf16(int column) const;
 
     std::optional<QSqlQuery> m_query;
     Connection::Engine m_engine = Connection::Engine::Jet;

@@ -7,6 +7,7 @@
 Recordset::Recordset(QSqlQuery &&query) : m_query(std::move(query))
 {
     m_query.next();
+    m_columns = m_query.record();
 }
 
 void Recordset::next()
@@ -19,17 +20,18 @@ bool Recordset::nextResult()
     if (!m_query.nextResult())
         return false;
     m_query.next();
+    m_columns = m_query.record();
     return true;
 }
 
 bool Recordset::hasColumn(const QString &column) const
 {
-    return m_query.record().indexOf(column) >= 0;
+    return m_columns.indexOf(column) >= 0;
 }
 
 QVariant Recordset::value(const QString &column) const
 {
-    const int index = m_query.record().indexOf(column);
+    const int index = m_columns.indexOf(column);
     if (index < 0)
         throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna %1").arg(column),
                       m_query.lastQuery());
@@ -39,8 +41,7 @@ QVariant Recordset::value(const QString &column) const
 QStringList Recordset::columns() const
 {
     QStringList names;
-    const QSqlRecord record = m_query.record();
-    for (int i = 0; i < record.count(); ++i)
-        names << record.fieldName(i);
+    for (int i = 0; i < m_columns.count(); ++i)
+        names << m_columns.fieldName(i);
     return names;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariant>
 
@@ -26,4 +27,7 @@ public:
 
 private:
     QSqlQuery m_query;
+    // The columns, looked up once: the query's record() copies every value
+    // of the row, which a long table would pay for each value read.
+    QSqlRecord m_columns;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QMap>
-#include <QStringList>
+#include "sitetools/PortClaims.h"
+
+#include <QString>
 
 class Connection;
 
@@ -15,12 +16,8 @@ namespace SharedPorts {
 // as every other text names a terminal.
 QString drawerOf(const QString &terminal);
 
-// The devices on each port, by COM number, in that order. Throws DbError.
-QMap<int, QStringList> claims(Connection &system);
-
-// "lo usan a la vez la báscula 7 y el lector de proximidad", by COM number,
-// for the ports used by more than one device. Throws DbError.
-QMap<int, QString> conflicts(Connection &system);
+// The devices on each port, read from the site. Throws DbError.
+PortClaims claims(Connection &system);
 
 // The conflict that names device ("la báscula 7"), as the user is told it
 // ("El COM 2 lo usan a la vez ..."); empty when it has its port to itself.

@@ -173,6 +173,18 @@ bool sameSite(const SiteSnapshot &a, const SiteSnapshot &b)
                       b.tables().cend(), sameTable);
 }
 
+// Whether two snapshots have as many rows in each table: a replace that puts
+// in another number of rows cannot leave the site as it was, and needs no
+// second read of a long site to say so.
+bool sameRowCounts(const SiteSnapshot &a, const SiteSnapshot &b)
+{
+    const auto sameCount = [](const SiteSnapshot::Table &x, const SiteSnapshot::Table &y) {
+        return x.rows.size() == y.rows.size();
+    };
+    return std::equal(a.tables().cbegin(), a.tables().cend(), b.tables().cbegin(),
+                      b.tables().cend(), sameCount);
+}
+
 // "1 fila añadida, 2 cambiadas y 0 quitadas".
 QString countsOf(const SiteDiff &diff)
 {
@@ -299,7 +311,7 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         incoming->replaceWithin(*system);
         // A file that changes nothing leaves the site, and its copies, as
         // they were: no copy pushes an older one out for it.
-        if (sameSite(current, SiteSnapshot::read(*system))) {
+        if (sameRowCounts(current, *incoming) && sameSite(current, SiteSnapshot::read(*system))) {
             Backup::discard(*copy);
             say(out,
                 QStringLiteral("%1 no cambia nada en el sitio. No se ha cambiado nada.").arg(file));

@@ -96,7 +96,8 @@ QHash<Key, qsizetype> firstRows(const SiteSnapshot::Table &table, qsizetype keyI
     QHash<Key, qsizetype> rows;
     rows.reserve(table.rows.size());
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const Key key = keyIndex >= 0 ? keyOf(table.rows.at(r).at(keyIndex)) : Key{r, {}, false, false};
+        const Key key =
+            keyIndex >= 0 ? keyOf(table.rows.value(r, keyIndex)) : Key{r, {}, false, false};
         rows.insert(key, std::min(rows.value(key, r), r));
     }
     return rows;
@@ -121,13 +122,14 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     const qsizetype incomingKey = keyIndexOf(incoming);
     const QHash<Key, qsizetype> before = firstRows(current, currentKey);
     QHash<Key, qsizetype> after;
-    after.reserve(incoming.rows.size());
     for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
-        const QVariantList &row = incoming.rows.at(r);
-        const Key key = incomingKey >= 0 ? keyOf(row.at(incomingKey)) : Key{r, {}, false, false};
+        const Key key = incomingKey >= 0 ? keyOf(incoming.rows.value(r, incomingKey))
+                                         : Key{r, {}, false, false};
         if (after.contains(key))
             continue;
         after.insert(key, r);
+        // Only the first row of a key is read whole.
+        const QVariantList row = incoming.rows.at(r);
         const auto found = before.constFind(key);
         if (found == before.cend()) {
             line(QStringLiteral("%1: se añade %2 (%3)")
@@ -143,13 +145,13 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
         }
     }
     for (qsizetype r = 0; r < current.rows.size(); ++r) {
-        const QVariantList &row = current.rows.at(r);
-        const Key key = currentKey >= 0 ? keyOf(row.at(currentKey)) : Key{r, {}, false, false};
+        const Key key =
+            currentKey >= 0 ? keyOf(current.rows.value(r, currentKey)) : Key{r, {}, false, false};
         if (before.value(key) != r)
             continue;
         if (!after.contains(key)) {
             line(QStringLiteral("%1: se quita %2")
-                     .arg(incoming.name, shownKey(current, currentKey, row, r)));
+                     .arg(incoming.name, shownKey(current, currentKey, current.rows.at(r), r)));
             ++m_removed;
         }
     }

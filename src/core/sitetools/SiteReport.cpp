@@ -8,17 +8,21 @@
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
+#include "db/PreparedStatement.h"
+#include "serial/SerialCodec.h"
 #include "settings/ConnectionCause.h"
 #include "settings/EngineType.h"
 #include "settings/Session.h"
-#include "sitetools/SharedPorts.h"
+#include "sitetools/PortClaims.h"
 #include "sitetools/ValueRules.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRecord.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +38,7 @@ class Duplicates
 {
 public:
     bool isFirst(const QString &key) { return m_count[key]++ == 0; }
+    // In the keys' text order.
     QList<QPair<QString, int>> repeated() const
     {
         QList<QPair<QString, int>> keys;
@@ -41,12 +46,23 @@ public:
             if (it.value() > 1)
                 keys.append({it.key(), it.value()});
         }
+        std::sort(keys.begin(), keys.end());
         return keys;
     }
 
 private:
-    QMap<QString, int> m_count;
+    QHash<QString, int> m_count;
 };
+
+// Where a column is, its name matched as the engine matches it: in any case.
+qsizetype columnAt(const QStringList &columns, const QString &name)
+{
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    }
+    return -1;
+}
 
 // The cause's sentence as a clause inside the report's line.
 QString causeInLine(const DbError &error, const QString &server, const QString &catalogue,
@@ -103,7 +119,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     report.checkScales(system);
     report.checkProximity(system);
     report.checkCashLink(system, root);
-    report.checkPorts(system);
+    report.checkPorts();
     return report;
 }
 
@@ -163,11 +179,22 @@ QStringList SiteReport::lines() const
 
 void SiteReport::checkValues(const Recordset &row, const QString &table, const QString &name)
 {
-    const ValueRules::RowValue value = [&row](const QString &column) {
-        return row.hasColumn(column) ? row.value(column) : QVariant();
+    const QStringList columns = row.columns();
+    checkValues(
+        columns, [&](qsizetype column) { return row.value(columns.at(column)); }, table, name);
+}
+
+void SiteReport::checkValues(const QStringList &columns,
+                             const std::function<QVariant(qsizetype)> &valueAt,
+                             const QString &table, const QString &name)
+{
+    const ValueRules::RowValue value = [&](const QString &column) {
+        const qsizetype at = columnAt(columns, column);
+        return at >= 0 ? valueAt(at) : QVariant();
     };
-    for (const QString &column : row.columns()) {
-        const QVariant stored = row.value(column);
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        const QString &column = columns.at(c);
+        const QVariant stored = valueAt(c);
         if (const auto why = ValueRules::problem(table, column, stored, value))
             error(table, name, *why);
         // What --import would refuse, so the site could not be moved.
@@ -181,12 +208,23 @@ void SiteReport::checkValues(const Recordset &row, const QString &table, const Q
 void SiteReport::checkPrinters(Connection &system)
 {
     const QString table = QStringLiteral("printer");
+    // The longest table by far: read straight from the engine, and only the
+    // first row of each code made into values.
+    const QStringList columns = system.columns(table);
+    const qsizetype codeAt = columnAt(columns, QStringLiteral("prnCod"));
+    PreparedStatement rows =
+        system.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
     Duplicates codes;
-    for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
-        const QString code = row.value(QStringLiteral("prnCod")).toString();
+    while (rows.fetch()) {
+        if (codeAt < 0)
+            throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna prnCod"), table);
+        const std::optional<qint64> number = rows.integer(int(codeAt));
+        const QString code = number ? QString::number(*number) : rows.value(int(codeAt)).toString();
         if (!codes.isFirst(code))
             continue;
-        checkValues(row, table, QStringLiteral("impresora %1").arg(code));
+        checkValues(
+            columns, [&rows](qsizetype column) { return rows.value(int(column)); }, table,
+            QStringLiteral("impresora %1").arg(code));
     }
     for (const auto &[code, count] : codes.repeated())
         warning(table, QStringLiteral("impresora %1").arg(code),
@@ -225,6 +263,19 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         }
     }
 
+    // The printers the terminals name that exist, found in one join that
+    // reads printer once: a query per terminal would read all of it each
+    // time. "+" leaves the code without a column's affinity, so it compares
+    // as the value a query per terminal would have bound.
+    QSet<QPair<int, QString>> existing;
+    for (Recordset found =
+             system.query(QStringLiteral("SELECT p.pconfCod FROM pconfig p JOIN printer r "
+                                         "ON r.prnCod = +p.pconfCod"));
+         !found.atEnd(); found.next()) {
+        const QVariant printer = found.value(QStringLiteral("pconfCod"));
+        existing.insert({printer.typeId(), printer.toString()});
+    }
+
     Duplicates terminals;
     for (Recordset row = FirstRow::inStoredOrder(system, kPconfig); !row.atEnd(); row.next()) {
         const auto value = [&row](const char *column) {
@@ -234,13 +285,11 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         if (!terminals.isFirst(code))
             continue;
         const QString name = QStringLiteral("terminal %1").arg(code);
+        m_ports.terminal(code, value("pconfCajon"), value("pconfCajPuerto"));
 
         if (const QVariant printer = value("pconfCod"); printer.isNull()) {
             warning(kPconfig, name, QStringLiteral("no tiene impresora"));
-        } else if (system
-                       .query(QStringLiteral("SELECT prnCod FROM printer WHERE prnCod = ?"),
-                              {printer})
-                       .atEnd()) {
+        } else if (!existing.contains({printer.typeId(), printer.toString()})) {
             error(kPconfig, name,
                   QStringLiteral("la impresora %1 no existe en printer").arg(printer.toString()));
         }
@@ -276,6 +325,7 @@ void SiteReport::checkScales(Connection &system)
         const QString code = row.value(QStringLiteral("BasCod")).toString();
         if (!scales.isFirst(code))
             continue;
+        m_ports.scale(code, row.value(SerialCodec(SerialTable::Scale).column(SerialSetting::Port)));
         checkValues(row, table, QStringLiteral("báscula %1").arg(code));
     }
     for (const auto &[code, count] : scales.repeated())
@@ -290,6 +340,8 @@ void SiteReport::checkProximity(Connection &system)
     for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
         if (rows++ > 0)
             continue;
+        m_ports.proximity(
+            row.value(SerialCodec(SerialTable::Proximity).column(SerialSetting::Port)));
         checkValues(row, table, {});
     }
     if (rows > 1)
@@ -315,9 +367,9 @@ void SiteReport::checkFolder(const QString &table, const QString &row, const QSt
         warning(table, row, *missing);
 }
 
-void SiteReport::checkPorts(Connection &system)
+void SiteReport::checkPorts()
 {
-    const QMap<int, QString> shared = SharedPorts::conflicts(system);
+    const QMap<int, QString> shared = m_ports.conflicts();
     for (auto it = shared.cbegin(); it != shared.cend(); ++it)
         error(QStringLiteral("puertos"), QStringLiteral("COM %1").arg(it.key()), it.value());
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "sitetools/PortClaims.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <functional>
 
 class Connection;
 class DbError;
@@ -40,6 +44,8 @@ private:
     // Every coded value of the row against what the panels can store, and
     // every text against what the columns hold.
     void checkValues(const Recordset &row, const QString &table, const QString &name);
+    void checkValues(const QStringList &columns, const std::function<QVariant(qsizetype)> &valueAt,
+                     const QString &table, const QString &name);
     void checkPrinters(Connection &system);
     void checkTerminals(Session &session, const DriveRoot &root);
     void checkScales(Connection &system);
@@ -47,9 +53,11 @@ private:
     void checkCashLink(Connection &system, const DriveRoot &root);
     void checkFolder(const QString &table, const QString &row, const QString &path,
                      const DriveRoot &root);
-    void checkPorts(Connection &system);
+    // The ports that the terminals, scales and reader read above share.
+    void checkPorts();
 
     QList<Finding> m_findings;
+    PortClaims m_ports;
     // Why the catalogue's checks were skipped, and the driver's own words.
     struct Skipped
     {

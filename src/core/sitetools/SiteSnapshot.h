@@ -1,13 +1,13 @@
 #pragma once
 
 #include "db/ColumnKind.h"
+#include "sitetools/SiteRows.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <optional>
 
 class Connection;
@@ -22,7 +22,7 @@ public:
     {
         QString name;
         QStringList columns;
-        QList<QVariantList> rows;
+        SiteRows rows;
     };
 
     static constexpr char kFormatName[] = "tpvconfig-sitio";
@@ -42,8 +42,8 @@ public:
     // Reads a file and checks all of it against the database it is meant
     // for: format, version, tables, columns, types, lengths and ranges. On
     // the first problem returns nothing and says what it is in *problem.
-    // The bytes are let go once parsed, before the rows are made: a long
-    // file is never in memory twice over.
+    // The values go straight into rows as they are read, and the bytes
+    // already read are let go: a long file is never in memory twice over.
     static std::optional<SiteSnapshot> fromJson(QByteArray json, Connection &target,
                                                 QString *problem);
 
@@ -54,6 +54,10 @@ public:
     void replaceWithin(Connection &system) const;
 
     const QList<Table> &tables() const { return m_tables; }
+
+    // Whether table.column of the site holds value in some row.
+    static bool holds(Connection &db, const QString &table, const QString &column,
+                      const QVariant &value);
 
     // "tabla printer, fila 2, columna prnCod: el valor " and why.
     static QString valueProblem(const QString &table, qsizetype row, const QString &column,

@@ -14,6 +14,13 @@ namespace ValueRules {
 // A row's value by column name, any case; a Null QVariant for none.
 using RowValue = std::function<QVariant(const QString &column)>;
 
+// Why a value of one column cannot be stored; nothing when it can.
+using Rule = std::function<std::optional<QString>(const QVariant &value, const RowValue &row)>;
+
+// The rule of table.column, looked up once for a long list of rows; an empty
+// one when the column has no list.
+Rule ruleFor(const QString &table, const QString &column);
+
 // Why table.column cannot hold value as the panels store it ("tipo de cajón
 // «7» fuera de la lista (0, 1 o 2)"); nothing when it can or when the column
 // has no list. row gives the other columns of the same row, for a rule that

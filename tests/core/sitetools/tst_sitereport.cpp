@@ -31,6 +31,7 @@ class TestSiteReport : public QObject
 private Q_SLOTS:
     void cleanSiteHasNothingToSay();
     void everyFaultIsNamed();
+    void repeatedCodesComeInTextOrder();
     void storedControlCharactersAreErrors();
     void unreachableCatalogueSkipsOnlyItsChecks();
 
@@ -113,6 +114,19 @@ void TestSiteReport::everyFaultIsNamed()
         "Resumen: 14 errores y 6 avisos."};
     QCOMPARE(report.lines(), expected);
     QVERIFY(report.hasErrors());
+}
+
+void TestSiteReport::repeatedCodesComeInTextOrder()
+{
+    REQUIRE_STAND_IN();
+    auto repeated = site(SiteFixture::standInServer());
+    fillCleanSite(*repeated->session.main);
+    repeated->session.main->execute("INSERT INTO printer VALUES (9, 'A', '0'), (10, 'B', '0'), "
+                                    "(2, 'C', '0'), (10, 'D', '0'), (9, 'E', '0'), (2, 'F', '0')");
+    const QString tail = QStringLiteral(": 2 filas con el mismo código; solo se usa la primera");
+    QCOMPARE(check(*repeated).lines().filter(QStringLiteral("AVISO printer")),
+             QStringList({"AVISO printer, impresora 10" + tail, "AVISO printer, impresora 2" + tail,
+                          "AVISO printer, impresora 9" + tail}));
 }
 
 // What --import refuses, --report calls an error: the site could not be

@@ -60,6 +60,28 @@ QByteArray withTable(const QByteArray &json, int index,
     });
 }
 
+// The same document with every object's keys in the reverse of Qt's order,
+// as a hand-written file may have them: rows before columns, tables before
+// the format.
+QByteArray reversedKeys(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        QByteArrayList members;
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            members.prepend(reversedKeys(it.key()) + ':' + reversedKeys(it.value()));
+        return '{' + members.join(',') + '}';
+    }
+    if (value.isArray()) {
+        QByteArrayList items;
+        for (const QJsonValue &item : value.toArray())
+            items << reversedKeys(item);
+        return '[' + items.join(',') + ']';
+    }
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
 } // namespace
 
 class TestSiteSnapshot : public QObject
@@ -73,6 +95,9 @@ private Q_SLOTS:
     void failureOnTheLastRowLeavesTheOldRows();
     void dryRunSaysWhatWouldChange();
     void aLongFileReadsTheSameWhenItsBytesAreLetGo();
+    void keysInAnyOrderReadTheSame();
+    void theFirstProblemIsToldWhereverItComes_data();
+    void theFirstProblemIsToldWhereverItComes();
 };
 
 void TestSiteSnapshot::roundTripIsByteForByte()
@@ -213,6 +238,64 @@ void TestSiteSnapshot::aLongFileReadsTheSameWhenItsBytesAreLetGo()
     const auto letGo = SiteSnapshot::fromJson(std::move(owned), *db, &problem);
     QVERIFY2(letGo, qPrintable(problem));
     QCOMPARE(letGo->toJson(), exported);
+}
+
+void TestSiteSnapshot::keysInAnyOrderReadTheSame()
+{
+    const QByteArray exported = workingSiteExport();
+    const QByteArray reordered = reversedKeys(QJsonDocument::fromJson(exported).object());
+    QVERIFY(reordered.indexOf("\"filas\"") < reordered.indexOf("\"columnas\""));
+    SiteFixture target;
+    auto db = bootstrapped(target);
+    QString problem;
+    const auto incoming = SiteSnapshot::fromJson(reordered, *db, &problem);
+    QVERIFY2(incoming, qPrintable(problem));
+    QCOMPARE(incoming->toJson(), exported);
+}
+
+// The file's values are checked as they are read, yet what is told is what
+// reading the whole document first would tell: a JSON fault anywhere before
+// anything else, a table's own keys and columns before its rows.
+void TestSiteSnapshot::theFirstProblemIsToldWhereverItComes_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("problem");
+
+    const QByteArray good = workingSiteExport();
+    const QByteArray badValue = withTable(good, 1, [](QJsonObject &t) {
+        t["filas"] = QJsonArray{QJsonArray{"5", "X", "0"}};
+    });
+    QTest::newRow("a JSON fault after a bad value")
+        << badValue + "x"
+        << "no es JSON válido (posición " + QString::number(badValue.size());
+    QTest::newRow("another format after a bad value")
+        << withRoot(badValue, [](QJsonObject &r) { r["formato"] = "otro"; })
+        << "no es un fichero de ajustes de tpvconfig";
+    const auto unknownColumnAndBadRow = [](QJsonObject &t) {
+        t["columnas"] = QJsonArray{"prnCod", "prnDes", "Otra"};
+        t["filas"] = QJsonArray{QJsonArray{"5", "X", "0"}};
+    };
+    QTest::newRow("a column before a row, rows first in the file")
+        << reversedKeys(
+               QJsonDocument::fromJson(withTable(good, 1, unknownColumnAndBadRow)).object())
+        << "la tabla printer de este sitio no tiene la columna Otra";
+    QTest::newRow("a table's name before its rows")
+        << withTable(badValue, 1, [](QJsonObject &t) { t["nombre"] = "otra"; })
+        << "tabla otra inesperada en la posición 2";
+    QTest::newRow("an unknown key before the rows")
+        << withTable(badValue, 1, [](QJsonObject &t) { t["zzz"] = 1; })
+        << "a la tabla printer tiene la clave «zzz», que no es del formato";
+}
+
+void TestSiteSnapshot::theFirstProblemIsToldWhereverItComes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, problem);
+    SiteFixture site;
+    auto db = bootstrapped(site);
+    QString why;
+    QVERIFY(!SiteSnapshot::fromJson(file, *db, &why));
+    QVERIFY2(why.contains(problem), qPrintable(why));
 }
 
 QTEST_GUILESS_MAIN(TestSiteSnapshot)
