@@ -1,0 +1,129 @@
+#include "history/ChangeSet.h"
+
+#include "db/Connection.h"
+#include "history/ChangeAuthor.h"
+#include "history/HistoryBound.h"
+#include "history/HistoryTables.h"
+#include "history/KnownState.h"
+#include "history/RowImage.h"
+
+#include <QDateTime>
+
+namespace {
+
+const QString kOutside = QStringLiteral("fuera");
+
+// Work tables of this connection only: what the watched rows held before and
+// after, and the rows that differ.
+void readyWorkTables(Connection &system)
+{
+    for (const char *name : {"tpvconfig_antes", "tpvconfig_despues"}) {
+        system.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (tabla TEXT NOT NULL, "
+                                      "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT, "
+                                      "PRIMARY KEY (tabla, fila)) WITHOUT ROWID")
+                           .arg(QLatin1String(name)));
+        system.execute(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(name)));
+    }
+    system.execute(
+        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tpvconfig_diferencia (tabla TEXT NOT NULL, "
+                       "fila INTEGER NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, "
+                       "PRIMARY KEY (tabla, fila)) WITHOUT ROWID"));
+    system.execute(QStringLiteral("DELETE FROM temp.tpvconfig_diferencia"));
+}
+
+} // namespace
+
+ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
+    : m_system(system), m_origin(std::move(origin))
+{
+    HistoryTables::ensure(m_system);
+    readyWorkTables(m_system);
+}
+
+void ChangeSet::watch(const QString &table, const QString &keyColumn, const QVariant &key)
+{
+    snapshot(QStringLiteral("tpvconfig_antes"),
+             {table, RowImage::quoted(keyColumn) + QStringLiteral(" = ?"), {key}}, false);
+}
+
+void ChangeSet::watchTable(const QString &table)
+{
+    snapshot(QStringLiteral("tpvconfig_antes"), {table, {}, {}}, false);
+}
+
+void ChangeSet::watchKnown(const QString &table)
+{
+    const RowImage image(m_system, table);
+    KnownState::ensureBaseline(m_system, image);
+    m_system.execute(QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
+                                    "SELECT tabla, fila, clave, datos FROM tpvconfig_estado "
+                                    "WHERE tabla = ?"),
+                     {table});
+    m_scopes.push_back({table, {}, {}});
+}
+
+void ChangeSet::snapshot(const QString &into, const Scope &scope, bool withBefore)
+{
+    const RowImage image(m_system, scope.table);
+    if (!withBefore) {
+        KnownState::ensureBaseline(m_system, image);
+        m_scopes.push_back(scope);
+    }
+    if (!image.exists())
+        return;
+    QString where = scope.where;
+    QVariantList values{scope.table};
+    values += scope.values;
+    // A row the write moved off the key is still the same record.
+    if (withBefore && !where.isEmpty()) {
+        where += QStringLiteral(" OR rowid IN (SELECT fila FROM temp.tpvconfig_antes "
+                                "WHERE tabla = ?)");
+        values << scope.table;
+    }
+    m_system.execute(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (tabla, fila, clave, datos) "
+                                    "SELECT ?, rowid, %2, %3 FROM %4%5")
+                         .arg(into, image.key(), image.json(), RowImage::quoted(scope.table),
+                              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                     values);
+}
+
+qint64 ChangeSet::record()
+{
+    for (const Scope &scope : m_scopes)
+        snapshot(QStringLiteral("tpvconfig_despues"), scope, true);
+    m_system.execute(QStringLiteral(
+        "INSERT INTO temp.tpvconfig_diferencia (tabla, fila, clave, antes, despues) "
+        "SELECT a.tabla, a.fila, coalesce(d.clave, a.clave), a.datos, d.datos "
+        "FROM temp.tpvconfig_antes a LEFT JOIN temp.tpvconfig_despues d "
+        "ON d.tabla = a.tabla AND d.fila = a.fila WHERE d.datos IS NOT a.datos "
+        "UNION ALL "
+        "SELECT d.tabla, d.fila, d.clave, NULL, d.datos FROM temp.tpvconfig_despues d "
+        "WHERE NOT EXISTS (SELECT 1 FROM temp.tpvconfig_antes a "
+        "WHERE a.tabla = d.tabla AND a.fila = d.fila)"));
+    if (m_system.query(QStringLiteral("SELECT 1 FROM temp.tpvconfig_diferencia LIMIT 1")).atEnd())
+        return 0;
+    const qint64 id = writeChangeSet();
+    KnownState::apply(m_system);
+    HistoryBound::prune(m_system, QDateTime::currentDateTimeUtc());
+    return id;
+}
+
+qint64 ChangeSet::writeChangeSet()
+{
+    const bool known = m_origin.kind != kOutside;
+    const ChangeAuthor author = known ? ChangeAuthor::current() : ChangeAuthor{};
+    m_system.execute(
+        QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
+                       "deshace) VALUES (?, ?, ?, ?, ?, ?)"),
+        {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user, author.machine,
+         m_origin.kind, m_origin.description,
+         m_origin.undoes ? QVariant(m_origin.undoes) : QVariant(QMetaType(QMetaType::LongLong))});
+    const qint64 id = m_system.query(QStringLiteral("SELECT last_insert_rowid() AS id"))
+                          .value(QStringLiteral("id"))
+                          .toLongLong();
+    m_system.execute(QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
+                                    "despues) SELECT ?, tabla, clave, antes, despues "
+                                    "FROM temp.tpvconfig_diferencia ORDER BY tabla, fila"),
+                     {id});
+    return id;
+}

@@ -1,0 +1,158 @@
+#include "history/HistoryTables.h"
+
+#include "db/Connection.h"
+#include "history/RowHash.h"
+#include "history/RowImage.h"
+
+#include <QHash>
+#include <QMutex>
+#include <utility>
+
+namespace HistoryTables {
+
+namespace {
+
+struct Table
+{
+    QString name;
+    QString columns; // as pragma_table_info lists them, comma-separated
+    QString create;
+    QStringList indexes;
+};
+
+const QList<Table> &tables()
+{
+    static const QList<Table> all{
+        {changes,
+         QStringLiteral("id,cuando,usuario,equipo,tipo,origen,deshace"),
+         QStringLiteral("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, "
+                        "cuando TEXT NOT NULL, usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, "
+                        "origen TEXT NOT NULL, deshace INTEGER)"),
+         {}},
+        {entries,
+         QStringLiteral("id,cambio,tabla,clave,antes,despues"),
+         QStringLiteral("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, "
+                        "cambio INTEGER NOT NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, "
+                        "antes TEXT, despues TEXT)"),
+         {QStringLiteral("CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)"),
+          QStringLiteral("CREATE INDEX tpvconfig_historial_clave "
+                         "ON tpvconfig_historial(tabla, clave)")}},
+        {known,
+         QStringLiteral("tabla,fila,clave,datos"),
+         QStringLiteral("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, "
+                        "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT NOT NULL, "
+                        "PRIMARY KEY (tabla, fila)) WITHOUT ROWID"),
+         {}},
+        {fingerprints,
+         QStringLiteral("tabla,filas,huella"),
+         QStringLiteral("CREATE TABLE tpvconfig_huellas (tabla TEXT PRIMARY KEY, "
+                        "filas INTEGER NOT NULL, huella INTEGER NOT NULL)"),
+         {}},
+    };
+    return all;
+}
+
+QMutex pendingMutex;
+
+QStringList &pending()
+{
+    static QStringList notices;
+    return notices;
+}
+
+const QString kIndexNames = QStringLiteral("tpvconfig_historial_cambio,tpvconfig_historial_clave");
+
+// What each name stands for now: its kind and, for a table, its columns.
+QHash<QString, QString> found(Connection &system)
+{
+    QStringList names;
+    for (const Table &table : tables())
+        names << table.name;
+    Recordset rows = system.query(
+        QStringLiteral(
+            "SELECT m.name AS name, m.type || ':' || coalesce((SELECT group_concat(p.name) "
+            "FROM (SELECT name FROM pragma_table_info(m.name) ORDER BY cid) p), '') "
+            "AS shape FROM sqlite_master m "
+            "WHERE m.name COLLATE NOCASE IN (?, ?, ?, ?)"),
+        {names[0], names[1], names[2], names[3]});
+    QHash<QString, QString> shapes;
+    for (; !rows.atEnd(); rows.next())
+        shapes.insert(rows.value(QStringLiteral("name")).toString().toLower(),
+                      rows.value(QStringLiteral("shape")).toString());
+    return shapes;
+}
+
+bool exists(Connection &system, const QString &name)
+{
+    return !system
+                .query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = ? COLLATE NOCASE"),
+                       {name})
+                .atEnd();
+}
+
+// Keeps what was there under a name of its own; a view or trigger holds no
+// rows and is dropped.
+QString setAside(Connection &system, const QString &name, const QString &shape)
+{
+    const QString kind = shape.section(QLatin1Char(':'), 0, 0);
+    if (kind != QLatin1String("table")) {
+        system.execute(QStringLiteral("DROP %1 %2").arg(kind.toUpper(), RowImage::quoted(name)));
+        return QStringLiteral("Se ha quitado %1, que no era una tabla del historial.").arg(name);
+    }
+    int n = 1;
+    while (exists(system, QStringLiteral("%1_apartado_%2").arg(name).arg(n)))
+        ++n;
+    const QString aside = QStringLiteral("%1_apartado_%2").arg(name).arg(n);
+    system.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                       .arg(RowImage::quoted(name), RowImage::quoted(aside)));
+    // The indexes keep their names on the table set aside; the new table
+    // needs them.
+    for (const QString &index : kIndexNames.split(QLatin1Char(',')))
+        system.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
+    return QStringLiteral("La tabla %1 no tenía la forma del historial: se ha guardado como %2 "
+                          "y se empieza un historial nuevo.")
+        .arg(name, aside);
+}
+
+} // namespace
+
+void ensure(Connection &system)
+{
+    RowHash::install(system);
+    const QHash<QString, QString> shapes = found(system);
+    QStringList notices;
+    for (const Table &table : tables()) {
+        const auto shape = shapes.constFind(table.name);
+        const QString expected = QStringLiteral("table:") + table.columns;
+        if (shape != shapes.cend() && shape->compare(expected, Qt::CaseInsensitive) == 0)
+            continue;
+        if (shape != shapes.cend())
+            notices << setAside(system, table.name, *shape);
+        system.execute(table.create);
+        for (const QString &index : table.indexes)
+            system.execute(index);
+    }
+    if (!notices.isEmpty()) {
+        const QMutexLocker lock(&pendingMutex);
+        pending() += notices;
+    }
+}
+
+QStringList takeNotices()
+{
+    const QMutexLocker lock(&pendingMutex);
+    return std::exchange(pending(), {});
+}
+
+bool present(Connection &system)
+{
+    const QHash<QString, QString> shapes = found(system);
+    for (const Table &table : tables()) {
+        if (shapes.value(table.name)
+                .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace HistoryTables

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class Connection;
+
+// The program's own tables in the system database, named so that they cannot
+// clash with the suite's: the change sets, their entries, the state the
+// history last recorded and a fingerprint of it per table.
+namespace HistoryTables {
+
+inline const QString changes = QStringLiteral("tpvconfig_cambios");
+inline const QString entries = QStringLiteral("tpvconfig_historial");
+inline const QString known = QStringLiteral("tpvconfig_estado");
+inline const QString fingerprints = QStringLiteral("tpvconfig_huellas");
+
+// Makes the tables that are missing, inside the caller's write transaction.
+// A table of one of those names that is not ours (other columns, a view) is
+// set aside under a new name and a new one started; what was set aside waits
+// in takeNotices(), in the user's words, to be told once. Also readies the
+// connection for the history's statements. Throws DbError.
+void ensure(Connection &system);
+
+// What ensure() set aside since the last call, for the message path.
+QStringList takeNotices();
+
+// Whether the tables are there and ours, without changing anything, so that
+// a read-only look at the history can tell there is none yet.
+bool present(Connection &system);
+
+} // namespace HistoryTables

@@ -1,0 +1,52 @@
+#include "history/RowImage.h"
+
+#include "db/Connection.h"
+
+RowImage::RowImage(Connection &connection, const QString &table)
+    : m_table(table), m_columns(connection.columns(table))
+{
+}
+
+QString RowImage::quoted(const QString &name)
+{
+    QString text = name;
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString RowImage::literal(const QString &text)
+{
+    QString copy = text;
+    return QLatin1Char('\'') + copy.replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+QString RowImage::json() const
+{
+    QStringList pairs;
+    for (const QString &column : m_columns)
+        pairs << literal(column) + QLatin1Char(',') + quoted(column);
+    return QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString RowImage::keyColumn(const QString &table)
+{
+    if (table.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("prnCod");
+    if (table.compare(QLatin1String("pconfig"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("pconfTpv");
+    if (table.compare(QLatin1String("bascula"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("BasCod");
+    return {};
+}
+
+QString RowImage::key() const
+{
+    const QString column = keyColumn(m_table);
+    bool present = false;
+    for (const QString &name : m_columns)
+        present = present || name.compare(column, Qt::CaseInsensitive) == 0;
+    if (column.isEmpty() || !present)
+        return QStringLiteral("''");
+    return QStringLiteral("coalesce(CAST(%1 AS TEXT), '')").arg(quoted(column));
+}
