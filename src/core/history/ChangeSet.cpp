@@ -112,15 +112,17 @@ qint64 ChangeSet::writeChangeSet()
 {
     const bool known = m_origin.kind != kOutside;
     const ChangeAuthor author = known ? ChangeAuthor::current() : ChangeAuthor{};
-    m_system.execute(
-        QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
-                       "deshace) VALUES (?, ?, ?, ?, ?, ?)"),
-        {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user, author.machine,
-         m_origin.kind, m_origin.description,
-         m_origin.undoes ? QVariant(m_origin.undoes) : QVariant(QMetaType(QMetaType::LongLong))});
-    const qint64 id = m_system.query(QStringLiteral("SELECT last_insert_rowid() AS id"))
-                          .value(QStringLiteral("id"))
-                          .toLongLong();
+    const qint64 id =
+        m_system
+            .query(QStringLiteral(
+                       "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
+                       "deshace) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                   {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
+                    author.machine, m_origin.kind, m_origin.description,
+                    m_origin.undoes ? QVariant(m_origin.undoes)
+                                    : QVariant(QMetaType(QMetaType::LongLong))})
+            .value(QStringLiteral("id"))
+            .toLongLong();
     m_system.execute(QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
                                     "despues) SELECT ?, tabla, clave, antes, despues "
                                     "FROM temp.tpvconfig_diferencia ORDER BY tabla, fila"),

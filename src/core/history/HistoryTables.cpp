@@ -65,16 +65,11 @@ const QString kIndexNames = QStringLiteral("tpvconfig_historial_cambio,tpvconfig
 // What each name stands for now: its kind and, for a table, its columns.
 QHash<QString, QString> found(Connection &system)
 {
-    QStringList names;
-    for (const Table &table : tables())
-        names << table.name;
-    Recordset rows = system.query(
-        QStringLiteral(
-            "SELECT m.name AS name, m.type || ':' || coalesce((SELECT group_concat(p.name) "
-            "FROM (SELECT name FROM pragma_table_info(m.name) ORDER BY cid) p), '') "
-            "AS shape FROM sqlite_master m "
-            "WHERE m.name COLLATE NOCASE IN (?, ?, ?, ?)"),
-        {names[0], names[1], names[2], names[3]});
+    Recordset rows = system.query(QStringLiteral(
+        "SELECT m.name AS name, m.type || ':' || coalesce((SELECT group_concat(p.name) "
+        "FROM (SELECT name FROM pragma_table_info(m.name) ORDER BY cid) p), '') AS shape "
+        "FROM sqlite_master m WHERE m.name COLLATE NOCASE IN "
+        "('tpvconfig_cambios', 'tpvconfig_historial', 'tpvconfig_estado', 'tpvconfig_huellas')"));
     QHash<QString, QString> shapes;
     for (; !rows.atEnd(); rows.next())
         shapes.insert(rows.value(QStringLiteral("name")).toString().toLower(),
