@@ -133,6 +133,22 @@ void ensure(Connection &system)
     }
 }
 
+void copyInto(Connection &system, const QString &schema)
+{
+    const QString prefix = RowImage::quoted(schema) + QLatin1Char('.');
+    for (const Table &table : tables()) {
+        system.execute(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(prefix, table.name));
+        QString create = table.create;
+        system.execute(create.replace(QLatin1String("CREATE TABLE "),
+                                      QStringLiteral("CREATE TABLE ") + prefix));
+        for (QString index : table.indexes)
+            system.execute(index.replace(QLatin1String("CREATE INDEX "),
+                                         QStringLiteral("CREATE INDEX ") + prefix));
+        system.execute(
+            QStringLiteral("INSERT INTO %1%2 SELECT * FROM main.%2").arg(prefix, table.name));
+    }
+}
+
 QStringList takeNotices()
 {
     const QMutexLocker lock(&pendingMutex);

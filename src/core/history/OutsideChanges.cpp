@@ -37,20 +37,26 @@ QStringList moved(Connection &system)
 
 } // namespace
 
+qint64 record(Connection &system)
+{
+    const QStringList tables = moved(system);
+    if (tables.isEmpty())
+        return 0;
+    Transaction transaction(system, Transaction::Mode::Write);
+    ChangeSet changes(system,
+                      {QStringLiteral("fuera"), QStringLiteral("cambiado fuera del programa")});
+    for (const QString &table : tables)
+        changes.watchKnown(table);
+    const qint64 id = changes.record();
+    transaction.commit();
+    return id;
+}
+
 qint64 catchUp(Connection &system, MessagePath &messages)
 {
     qint64 id = 0;
     try {
-        const QStringList tables = moved(system);
-        if (!tables.isEmpty()) {
-            Transaction transaction(system, Transaction::Mode::Write);
-            ChangeSet changes(
-                system, {QStringLiteral("fuera"), QStringLiteral("cambiado fuera del programa")});
-            for (const QString &table : tables)
-                changes.watchKnown(table);
-            id = changes.record();
-            transaction.commit();
-        }
+        id = record(system);
     } catch (const DbError &error) {
         qCWarning(lcHistory).noquote() << "comparing with the history:" << error.describe();
     }

@@ -19,4 +19,8 @@ namespace OutsideChanges {
 // Returns the new change set's number, or 0.
 qint64 catchUp(Connection &system, MessagePath &messages);
 
+// The same, for a step that must not go on without it: throws DbError and
+// leaves the telling to the caller.
+qint64 record(Connection &system);
+
 } // namespace OutsideChanges
