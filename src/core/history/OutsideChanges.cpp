@@ -39,6 +39,13 @@ QStringList moved(Connection &system)
 
 qint64 record(Connection &system)
 {
+    if (!ChangeSet::kept())
+        return 0;
+    if (HistoryTables::damaged(system)) {
+        Transaction transaction(system, Transaction::Mode::Write);
+        HistoryTables::setAsideDamaged(system);
+        transaction.commit();
+    }
     const QStringList tables = moved(system);
     if (tables.isEmpty())
         return 0;
