@@ -140,12 +140,12 @@ void create(Connection &system, const QList<Table> &made)
     }
 }
 
-// Whether SQLite finds the table whole: its last rows read, and only when
-// that fails, the table checked through.
+// Whether SQLite finds the table whole: its first row read, through its
+// root page, and only when that fails, the table checked through.
 bool whole(Connection &system, const QString &name)
 {
     try {
-        system.query(QStringLiteral("SELECT * FROM %1 ORDER BY rowid DESC LIMIT 1").arg(name));
+        system.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(name));
         return true;
     } catch (const DbError &) {
     }
@@ -158,20 +158,6 @@ bool whole(Connection &system, const QString &name)
             throw;
         return false;
     }
-}
-
-// The tables of the history that are there as ours and damaged.
-QList<Table> damagedTables(Connection &system)
-{
-    const QHash<QString, QString> shapes = found(system);
-    QList<Table> damaged;
-    for (const Table &table : tables()) {
-        if (shapes.value(table.name)
-                    .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) == 0 &&
-            !whole(system, table.name))
-            damaged << table;
-    }
-    return damaged;
 }
 
 } // namespace
@@ -195,15 +181,27 @@ void ensure(Connection &system)
     addNotices(notices);
 }
 
-bool damaged(Connection &system)
+QStringList damaged(Connection &system)
 {
-    return !damagedTables(system).isEmpty();
+    const QHash<QString, QString> shapes = found(system);
+    QStringList names;
+    for (const Table &table : tables()) {
+        if (shapes.value(table.name)
+                    .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) == 0 &&
+            !whole(system, table.name))
+            names << table.name;
+    }
+    return names;
 }
 
-void setAsideDamaged(Connection &system)
+void setAsideDamaged(Connection &system, const QStringList &names)
 {
     QStringList notices;
-    const QList<Table> damaged = damagedTables(system);
+    QList<Table> damaged;
+    for (const Table &table : tables()) {
+        if (names.contains(table.name))
+            damaged << table;
+    }
     for (const Table &table : damaged) {
         notices << QStringLiteral("La tabla %1 estaba dañada: se ha guardado como %2 y se "
                                   "empieza un historial nuevo.")

@@ -31,13 +31,14 @@ void copyInto(Connection &system, const QString &schema);
 // What ensure() set aside since the last call, for the message path.
 QStringList takeNotices();
 
-// Whether SQLite finds one of the tables damaged: a little of each is read,
-// and a table is checked through only when that fails.
-bool damaged(Connection &system);
-// Sets the damaged tables aside, inside the caller's write transaction, and
+// The tables SQLite finds damaged: a little of each is read, and a table is
+// checked through only when that fails. Outside any transaction: a read
+// that meets damage spoils the transaction it is in.
+QStringList damaged(Connection &system);
+// Sets those tables aside, inside the caller's write transaction, and
 // starts new ones; what was set aside waits in takeNotices(). Throws
 // DbError when that cannot be done.
-void setAsideDamaged(Connection &system);
+void setAsideDamaged(Connection &system, const QStringList &names);
 
 // Whether the tables are there and ours, without changing anything, so that
 // a read-only look at the history can tell there is none yet.

@@ -41,9 +41,9 @@ qint64 record(Connection &system)
 {
     if (!ChangeSet::kept())
         return 0;
-    if (HistoryTables::damaged(system)) {
+    if (const QStringList damaged = HistoryTables::damaged(system); !damaged.isEmpty()) {
         Transaction transaction(system, Transaction::Mode::Write);
-        HistoryTables::setAsideDamaged(system);
+        HistoryTables::setAsideDamaged(system, damaged);
         transaction.commit();
     }
     const QStringList tables = moved(system);
