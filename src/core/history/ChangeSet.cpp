@@ -55,7 +55,9 @@ void ChangeSet::watchTable(const QString &table)
 {
     if (!m_kept)
         return;
-    snapshot(QStringLiteral("tpvconfig_antes"), {table, {}, {}}, false);
+    KnownState::ensureBaseline(m_system, RowImage(m_system, table));
+    snapshot(QStringLiteral("tpvconfig_antes"), table);
+    m_tables << table;
 }
 
 void ChangeSet::watchKnown(const QString &table)
@@ -68,32 +70,18 @@ void ChangeSet::watchKnown(const QString &table)
                                     "SELECT tabla, fila, clave, datos FROM tpvconfig_estado "
                                     "WHERE tabla = ?"),
                      {table});
-    m_scopes.push_back({table, {}, {}});
+    m_tables << table;
 }
 
-void ChangeSet::snapshot(const QString &into, const Scope &scope, bool withBefore)
+void ChangeSet::snapshot(const QString &into, const QString &table)
 {
-    const RowImage image(m_system, scope.table);
-    if (!withBefore) {
-        KnownState::ensureBaseline(m_system, image);
-        m_scopes.push_back(scope);
-    }
+    const RowImage image(m_system, table);
     if (!image.exists())
         return;
-    QString where = scope.where;
-    QVariantList values{scope.table};
-    values += scope.values;
-    // A row the write moved off the key is still the same record.
-    if (withBefore && !where.isEmpty()) {
-        where += QStringLiteral(" OR rowid IN (SELECT fila FROM temp.tpvconfig_antes "
-                                "WHERE tabla = ?)");
-        values << scope.table;
-    }
     m_system.execute(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (tabla, fila, clave, datos) "
-                                    "SELECT ?, rowid, %2, %3 FROM %4%5")
-                         .arg(into, image.key(), image.json(), RowImage::quoted(scope.table),
-                              where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
-                     values);
+                                    "SELECT ?, rowid, %2, %3 FROM %4")
+                         .arg(into, image.key(), image.json(), RowImage::quoted(table)),
+                     {table});
 }
 
 qint64 ChangeSet::record()
@@ -102,8 +90,8 @@ qint64 ChangeSet::record()
         return 0;
     if (m_touched)
         m_touched->writeBeforeAndAfter();
-    for (const Scope &scope : m_scopes)
-        snapshot(QStringLiteral("tpvconfig_despues"), scope, true);
+    for (const QString &table : m_tables)
+        snapshot(QStringLiteral("tpvconfig_despues"), table);
     if (!RowDiff::compute(m_system))
         return 0;
     const qint64 id = writeChangeSet();

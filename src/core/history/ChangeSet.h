@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
-#include <QVariantList>
 #include <memory>
-#include <vector>
 
 class Connection;
 class TouchedRows;
@@ -55,19 +54,14 @@ public:
     static bool kept();
 
 private:
-    struct Scope
-    {
-        QString table;
-        QString where;
-        QVariantList values;
-    };
-
-    void snapshot(const QString &into, const Scope &scope, bool withBefore);
+    // Every row of table as it is now, into one of the work tables.
+    void snapshot(const QString &into, const QString &table);
     qint64 writeChangeSet();
 
     Connection &m_system;
     ChangeOrigin m_origin;
     bool m_kept;
     std::unique_ptr<TouchedRows> m_touched;
-    std::vector<Scope> m_scopes;
+    // The tables read whole before and after.
+    QStringList m_tables;
 };

@@ -3,33 +3,42 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 
+#include <cstring>
 #include <sqlite3.h>
 
 namespace RowHash {
 
 namespace {
 
-// FNV-1a: cheap, and spreads a change of one character over the whole hash.
-quint32 mix(quint32 hash, const unsigned char *bytes, int length)
+// Eight bytes at a time, each word multiplied in and folded: a change of
+// one character spreads over the whole hash, at a fraction of a byte loop's
+// cost on a table of 100,000 rows.
+quint64 mix(quint64 hash, quint64 word)
 {
-    for (int i = 0; i < length; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+quint32 hashOf(qint64 row, const unsigned char *text, int length)
+{
+    quint64 hash = mix(0x243F6A8885A308D3ull, quint64(row));
+    int at = 0;
+    for (; at + 8 <= length; at += 8) {
+        quint64 word;
+        std::memcpy(&word, text + at, 8);
+        hash = mix(hash, word);
     }
-    return hash;
+    quint64 tail = 0;
+    std::memcpy(&tail, text + at, size_t(length - at));
+    hash = mix(hash, tail ^ (quint64(length) << 56));
+    return quint32(hash ^ (hash >> 32));
 }
 
 void hashRow(sqlite3_context *context, int, sqlite3_value **arguments)
 {
-    const sqlite3_int64 row = sqlite3_value_int64(arguments[0]);
-    unsigned char place[8];
-    for (int i = 0; i < 8; ++i)
-        place[i] = static_cast<unsigned char>(row >> (8 * i));
-    quint32 hash = mix(2166136261u, place, 8);
     const unsigned char *text = sqlite3_value_text(arguments[1]);
-    if (text)
-        hash = mix(hash, text, sqlite3_value_bytes(arguments[1]));
-    sqlite3_result_int64(context, hash);
+    sqlite3_result_int64(context, hashOf(sqlite3_value_int64(arguments[0]), text,
+                                         text ? sqlite3_value_bytes(arguments[1]) : 0));
 }
 
 } // namespace
