@@ -66,10 +66,11 @@ void ChangeSet::watchKnown(const QString &table)
         return;
     const RowImage image(m_system, table);
     KnownState::ensureBaseline(m_system, image);
-    m_system.execute(QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
-                                    "SELECT tabla, fila, clave, datos FROM tpvconfig_estado "
-                                    "WHERE tabla = ?"),
-                     {table});
+    m_system.execute(
+        QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
+                       "SELECT tabla, fila, clave, datos, huella FROM tpvconfig_estado "
+                       "WHERE tabla = ?"),
+        {table});
     m_tables << table;
 }
 
@@ -78,10 +79,11 @@ void ChangeSet::snapshot(const QString &into, const QString &table)
     const RowImage image(m_system, table);
     if (!image.exists())
         return;
-    m_system.execute(QStringLiteral("INSERT OR IGNORE INTO temp.%1 (tabla, fila, clave, datos) "
-                                    "SELECT ?, rowid, %2, %3 FROM %4")
-                         .arg(into, image.key(), image.json(), RowImage::quoted(table)),
-                     {table});
+    m_system.execute(
+        QStringLiteral("INSERT OR IGNORE INTO temp.%1 (tabla, fila, clave, datos, "
+                       "huella) SELECT ?, rowid, %2, %3, %4 FROM %5")
+            .arg(into, image.key(), image.json(), image.hash(), RowImage::quoted(table)),
+        {table});
 }
 
 qint64 ChangeSet::record()

@@ -39,9 +39,10 @@ const QList<Table> &tables()
           QStringLiteral("CREATE INDEX tpvconfig_historial_clave "
                          "ON tpvconfig_historial(tabla, clave)")}},
         {known,
-         QStringLiteral("tabla,fila,clave,datos"),
+         QStringLiteral("tabla,fila,clave,datos,huella"),
          QStringLiteral("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, "
-                        "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT NOT NULL, "
+                        "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT NOT NULL, huella "
+                        "INTEGER NOT NULL, "
                         "PRIMARY KEY (tabla, fila)) WITHOUT ROWID"),
          {}},
         {fingerprints,

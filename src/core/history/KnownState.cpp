@@ -14,25 +14,24 @@ void ensureBaseline(Connection &system, const RowImage &image)
         return;
     system.execute(QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"), {image.table()});
     if (image.exists())
-        system.execute(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos) "
-                                      "SELECT ?, rowid, %1, %2 FROM %3")
-                           .arg(image.key(), image.json(), RowImage::quoted(image.table())),
-                       {image.table()});
-    system.execute(
-        QStringLiteral("INSERT INTO tpvconfig_huellas (tabla, filas, huella) "
-                       "SELECT ?, count(*), coalesce(sum(tpvconfig_huella(fila, datos)), 0) "
-                       "FROM tpvconfig_estado WHERE tabla = ?"),
-        {image.table(), image.table()});
+        system.execute(
+            QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
+                           "huella) SELECT ?, rowid, %1, %2, %3 FROM %4")
+                .arg(image.key(), image.json(), image.hash(), RowImage::quoted(image.table())),
+            {image.table()});
+    system.execute(QStringLiteral("INSERT INTO tpvconfig_huellas (tabla, filas, huella) "
+                                  "SELECT ?, count(*), coalesce(sum(huella), 0) "
+                                  "FROM tpvconfig_estado WHERE tabla = ?"),
+                   {image.table(), image.table()});
 }
 
 Fingerprint live(Connection &system, const RowImage &image)
 {
     if (!image.exists())
         return {};
-    const Recordset row = system.query(
-        QStringLiteral("SELECT count(*) AS n, coalesce(sum(tpvconfig_huella(rowid, %1)), 0) AS h "
-                       "FROM %2")
-            .arg(image.json(), RowImage::quoted(image.table())));
+    const Recordset row =
+        system.query(QStringLiteral("SELECT count(*) AS n, coalesce(sum(%1), 0) AS h FROM %2")
+                         .arg(image.hash(), RowImage::quoted(image.table())));
     return {row.value(QStringLiteral("n")).toLongLong(),
             row.value(QStringLiteral("h")).toLongLong()};
 }
@@ -75,24 +74,21 @@ void apply(Connection &system)
                            "(SELECT fila FROM temp.tpvconfig_sueltas WHERE tabla = ?)");
         const QVariantList gone = countAndSum(
             system,
-            QStringLiteral(
-                "SELECT count(*) AS n, coalesce(sum(tpvconfig_huella(fila, datos)), 0) AS h ") +
-                touched,
+            QStringLiteral("SELECT count(*) AS n, coalesce(sum(huella), 0) AS h ") + touched,
             {table, table});
-        const QVariantList come = countAndSum(
-            system,
-            QStringLiteral(
-                "SELECT count(*) AS n, coalesce(sum(tpvconfig_huella(fila, datos)), 0) AS h "
-                "FROM temp.tpvconfig_sueltas WHERE tabla = ? AND lado = 1"),
-            {table});
+        const QVariantList come =
+            countAndSum(system,
+                        QStringLiteral("SELECT count(*) AS n, coalesce(sum(huella), 0) AS h "
+                                       "FROM temp.tpvconfig_sueltas WHERE tabla = ? AND lado = 1"),
+                        {table});
         system.execute(QStringLiteral("UPDATE tpvconfig_huellas SET filas = filas - ? + ?, "
                                       "huella = huella - ? + ? WHERE tabla = ?"),
                        {gone[0], come[0], gone[1], come[1], table});
         system.execute(QStringLiteral("DELETE ") + touched, {table, table});
     }
-    system.execute(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos) "
-                                  "SELECT tabla, fila, clave, datos FROM temp.tpvconfig_sueltas "
-                                  "WHERE lado = 1"));
+    system.execute(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
+                                  "huella) SELECT tabla, fila, clave, datos, huella "
+                                  "FROM temp.tpvconfig_sueltas WHERE lado = 1"));
 }
 
 } // namespace KnownState

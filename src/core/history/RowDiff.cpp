@@ -9,13 +9,13 @@ void ready(Connection &system)
     for (const char *name : {"tpvconfig_antes", "tpvconfig_despues"}) {
         system.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (tabla TEXT NOT NULL, "
                                       "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT, "
-                                      "PRIMARY KEY (tabla, fila)) WITHOUT ROWID")
+                                      "huella INTEGER, PRIMARY KEY (tabla, fila)) WITHOUT ROWID")
                            .arg(QLatin1String(name)));
     }
     system.execute(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS tpvconfig_sueltas (lado INTEGER NOT NULL, "
         "tabla TEXT NOT NULL, fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT, "
-        "h INTEGER NOT NULL, n INTEGER NOT NULL)"));
+        "huella INTEGER, h INTEGER NOT NULL, n INTEGER NOT NULL)"));
     system.execute(QStringLiteral(
         "CREATE TEMP TABLE IF NOT EXISTS tpvconfig_diferencia (orden INTEGER PRIMARY KEY, "
         "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)"));
@@ -57,12 +57,12 @@ void pair(Connection &system)
 bool compute(Connection &system)
 {
     system.execute(QStringLiteral(
-        "INSERT INTO temp.tpvconfig_sueltas (lado, tabla, fila, clave, datos, h, n) "
-        "SELECT 0, a.tabla, a.fila, a.clave, a.datos, tpvconfig_huella(0, a.datos), 0 "
+        "INSERT INTO temp.tpvconfig_sueltas (lado, tabla, fila, clave, datos, huella, h, n) "
+        "SELECT 0, a.tabla, a.fila, a.clave, a.datos, a.huella, tpvconfig_huella(0, a.datos), 0 "
         "FROM temp.tpvconfig_antes a WHERE NOT EXISTS (SELECT 1 FROM temp.tpvconfig_despues d "
         "WHERE d.tabla = a.tabla AND d.fila = a.fila AND d.datos IS a.datos) "
         "UNION ALL "
-        "SELECT 1, d.tabla, d.fila, d.clave, d.datos, tpvconfig_huella(0, d.datos), 0 "
+        "SELECT 1, d.tabla, d.fila, d.clave, d.datos, d.huella, tpvconfig_huella(0, d.datos), 0 "
         "FROM temp.tpvconfig_despues d WHERE NOT EXISTS (SELECT 1 FROM temp.tpvconfig_antes a "
         "WHERE a.tabla = d.tabla AND a.fila = d.fila AND a.datos IS d.datos)"));
     if (system.query(QStringLiteral("SELECT 1 FROM temp.tpvconfig_sueltas LIMIT 1")).atEnd())

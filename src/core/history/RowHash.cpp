@@ -19,26 +19,42 @@ quint64 mix(quint64 hash, quint64 word)
     return hash ^ (hash >> 29);
 }
 
-quint32 hashOf(qint64 row, const unsigned char *text, int length)
+// Each value with its kind, so that 9600, 9600.0 and '9600' differ.
+quint64 mixValue(quint64 hash, sqlite3_value *value)
 {
-    quint64 hash = mix(0x243F6A8885A308D3ull, quint64(row));
+    const int kind = sqlite3_value_type(value);
+    hash = mix(hash, quint64(kind));
+    if (kind == SQLITE_INTEGER)
+        return mix(hash, quint64(sqlite3_value_int64(value)));
+    if (kind == SQLITE_FLOAT) {
+        const double number = sqlite3_value_double(value);
+        quint64 word;
+        std::memcpy(&word, &number, 8);
+        return mix(hash, word);
+    }
+    if (kind == SQLITE_NULL)
+        return hash;
+    const auto *bytes = static_cast<const unsigned char *>(
+        kind == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(value))
+                            : sqlite3_value_blob(value));
+    const int length = sqlite3_value_bytes(value);
     int at = 0;
     for (; at + 8 <= length; at += 8) {
         quint64 word;
-        std::memcpy(&word, text + at, 8);
+        std::memcpy(&word, bytes + at, 8);
         hash = mix(hash, word);
     }
     quint64 tail = 0;
-    std::memcpy(&tail, text + at, size_t(length - at));
-    hash = mix(hash, tail ^ (quint64(length) << 56));
-    return quint32(hash ^ (hash >> 32));
+    std::memcpy(&tail, bytes + at, size_t(length - at));
+    return mix(hash, tail ^ (quint64(length) << 56));
 }
 
-void hashRow(sqlite3_context *context, int, sqlite3_value **arguments)
+void hashRow(sqlite3_context *context, int count, sqlite3_value **arguments)
 {
-    const unsigned char *text = sqlite3_value_text(arguments[1]);
-    sqlite3_result_int64(context, hashOf(sqlite3_value_int64(arguments[0]), text,
-                                         text ? sqlite3_value_bytes(arguments[1]) : 0));
+    quint64 hash = 0x243F6A8885A308D3ull;
+    for (int i = 0; i < count; ++i)
+        hash = mixValue(hash, arguments[i]);
+    sqlite3_result_int64(context, quint32(hash ^ (hash >> 32)));
 }
 
 } // namespace
@@ -51,12 +67,12 @@ void install(Connection &connection)
     // Once per connection: SQLite refuses to replace a function while a
     // statement of the connection is still being read.
     sqlite3_stmt *probe = nullptr;
-    if (sqlite3_prepare_v2(handle, "SELECT tpvconfig_huella(0, '')", -1, &probe, nullptr) ==
+    if (sqlite3_prepare_v2(handle, "SELECT tpvconfig_huella(0)", -1, &probe, nullptr) ==
         SQLITE_OK) {
         sqlite3_finalize(probe);
         return;
     }
-    if (sqlite3_create_function_v2(handle, "tpvconfig_huella", 2,
+    if (sqlite3_create_function_v2(handle, "tpvconfig_huella", -1,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    hashRow, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(handle)));

@@ -46,6 +46,15 @@ QString RowImage::keyColumn(const QString &table)
     return {};
 }
 
+QString RowImage::hash() const
+{
+    QStringList arguments{QStringLiteral("rowid")};
+    for (const QString &column : m_columns)
+        arguments << quoted(column);
+    return QStringLiteral("tpvconfig_huella(") + arguments.join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
 int RowImage::keyIndex() const
 {
     const QString column = keyColumn(m_table);

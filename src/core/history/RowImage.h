@@ -20,6 +20,9 @@ public:
 
     // SQL that yields the row's JSON in a statement reading FROM the table.
     QString json() const;
+    // SQL that yields the row's hash (tpvconfig_huella) in a statement
+    // reading FROM the table.
+    QString hash() const;
     // SQL that yields the record's key as the user knows it ('' for the
     // tables of one row).
     QString key() const;

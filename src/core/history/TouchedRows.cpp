@@ -106,18 +106,26 @@ void TouchedRows::writeBeforeAndAfter()
         if (!image.exists())
             continue;
         const int key = image.keyIndex();
+        // The row held before as the table would give it: its values bound
+        // where the table's columns stand in the image and the hash.
         QStringList pairs;
-        for (qsizetype column = 0; column < image.columns().size(); ++column)
-            pairs << RowImage::literal(image.columns()[column]) + QStringLiteral(", ?") +
-                         QString::number(column + 4);
-        Statement before(m_db, QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
-                                              "(tabla, fila, clave, datos) VALUES (?1, ?2, "
-                                              "coalesce(CAST(?3 AS TEXT), ''), json_object(%1))")
-                                   .arg(pairs.join(QStringLiteral(", "))));
-        Statement after(m_db, QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_despues "
-                                             "(tabla, fila, clave, datos) SELECT ?1, rowid, %1, "
-                                             "%2 FROM %3 WHERE rowid = ?2")
-                                  .arg(image.key(), image.json(), RowImage::quoted(table)));
+        QStringList values{QStringLiteral("?2")};
+        for (qsizetype column = 0; column < image.columns().size(); ++column) {
+            const QString bound = QStringLiteral("?") + QString::number(column + 4);
+            pairs << RowImage::literal(image.columns()[column]) + QStringLiteral(", ") + bound;
+            values << bound;
+        }
+        Statement before(
+            m_db, QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
+                                 "(tabla, fila, clave, datos, huella) VALUES (?1, ?2, "
+                                 "coalesce(CAST(?3 AS TEXT), ''), json_object(%1), "
+                                 "tpvconfig_huella(%2))")
+                      .arg(pairs.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        Statement after(m_db,
+                        QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_despues "
+                                       "(tabla, fila, clave, datos, huella) SELECT ?1, "
+                                       "rowid, %1, %2, %3 FROM %4 WHERE rowid = ?2")
+                            .arg(image.key(), image.json(), image.hash(), RowImage::quoted(table)));
         before.bindText(1, table);
         after.bindText(1, table);
         for (const auto &[place, row] : m_rows) {
