@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSet>
+#include <sqlite3.h>
 #include <utility>
 
 namespace HistoryTables {
@@ -60,6 +62,27 @@ QStringList &pending()
 {
     static QStringList notices;
     return notices;
+}
+
+// The schemas found whole, each as its connection, file and version.
+QSet<QString> &checkedSchemas()
+{
+    static QSet<QString> schemas;
+    return schemas;
+}
+
+QString schemaSeen(Connection &system)
+{
+    const QString version = system
+                                .query(QStringLiteral("SELECT schema_version AS tpvconfig_esquema "
+                                                      "FROM pragma_schema_version()"))
+                                .value(QStringLiteral("tpvconfig_esquema"))
+                                .toString();
+    sqlite3 *handle = system.sqliteHandle();
+    return QStringLiteral("%1|%2|%3")
+        .arg(quintptr(handle))
+        .arg(handle ? QString::fromUtf8(sqlite3_db_filename(handle, "main")) : QString())
+        .arg(version);
 }
 
 const QString kIndexNames = QStringLiteral("tpvconfig_historial_cambio,tpvconfig_historial_clave");
@@ -166,6 +189,14 @@ bool whole(Connection &system, const QString &name)
 void ensure(Connection &system)
 {
     RowHash::install(system);
+    // A schema this connection already found whole needs no new look: a
+    // panel's save would pay for it every time.
+    const QString checked = schemaSeen(system);
+    {
+        const QMutexLocker lock(&pendingMutex);
+        if (checkedSchemas().contains(checked))
+            return;
+    }
     const QHash<QString, QString> shapes = found(system);
     QStringList notices;
     QList<Table> created;
@@ -180,6 +211,8 @@ void ensure(Connection &system)
     }
     create(system, created);
     addNotices(notices);
+    const QMutexLocker lock(&pendingMutex);
+    checkedSchemas().insert(schemaSeen(system));
 }
 
 QStringList damaged(Connection &system)
