@@ -12,6 +12,7 @@
 #include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
+#include "history/OutsideChanges.h"
 #include "messages/MessagePath.h"
 #include "settings/MainConnection.h"
 #include "settings/Session.h"
@@ -268,6 +269,10 @@ void MainWindow::navigate(WorkPanel *panel)
 {
     if (WorkPanel *shown = shownPanel(); shown && !shown->settleEdits())
         return;
+    // What others changed meanwhile goes into the history before the panel
+    // reads the record, so an undo never rests on a stale picture.
+    if (m_session->main)
+        OutsideChanges::catchUp(*m_session->main, m_messages);
     panel->reset();
     for (const Placement &placement : m_panels)
         placement.panel->setVisible(placement.panel == panel);

@@ -1,0 +1,81 @@
+#include "history/RowHash.h"
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+
+#include <cstring>
+#include <sqlite3.h>
+
+namespace RowHash {
+
+namespace {
+
+// Eight bytes at a time, each word multiplied in and folded: a change of
+// one character spreads over the whole hash, at a fraction of a byte loop's
+// cost on a table of 100,000 rows.
+quint64 mix(quint64 hash, quint64 word)
+{
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
+    return hash ^ (hash >> 29);
+}
+
+// Each value with its kind, so that 9600, 9600.0 and '9600' differ.
+quint64 mixValue(quint64 hash, sqlite3_value *value)
+{
+    const int kind = sqlite3_value_type(value);
+    hash = mix(hash, quint64(kind));
+    if (kind == SQLITE_INTEGER)
+        return mix(hash, quint64(sqlite3_value_int64(value)));
+    if (kind == SQLITE_FLOAT) {
+        const double number = sqlite3_value_double(value);
+        quint64 word;
+        std::memcpy(&word, &number, 8);
+        return mix(hash, word);
+    }
+    if (kind == SQLITE_NULL)
+        return hash;
+    const auto *bytes = static_cast<const unsigned char *>(
+        kind == SQLITE_TEXT ? static_cast<const void *>(sqlite3_value_text(value))
+                            : sqlite3_value_blob(value));
+    const int length = sqlite3_value_bytes(value);
+    int at = 0;
+    for (; at + 8 <= length; at += 8) {
+        quint64 word;
+        std::memcpy(&word, bytes + at, 8);
+        hash = mix(hash, word);
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, bytes + at, size_t(length - at));
+    return mix(hash, tail ^ (quint64(length) << 56));
+}
+
+void hashRow(sqlite3_context *context, int count, sqlite3_value **arguments)
+{
+    quint64 hash = 0x243F6A8885A308D3ull;
+    for (int i = 0; i < count; ++i)
+        hash = mixValue(hash, arguments[i]);
+    sqlite3_result_int64(context, quint32(hash ^ (hash >> 32)));
+}
+
+} // namespace
+
+void install(Connection &connection)
+{
+    sqlite3 *handle = connection.sqliteHandle();
+    if (!handle)
+        return;
+    // Once per connection: SQLite refuses to replace a function while a
+    // statement of the connection is still being read.
+    sqlite3_stmt *probe = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT tpvconfig_huella(0)", -1, &probe, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_finalize(probe);
+        return;
+    }
+    if (sqlite3_create_function_v2(handle, "tpvconfig_huella", -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   hashRow, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+} // namespace RowHash

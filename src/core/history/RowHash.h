@@ -1,0 +1,17 @@
+#pragma once
+
+class Connection;
+
+// The fingerprint of a table is the sum of a hash of each of its rows (the
+// row's place and its values as stored, each with its kind), so that a
+// change to a few rows updates it without reading the others, and a look at
+// a table costs one pass that neither keeps a row nor writes it out. The
+// hash is an SQL function of the connection, tpvconfig_huella(fila,
+// value...), 32 bits so that the sum of any table fits.
+namespace RowHash {
+
+// Makes tpvconfig_huella() known to the connection; nothing on engines other
+// than SQLite, where the history is not kept.
+void install(Connection &connection);
+
+} // namespace RowHash

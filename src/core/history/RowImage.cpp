@@ -1,0 +1,74 @@
+#include "history/RowImage.h"
+
+#include "db/Connection.h"
+
+RowImage::RowImage(Connection &connection, const QString &table) : m_table(table)
+{
+    // Named as the history's tables are, so that a trace of the statements
+    // tells the history's from the settings' own.
+    for (Recordset rows = connection.query(QStringLiteral("SELECT name AS tpvconfig_columna FROM "
+                                                          "pragma_table_info(?) ORDER BY cid"),
+                                           {table});
+         !rows.atEnd(); rows.next())
+        m_columns << rows.value(QStringLiteral("tpvconfig_columna")).toString();
+}
+
+QString RowImage::quoted(const QString &name)
+{
+    QString text = name;
+    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+QString RowImage::literal(const QString &text)
+{
+    QString copy = text;
+    return QLatin1Char('\'') + copy.replace(QLatin1Char('\''), QLatin1String("''")) +
+           QLatin1Char('\'');
+}
+
+QString RowImage::json() const
+{
+    QStringList pairs;
+    for (const QString &column : m_columns)
+        pairs << literal(column) + QLatin1Char(',') + quoted(column);
+    return QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString RowImage::keyColumn(const QString &table)
+{
+    if (table.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("prnCod");
+    if (table.compare(QLatin1String("pconfig"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("pconfTpv");
+    if (table.compare(QLatin1String("bascula"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("BasCod");
+    return {};
+}
+
+QString RowImage::hash() const
+{
+    QStringList arguments{QStringLiteral("rowid")};
+    for (const QString &column : m_columns)
+        arguments << quoted(column);
+    return QStringLiteral("tpvconfig_huella(") + arguments.join(QLatin1Char(',')) +
+           QLatin1Char(')');
+}
+
+int RowImage::keyIndex() const
+{
+    const QString column = keyColumn(m_table);
+    for (qsizetype at = 0; !column.isEmpty() && at < m_columns.size(); ++at) {
+        if (m_columns[at].compare(column, Qt::CaseInsensitive) == 0)
+            return int(at);
+    }
+    return -1;
+}
+
+QString RowImage::key() const
+{
+    const int at = keyIndex();
+    if (at < 0)
+        return QStringLiteral("''");
+    return QStringLiteral("coalesce(CAST(%1 AS TEXT), '')").arg(quoted(m_columns[at]));
+}

@@ -1,0 +1,142 @@
+#include "HistoryRows.h"
+#include "SiteFixture.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+#include "history/ChangeSet.h"
+
+#include <QTest>
+
+class TestChangeSet : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void recordsInsertUpdateAndDeleteOfOneRecord();
+    void nothingChangedWritesNothing();
+    void keepsTheKindOfEachValue();
+    void movedRowsAreNoChange();
+    void failedEntryRollsTheWriteBack();
+
+private:
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<Connection> db;
+};
+
+void TestChangeSet::init()
+{
+    site = std::make_unique<SiteFixture>();
+    site->createSystemDatabase();
+    site->createPrinterTable();
+    site->addPrinterRow(5, "Epson", "1");
+    site->addPrinterRow(12, "Star", "2");
+    db = site->openSystem();
+}
+
+void TestChangeSet::cleanup()
+{
+    db.reset();
+    site.reset();
+}
+
+void TestChangeSet::recordsInsertUpdateAndDeleteOfOneRecord()
+{
+    {
+        Transaction transaction(*db, Transaction::Mode::Write);
+        ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
+        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 5);
+        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 7);
+        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 12);
+        db->execute(QStringLiteral("UPDATE printer SET prnDes = 'Epson TM' WHERE prnCod = 5"));
+        db->execute(QStringLiteral("INSERT INTO printer VALUES (7, 'Nueva', '0')"));
+        db->execute(QStringLiteral("DELETE FROM printer WHERE prnCod = 12"));
+        QCOMPARE(changes.record(), 1);
+        transaction.commit();
+    }
+    QCOMPARE(HistoryRows::changeSets(*db), QStringList{"panel|Impresoras: Guardar|1|1"});
+    QCOMPARE(
+        HistoryRows::entries(*db),
+        (QStringList{
+            R"(1|printer|5|{"prnCod":5,"prnDes":"Epson","prnTipo":"1"}|{"prnCod":5,"prnDes":"Epson TM","prnTipo":"1"})",
+            R"(1|printer|12|{"prnCod":12,"prnDes":"Star","prnTipo":"2"}|-)",
+            R"(1|printer|7|-|{"prnCod":7,"prnDes":"Nueva","prnTipo":"0"})"}));
+}
+
+void TestChangeSet::nothingChangedWritesNothing()
+{
+    Transaction transaction(*db, Transaction::Mode::Write);
+    ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
+    changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 5);
+    db->execute(QStringLiteral("UPDATE printer SET prnDes = 'Epson' WHERE prnCod = 5"));
+    QCOMPARE(changes.record(), 0);
+    transaction.commit();
+    QVERIFY(HistoryRows::changeSets(*db).isEmpty());
+}
+
+void TestChangeSet::keepsTheKindOfEachValue()
+{
+    // A column of no declared type keeps each value of the kind it was given.
+    db->execute(QStringLiteral("CREATE TABLE Cashconnect (Rutafichero)"));
+    db->execute(
+        QStringLiteral("INSERT INTO Cashconnect VALUES (9600), (9600.0), ('9600'), (NULL)"));
+    Transaction transaction(*db, Transaction::Mode::Write);
+    ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Enlace de caja: Guardar")});
+    changes.watchTable(QStringLiteral("Cashconnect"));
+    db->execute(QStringLiteral("DELETE FROM Cashconnect"));
+    QCOMPARE(changes.record(), 1);
+    transaction.commit();
+    QCOMPARE(HistoryRows::entries(*db), (QStringList{R"(1|Cashconnect||{"Rutafichero":9600}|-)",
+                                                     R"(1|Cashconnect||{"Rutafichero":9600.0}|-)",
+                                                     R"(1|Cashconnect||{"Rutafichero":"9600"}|-)",
+                                                     R"(1|Cashconnect||{"Rutafichero":null}|-)"}));
+}
+
+// An import writes every row anew: a row added in the middle moves every row
+// after it, and only the row added is a change; of two equal rows one may go.
+void TestChangeSet::movedRowsAreNoChange()
+{
+    site->addPrinterRow(12, "Star", "2");
+    Transaction transaction(*db, Transaction::Mode::Write);
+    ChangeSet changes(*db, {QStringLiteral("importar"), QStringLiteral("--import sitio.json")});
+    changes.watchTable(QStringLiteral("printer"));
+    db->execute(QStringLiteral("DELETE FROM printer"));
+    db->execute(QStringLiteral("INSERT INTO printer VALUES (3, 'Nueva', '0'), (5, 'Epson', '1'), "
+                               "(12, 'Star', '2'), (15, 'Otra', '1')"));
+    QCOMPARE(changes.record(), 1);
+    transaction.commit();
+    QCOMPARE(HistoryRows::entries(*db),
+             (QStringList{R"(1|printer|3|-|{"prnCod":3,"prnDes":"Nueva","prnTipo":"0"})",
+                          R"(1|printer|12|{"prnCod":12,"prnDes":"Star","prnTipo":"2"}|-)",
+                          R"(1|printer|15|-|{"prnCod":15,"prnDes":"Otra","prnTipo":"1"})"}));
+}
+
+void TestChangeSet::failedEntryRollsTheWriteBack()
+{
+    {
+        Transaction transaction(*db, Transaction::Mode::Write);
+        ChangeSet(*db, {QStringLiteral("panel"), QStringLiteral("x")});
+        transaction.commit();
+    }
+    db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tpvconfig_historial "
+                               "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    try {
+        Transaction transaction(*db, Transaction::Mode::Write);
+        ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
+        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 5);
+        db->execute(QStringLiteral("UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"));
+        changes.record();
+        transaction.commit();
+        QFAIL("the history could not be written, yet the change set was recorded");
+    } catch (const DbError &) {
+    }
+    QCOMPARE(db->query(QStringLiteral("SELECT prnDes FROM printer WHERE prnCod = 5"))
+                 .value(QStringLiteral("prnDes"))
+                 .toString(),
+             QStringLiteral("Epson"));
+    QVERIFY(HistoryRows::changeSets(*db).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestChangeSet)
+#include "tst_changeset.moc"
