@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueLink.h"
 #include "gui/MainWindow.h"
+#include "history/HistoryCommands.h"
 #include "messages/StreamMessagePath.h"
 #include "serial/LineCommands.h"
 #include "settings/Session.h"
@@ -47,6 +48,10 @@ int runSiteCommand(const CommandLine &commandLine)
         return LineCommands::probeProximity(commandLine.options, out, err);
     case CommandLine::Mode::Ports:
         return LineCommands::listPorts(commandLine.options, out);
+    case CommandLine::Mode::History:
+        return HistoryCommands::print(commandLine.options, commandLine.history, out, err);
+    case CommandLine::Mode::Undo:
+        return HistoryCommands::undo(commandLine.options, commandLine.undoId, out, err);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -97,7 +102,9 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Restore:
     case CommandLine::Mode::ProbeScale:
     case CommandLine::Mode::ProbeProximity:
-    case CommandLine::Mode::Ports: {
+    case CommandLine::Mode::Ports:
+    case CommandLine::Mode::History:
+    case CommandLine::Mode::Undo: {
         QCoreApplication app(argc, argv);
         return leave(runSiteCommand(commandLine));
     }
