@@ -11,7 +11,7 @@ build="$top/build-release"
 "$here/install-deps.sh"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
-    bench_catalogue_latency
+    bench_catalogue_latency bench_history_panel
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -27,3 +27,5 @@ echo
 "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build"
+echo
+"$build/bench/gui/bench_history_panel" "$@"

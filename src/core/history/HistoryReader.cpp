@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/Recordset.h"
+#include "db/Transaction.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
 
@@ -107,6 +108,8 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         for (int i = 0; i < 6; ++i)
             values << containing(filter.text);
     }
+    // One read of the file for the whole page, not one per change set.
+    Transaction read(m_system);
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
     if (records <= 0 || entries.isEmpty())
         return entries;
