@@ -6,6 +6,8 @@
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/PlatformOptions.h"
+#include "db/PreparedStatement.h"
+#include "db/Transaction.h"
 #include "gui/HistoryPanel.h"
 #include "history/HistoryListModel.h"
 #include "messages/StreamMessagePath.h"
@@ -21,8 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <sqlite3.h>
-#include <string>
 
 namespace {
 
@@ -43,95 +43,58 @@ const char *const kShellQuery =
     std::exit(1);
 }
 
-void check(sqlite3 *db, int result, int expected, const char *what)
+QString terminalRow(int terminal, int change)
 {
-    if (result != expected)
-        fail(what, QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-std::string terminalRow(int terminal, int change)
-{
-    return "{\"pconfTpv\":\"" + std::to_string(terminal) +
-           "\",\"pconfCod\":1,\"pconfPuerto\":\"LPT" + std::to_string(change % 3 + 1) +
-           "\",\"pconfCajon\":\"0\",\"pconfCajPuerto\":\"0\",\"pconflogo\":0,\"pconfsiempre\":-1,"
-           "\"pconfidioma\":\"0\",\"Enviarsp\":-1,\"Suprcargos\":0,\"agruparcargos\":-1,"
-           "\"Enviosp\":0,\"idPerfil\":0,\"Proximidad\":0,\"Cashconnect\":0,\"CashRuta\":\"\"}";
+    return QStringLiteral("{\"pconfTpv\":\"%1\",\"pconfCod\":1,\"pconfPuerto\":\"LPT%2\","
+                          "\"pconfCajon\":\"0\",\"pconfCajPuerto\":\"0\",\"pconflogo\":0,"
+                          "\"pconfsiempre\":-1,\"pconfidioma\":\"0\",\"Enviarsp\":-1,"
+                          "\"Suprcargos\":0,\"agruparcargos\":-1,\"Enviosp\":0,\"idPerfil\":0,"
+                          "\"Proximidad\":0,\"Cashconnect\":0,\"CashRuta\":\"\"}")
+        .arg(terminal)
+        .arg(change % 3 + 1);
 }
 
 // A year and more of a busy till: terminals saved again and again, now and
 // then an import that replaces the printer list.
-void buildHistory(const QString &path)
+void buildHistory(Connection &db)
 {
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    check(
-        db,
-        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-        SQLITE_OK, "open");
-    const char *const schema =
-        "CREATE TABLE con (ConTipo INT, ConServer VARCHAR(50), catalogo VARCHAR(50));"
-        "INSERT INTO con VALUES (0, '', '');"
-        "CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
-        "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, deshace INTEGER);"
-        "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
-        "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT);"
-        "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio);"
-        "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave);"
-        "BEGIN";
-    check(db, sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK, "schema");
-    sqlite3_stmt *changeSet = nullptr;
-    sqlite3_stmt *entry = nullptr;
-    check(db,
-          sqlite3_prepare_v2(db,
-                             "INSERT INTO tpvconfig_cambios (id, cuando, usuario, equipo, tipo, "
-                             "origen) VALUES (?, ?, 'tpv', 'caja1', ?, ?)",
-                             -1, &changeSet, nullptr),
-          SQLITE_OK, "prepare");
-    check(db,
-          sqlite3_prepare_v2(db,
-                             "INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
-                             "despues) VALUES (?, ?, ?, ?, ?)",
-                             -1, &entry, nullptr),
-          SQLITE_OK, "prepare");
-    const auto bindText = [](sqlite3_stmt *statement, int at, const std::string &text) {
-        sqlite3_bind_text(statement, at, text.data(), int(text.size()), SQLITE_TRANSIENT);
-    };
+    for (const char *statement : {
+             "CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
+             "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
+             "deshace INTEGER)",
+             "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
+             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)",
+             "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
+             "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
+         })
+        db.execute(QString::fromLatin1(statement));
+    Transaction transaction(db, Transaction::Mode::Write);
+    PreparedStatement changeSet = db.prepare(
+        QStringLiteral("INSERT INTO tpvconfig_cambios (id, cuando, usuario, equipo, tipo, origen) "
+                       "VALUES (?, ?, 'tpv', 'caja1', ?, ?)"));
+    PreparedStatement entry = db.prepare(
+        QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues) "
+                       "VALUES (?, ?, ?, ?, ?)"));
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
     for (int id = 1; id <= kChangeSets; ++id) {
         const bool import = id % kImportEvery == 0;
-        sqlite3_bind_int(changeSet, 1, id);
-        bindText(changeSet, 2,
-                 start.addSecs(qint64(id) * 1700).toString(Qt::ISODateWithMs).toStdString());
-        bindText(changeSet, 3, import ? "importar" : "panel");
-        bindText(changeSet, 4, import ? "--import sitio.json" : "Terminal: Guardar");
-        check(db, sqlite3_step(changeSet), SQLITE_DONE, "insert");
-        sqlite3_reset(changeSet);
-        const int records = import ? kImportedPrinters : 1;
-        for (int record = 0; record < records; ++record) {
-            sqlite3_bind_int(entry, 1, id);
-            if (import) {
-                const std::string code = std::to_string(record + 1);
-                bindText(entry, 2, "printer");
-                bindText(entry, 3, code);
-                sqlite3_bind_null(entry, 4);
-                bindText(entry, 5,
-                         "{\"prnCod\":" + code + ",\"prnDes\":\"Impresora " + code +
-                             "\",\"prnTipo\":\"1\"}");
-            } else {
-                const int terminal = id % 9 + 1;
-                bindText(entry, 2, "pconfig");
-                bindText(entry, 3, std::to_string(terminal));
-                bindText(entry, 4, terminalRow(terminal, id - 1));
-                bindText(entry, 5, terminalRow(terminal, id));
-            }
-            check(db, sqlite3_step(entry), SQLITE_DONE, "insert");
-            sqlite3_reset(entry);
+        changeSet.run(
+            {id, start.addSecs(qint64(id) * 1700).toString(Qt::ISODateWithMs),
+             import ? QStringLiteral("importar") : QStringLiteral("panel"),
+             import ? QStringLiteral("--import sitio.json") : QStringLiteral("Terminal: Guardar")});
+        if (!import) {
+            const int terminal = id % 9 + 1;
+            entry.run({id, QStringLiteral("pconfig"), QString::number(terminal),
+                       terminalRow(terminal, id - 1), terminalRow(terminal, id)});
+            continue;
         }
+        for (int code = 1; code <= kImportedPrinters; ++code)
+            entry.run({id, QStringLiteral("printer"), QString::number(code), QVariant(),
+                       QStringLiteral("{\"prnCod\":%1,\"prnDes\":\"Impresora %1\",\"prnTipo\":"
+                                      "\"1\"}")
+                           .arg(code)});
     }
-    sqlite3_finalize(changeSet);
-    sqlite3_finalize(entry);
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK, "commit");
-    sqlite3_close(db);
+    transaction.commit();
 }
 
 double millisecondsOf(const std::function<void()> &work)
@@ -167,13 +130,19 @@ int main(int argc, char *argv[])
     if (!root.isValid() || !QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv")))
         fail("no temporary directory");
     const QString database = root.filePath(QStringLiteral("talpiron/tpv/TLPNSYS.MDB"));
-    buildHistory(database);
+    // The program never creates a site: the shell does, as the suite would.
+    if (QProcess::execute(QStringLiteral("sqlite3"),
+                          {database, QStringLiteral("CREATE TABLE con (ConTipo INT, ConServer "
+                                                    "VARCHAR(50), catalogo VARCHAR(50));"
+                                                    "INSERT INTO con VALUES (0, '', '')")}) != 0)
+        fail("cannot create", database);
 
     PlatformOptions options;
     options.driveRoot = root.path();
     Session session(options);
     session.main =
         Connection::open(ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")), options);
+    buildHistory(*session.main);
     StreamMessagePath messages(stderr);
     QWidget window;
     // The window's Guardar and Eliminar, which every panel is given.

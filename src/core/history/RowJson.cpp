@@ -114,39 +114,23 @@ private:
             if (m_at >= m_text.size())
                 return std::nullopt;
             const char16_t escape = m_text[m_at++].unicode();
-            switch (escape) {
-            case u'"':
-            case u'\\':
-            case u'/':
-                out += QChar(escape);
-                break;
-            case u'b':
-                out += u'\b';
-                break;
-            case u'f':
-                out += u'\f';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            case u't':
-                out += u'\t';
-                break;
-            case u'u': {
+            if (escape == u'u') {
                 bool ok = false;
-                const uint unit = m_text.mid(m_at, 4).toUInt(&ok, 16);
-                if (!ok || m_text.mid(m_at, 4).size() != 4)
+                const QStringView digits = m_text.mid(m_at, 4);
+                const uint unit = digits.toUInt(&ok, 16);
+                if (!ok || digits.size() != 4)
                     return std::nullopt;
                 m_at += 4;
                 out += QChar(char16_t(unit));
-                break;
+                continue;
             }
-            default:
+            // JSON's one-letter escapes and what each stands for.
+            static constexpr QStringView kEscapes = u"\"\\/bfnrt";
+            static constexpr QStringView kMeant = u"\"\\/\b\f\n\r\t";
+            const qsizetype at = kEscapes.indexOf(QChar(escape));
+            if (at < 0)
                 return std::nullopt;
-            }
+            out += kMeant[at];
         }
         return std::nullopt;
     }
