@@ -28,7 +28,7 @@ QString more(qsizetype count, const char *one, const char *many)
 
 namespace HistoryText {
 
-QString value(const std::optional<QVariant> &stored)
+QString value(const std::optional<QVariant> &stored, bool showKind)
 {
     if (!stored)
         return QStringLiteral("—");
@@ -41,13 +41,21 @@ QString value(const std::optional<QVariant> &stored)
         const QString text = stored->toString();
         bool number = false;
         text.toDouble(&number);
-        return number || text.trimmed().isEmpty() || text.trimmed() != text
+        return (showKind && number) || text.trimmed().isEmpty() || text.trimmed() != text
                    ? QStringLiteral("«%1»").arg(Printable::escaped(text))
                    : Printable::escaped(text);
     }
     default:
         return Printable::escaped(stored->toString());
     }
+}
+
+std::pair<QString, QString> values(const FieldChange &field)
+{
+    const bool kindsDiffer = field.before && field.after && !field.before->isNull() &&
+                             !field.after->isNull() &&
+                             field.before->typeId() != field.after->typeId();
+    return {value(field.before, kindsDiffer), value(field.after, kindsDiffer)};
 }
 
 QString when(const QDateTime &utc)
@@ -82,9 +90,11 @@ QString summary(const ChangeSetEntry &entry)
     } else {
         const QList<FieldChange> fields = first.fields();
         QStringList named;
-        for (const FieldChange &change : fields.first(qMin(kSummaryFields, fields.size())))
-            named << FieldCaptions::shortName(first.record.table, change.column) + u' ' +
-                         value(change.before) + kArrow + value(change.after);
+        for (const FieldChange &change : fields.first(qMin(kSummaryFields, fields.size()))) {
+            const auto [before, after] = values(change);
+            named << FieldCaptions::shortName(first.record.table, change.column) + u' ' + before +
+                         kArrow + after;
+        }
         text += named.join(QStringLiteral(", "));
         if (fields.size() > kSummaryFields)
             text += QStringLiteral(" y ") +
@@ -98,8 +108,9 @@ QString summary(const ChangeSetEntry &entry)
 
 QString field(const RecordChange &change, const FieldChange &field)
 {
+    const auto [before, after] = values(field);
     return FieldCaptions::caption(change.record.table, field.column) + QStringLiteral(": ") +
-           value(field.before) + kArrow + value(field.after);
+           before + kArrow + after;
 }
 
 QString shown(const QString &text)

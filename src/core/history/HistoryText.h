@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <utility>
 
 struct ChangeSetEntry;
 struct FieldChange;
@@ -14,10 +15,14 @@ struct RecordChange;
 // show it: a control character never reaches a screen raw.
 namespace HistoryText {
 
-// A stored value: "—" where there was no row, "(nulo)" for NULL, a text
-// that would read as a number or is empty in «», a real with its point
-// (9600.0), so that 9600, 9600.0, '9600' and NULL never look alike.
-QString value(const std::optional<QVariant> &stored);
+// A stored value: "—" where there was no row, "(nulo)" for NULL, an empty
+// text or one with blanks at an end in «», a real with its point (9600.0).
+// With showKind, a text that reads as a number is in «» too: beside a
+// number, 9600 and '9600' must not look alike.
+QString value(const std::optional<QVariant> &stored, bool showKind = false);
+// A field's value before and after, each showing its kind when the two
+// are of different kinds.
+std::pair<QString, QString> values(const FieldChange &field);
 // The time in local time.
 QString when(const QDateTime &utc);
 // "usuario@equipo"; "(desconocido)" for a change made by another program.

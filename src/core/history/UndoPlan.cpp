@@ -21,10 +21,11 @@ QString UndoConflict::text() const
         break;
     }
     QStringList fields;
-    for (const FieldChange &field : found.fields())
+    for (const FieldChange &field : found.fields()) {
+        const auto [expected, present] = HistoryText::values(field);
         fields << QStringLiteral("%1 es %2, se esperaba %3")
-                      .arg(FieldCaptions::caption(record.table, field.column),
-                           HistoryText::value(field.after), HistoryText::value(field.before));
+                      .arg(FieldCaptions::caption(record.table, field.column), present, expected);
+    }
     const QString what = kind == Kind::Back
                              ? QStringLiteral("%1 se ha vuelto a grabar después del cambio")
                              : QStringLiteral("%1 ha cambiado después");

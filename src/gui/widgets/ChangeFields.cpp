@@ -25,10 +25,11 @@ void ChangeFields::showChanges(const QList<RecordChange> &changes, qint64 more)
             items << new QTreeWidgetItem({record, QStringLiteral("(entrada dañada)")});
             continue;
         }
-        for (const FieldChange &field : change.fields())
+        for (const FieldChange &field : change.fields()) {
+            const auto [before, after] = HistoryText::values(field);
             items << new QTreeWidgetItem(
-                {record, FieldCaptions::caption(change.record.table, field.column),
-                 HistoryText::value(field.before), HistoryText::value(field.after)});
+                {record, FieldCaptions::caption(change.record.table, field.column), before, after});
+        }
     }
     if (more > 0)
         items << new QTreeWidgetItem({more == 1 ? QStringLiteral("y 1 registro más")

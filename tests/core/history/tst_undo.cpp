@@ -80,8 +80,8 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     QCOMPARE(plan.changeLines(),
              (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
                           "Impresora 12: Código: — → 12", "Impresora 12: Descripción: — → Star",
-                          "Impresora 12: Tipo: — → «2»", "Impresora 7: Código: 7 → —",
-                          "Impresora 7: Descripción: Nueva → —", "Impresora 7: Tipo: «0» → —"}));
+                          "Impresora 12: Tipo: — → 2", "Impresora 7: Código: 7 → —",
+                          "Impresora 7: Descripción: Nueva → —", "Impresora 7: Tipo: 0 → —"}));
     const auto undone = undo.run(plan);
     QVERIFY(std::holds_alternative<qint64>(undone));
     const qint64 id = std::get<qint64>(undone);
@@ -129,7 +129,7 @@ void TestUndo::aRecordChangedSinceIsSkippedOrNothingGoes()
                           "Epson TM",
                           "Impresora 12 se ha vuelto a grabar después del cambio: Código es 12, "
                           "se esperaba —; Descripción es Star otra vez, se esperaba —; Tipo es "
-                          "«2», se esperaba —"}));
+                          "2, se esperaba —"}));
     QCOMPARE(plan.writable(), 1);
 
     // Cancelled: the plan is let go, nothing was written.
