@@ -13,6 +13,7 @@
 #include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
+#include "history/OutsideChanges.h"
 #include "messages/MessagePath.h"
 #include "settings/MainConnection.h"
 #include "settings/Session.h"
@@ -275,6 +276,10 @@ void MainWindow::navigate(WorkPanel *panel)
     const std::optional<RecordRef> record = shown ? shown->historyRecord() : std::nullopt;
     if (shown && !shown->settleEdits())
         return;
+    // What others changed meanwhile goes into the history before the panel
+    // reads the record, so an undo never rests on a stale picture.
+    if (m_session->main)
+        OutsideChanges::catchUp(*m_session->main, m_messages);
     panel->reset();
     panel->follow(record);
     for (const Placement &placement : m_panels)

@@ -3,6 +3,7 @@
 #include "cashlink/CashPath.h"
 #include "db/Connection.h"
 #include "db/FirstRow.h"
+#include "history/RecordedWrite.h"
 
 CashLinkStore::CashLinkStore(Connection &main) : m_main(main) {}
 
@@ -29,7 +30,13 @@ bool CashLinkStore::store(const QString &path, const LastSeen<QString> &seen)
 {
     if (!fits(path))
         return false;
-    return FirstRow::write(m_main, QStringLiteral("Cashconnect"), std::nullopt,
-                           {QStringLiteral("rutafichero")}, {CashPath::upperCase(path)},
-                           [&] { return seen.matches(stored()); });
+    const QString table = QStringLiteral("Cashconnect");
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Enlace de caja: Guardar")),
+                        table, std::nullopt);
+    if (!seen.matches(stored()))
+        return false;
+    FirstRow::write(m_main, table, std::nullopt, {QStringLiteral("rutafichero")},
+                    {CashPath::upperCase(path)});
+    write.commit();
+    return true;
 }

@@ -5,16 +5,23 @@
 #include "db/DbError.h"
 #include "db/OwnedTemporary.h"
 #include "db/SqliteFile.h"
+#include "db/SystemTables.h"
+#include "db/Transaction.h"
+#include "history/HistoryTables.h"
+#include "history/OutsideChanges.h"
 #include "messages/OsError.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QScopeGuard>
 #include <cerrno>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_LOGGING_CATEGORY(lcRestore, "tpv.restore", QtInfoMsg)
 
 namespace {
 
@@ -97,6 +104,42 @@ void run(sqlite3 *db, const char *sql)
                   QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+const QString kRestored = QStringLiteral("tpvconfig_restaurada");
+
+// The private copy takes the site's history, brought up to date first, in
+// place of its own, so that the history never goes back in time.
+void carryHistory(Connection &system, const QString &privateCopy)
+{
+    OutsideChanges::record(system);
+    system.execute(QStringLiteral("ATTACH DATABASE ? AS ") + kRestored, {privateCopy});
+    const auto detach = qScopeGuard([&] {
+        try {
+            system.execute(QStringLiteral("DETACH DATABASE ") + kRestored);
+        } catch (const DbError &) {
+        }
+    });
+    Transaction transaction(system, Transaction::Mode::Write);
+    HistoryTables::copyInto(system, kRestored);
+    transaction.commit();
+}
+
+// What the restore changed, against the state the history last recorded.
+// The site is restored by now; a change set that cannot be written is left
+// for the next look at the tables, which finds the same difference.
+void recordRestore(Connection &system, const ChangeOrigin &origin)
+{
+    try {
+        Transaction transaction(system, Transaction::Mode::Write);
+        ChangeSet changes(system, origin);
+        for (const QString &table : SystemTables::names())
+            changes.watchKnown(table);
+        changes.record();
+        transaction.commit();
+    } catch (const DbError &error) {
+        qCWarning(lcRestore).noquote() << "restored; its change set is left:" << error.describe();
+    }
+}
+
 } // namespace
 
 std::unique_ptr<RestoreFile> RestoreFile::take(const QString &file, const QString &siteDatabase,
@@ -177,7 +220,8 @@ RestoreFile::RestoreFile(std::unique_ptr<OwnedTemporary> privateCopy)
 
 RestoreFile::~RestoreFile() = default;
 
-bool RestoreFile::restoreInto(Connection &system, const std::function<bool()> &copyFirst) const
+bool RestoreFile::restoreInto(Connection &system, const ChangeOrigin &origin,
+                              const std::function<bool()> &copyFirst) const
 {
     sqlite3 *target = system.sqliteHandle();
     if (!target)
@@ -216,6 +260,7 @@ bool RestoreFile::restoreInto(Connection &system, const std::function<bool()> &c
     run(target, "COMMIT");
     if (!copyFirst())
         return false;
+    carryHistory(system, m_private->path());
     SqliteFile source;
     if (source.open(m_private->path(), SQLITE_OPEN_READONLY) != SQLITE_OK)
         throw DbError(DbCondition::Unreachable, source.error());
@@ -226,8 +271,10 @@ bool RestoreFile::restoreInto(Connection &system, const std::function<bool()> &c
     const int result = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
     const int failed = result != SQLITE_DONE ? result : finished;
-    if (failed == SQLITE_OK || failed == SQLITE_DONE)
+    if (failed == SQLITE_OK || failed == SQLITE_DONE) {
+        recordRestore(system, origin);
         return true;
+    }
     const int primary = failed & 0xff;
     throw DbError(primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbCondition::Locked
                                                                      : DbCondition::Other,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "history/ChangeSet.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -29,8 +31,10 @@ public:
     // that the copy it takes is the state replaced; when it returns false,
     // nothing is replaced and neither is this. Throws DbError (Locked when
     // another program holds the site, a window open on a WAL site among
-    // them).
-    bool restoreInto(Connection &system, const std::function<bool()> &copyFirst) const;
+    // them). The history is not the copy's: the site's goes on, with the
+    // change the restore made as one change set of origin.
+    bool restoreInto(Connection &system, const ChangeOrigin &origin,
+                     const std::function<bool()> &copyFirst) const;
 
 private:
     explicit RestoreFile(std::unique_ptr<OwnedTemporary> privateCopy);

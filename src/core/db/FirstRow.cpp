@@ -1,7 +1,6 @@
 #include "db/FirstRow.h"
 
 #include "db/Connection.h"
-#include "db/Transaction.h"
 
 namespace FirstRow {
 
@@ -19,17 +18,13 @@ QVariantList valuesOf(const std::optional<Key> &key)
 
 } // namespace
 
-bool write(Connection &connection, const QString &table, const std::optional<Key> &key,
-           const QStringList &columns, const QVariantList &values,
-           const std::function<bool()> &stillAsSeen)
+void write(Connection &connection, const QString &table, const std::optional<Key> &key,
+           const QStringList &columns, const QVariantList &values)
 {
     Q_ASSERT(columns.size() == values.size());
     const QString where = whereOf(key);
     const QVariantList keyValues = valuesOf(key);
 
-    Transaction transaction(connection, Transaction::Mode::Write);
-    if (stillAsSeen && !stillAsSeen())
-        return false;
     std::optional<QVariant> first;
     {
         const Recordset row = connection.query(
@@ -50,8 +45,6 @@ bool write(Connection &connection, const QString &table, const std::optional<Key
                 .arg(table, inserted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
             keyValues + values);
     }
-    transaction.commit();
-    return true;
 }
 
 int count(Connection &connection, const QString &table, const std::optional<Key> &key)

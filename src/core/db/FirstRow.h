@@ -4,7 +4,6 @@
 
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 #include <optional>
 
 class Connection;
@@ -20,15 +19,13 @@ struct Key
     QVariant value;
 };
 
-// In one transaction: sets columns to values in the first row of table that
+// Inside the caller's write transaction, so that the history of the write
+// goes with it: sets columns to values in the first row of table that
 // matches key (the first row of all without a key), or adds a row with the
 // key and the values when none matches. Table and column names are the
-// program's own; every value is bound. Throws DbError, having changed nothing.
-// stillAsSeen, when given, runs inside the transaction under the write lock;
-// when it says no, nothing is written and write returns false.
-bool write(Connection &connection, const QString &table, const std::optional<Key> &key,
-           const QStringList &columns, const QVariantList &values,
-           const std::function<bool()> &stillAsSeen = {});
+// program's own; every value is bound. Throws DbError.
+void write(Connection &connection, const QString &table, const std::optional<Key> &key,
+           const QStringList &columns, const QVariantList &values);
 
 // How many rows of table match key (every row without a key): a delete
 // by key removes them all, not only the first. Throws DbError.

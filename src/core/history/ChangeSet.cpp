@@ -5,6 +5,7 @@
 #include "history/HistoryBound.h"
 #include "history/HistoryTables.h"
 #include "history/KnownState.h"
+#include "history/RowDiff.h"
 #include "history/RowImage.h"
 
 #include <QDateTime>
@@ -13,31 +14,13 @@ namespace {
 
 const QString kOutside = QStringLiteral("fuera");
 
-// Work tables of this connection only: what the watched rows held before and
-// after, and the rows that differ.
-void readyWorkTables(Connection &system)
-{
-    for (const char *name : {"tpvconfig_antes", "tpvconfig_despues"}) {
-        system.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS %1 (tabla TEXT NOT NULL, "
-                                      "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT, "
-                                      "PRIMARY KEY (tabla, fila)) WITHOUT ROWID")
-                           .arg(QLatin1String(name)));
-        system.execute(QStringLiteral("DELETE FROM temp.%1").arg(QLatin1String(name)));
-    }
-    system.execute(
-        QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tpvconfig_diferencia (tabla TEXT NOT NULL, "
-                       "fila INTEGER NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, "
-                       "PRIMARY KEY (tabla, fila)) WITHOUT ROWID"));
-    system.execute(QStringLiteral("DELETE FROM temp.tpvconfig_diferencia"));
-}
-
 } // namespace
 
 ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
     : m_system(system), m_origin(std::move(origin))
 {
     HistoryTables::ensure(m_system);
-    readyWorkTables(m_system);
+    RowDiff::ready(m_system);
 }
 
 void ChangeSet::watch(const QString &table, const QString &keyColumn, const QVariant &key)
@@ -91,16 +74,7 @@ qint64 ChangeSet::record()
 {
     for (const Scope &scope : m_scopes)
         snapshot(QStringLiteral("tpvconfig_despues"), scope, true);
-    m_system.execute(QStringLiteral(
-        "INSERT INTO temp.tpvconfig_diferencia (tabla, fila, clave, antes, despues) "
-        "SELECT a.tabla, a.fila, coalesce(d.clave, a.clave), a.datos, d.datos "
-        "FROM temp.tpvconfig_antes a LEFT JOIN temp.tpvconfig_despues d "
-        "ON d.tabla = a.tabla AND d.fila = a.fila WHERE d.datos IS NOT a.datos "
-        "UNION ALL "
-        "SELECT d.tabla, d.fila, d.clave, NULL, d.datos FROM temp.tpvconfig_despues d "
-        "WHERE NOT EXISTS (SELECT 1 FROM temp.tpvconfig_antes a "
-        "WHERE a.tabla = d.tabla AND a.fila = d.fila)"));
-    if (m_system.query(QStringLiteral("SELECT 1 FROM temp.tpvconfig_diferencia LIMIT 1")).atEnd())
+    if (!RowDiff::compute(m_system))
         return 0;
     const qint64 id = writeChangeSet();
     KnownState::apply(m_system);
@@ -112,18 +86,20 @@ qint64 ChangeSet::writeChangeSet()
 {
     const bool known = m_origin.kind != kOutside;
     const ChangeAuthor author = known ? ChangeAuthor::current() : ChangeAuthor{};
-    m_system.execute(
-        QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
-                       "deshace) VALUES (?, ?, ?, ?, ?, ?)"),
-        {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user, author.machine,
-         m_origin.kind, m_origin.description,
-         m_origin.undoes ? QVariant(m_origin.undoes) : QVariant(QMetaType(QMetaType::LongLong))});
-    const qint64 id = m_system.query(QStringLiteral("SELECT last_insert_rowid() AS id"))
-                          .value(QStringLiteral("id"))
-                          .toLongLong();
+    const qint64 id =
+        m_system
+            .query(QStringLiteral(
+                       "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
+                       "deshace) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+                   {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
+                    author.machine, m_origin.kind, m_origin.description,
+                    m_origin.undoes ? QVariant(m_origin.undoes)
+                                    : QVariant(QMetaType(QMetaType::LongLong))})
+            .value(QStringLiteral("id"))
+            .toLongLong();
     m_system.execute(QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
                                     "despues) SELECT ?, tabla, clave, antes, despues "
-                                    "FROM temp.tpvconfig_diferencia ORDER BY tabla, fila"),
+                                    "FROM temp.tpvconfig_diferencia ORDER BY orden"),
                      {id});
     return id;
 }

@@ -14,6 +14,9 @@ struct ChangeOrigin
     QString kind;
     QString description;
     qint64 undoes = 0;
+
+    // A button of a panel ("Impresoras: Guardar").
+    static ChangeOrigin panel(const QString &action) { return {QStringLiteral("panel"), action}; }
 };
 
 // One user action's changes to the settings tables, recorded inside the

@@ -65,16 +65,11 @@ const QString kIndexNames = QStringLiteral("tpvconfig_historial_cambio,tpvconfig
 // What each name stands for now: its kind and, for a table, its columns.
 QHash<QString, QString> found(Connection &system)
 {
-    QStringList names;
-    for (const Table &table : tables())
-        names << table.name;
-    Recordset rows = system.query(
-        QStringLiteral(
-            "SELECT m.name AS name, m.type || ':' || coalesce((SELECT group_concat(p.name) "
-            "FROM (SELECT name FROM pragma_table_info(m.name) ORDER BY cid) p), '') "
-            "AS shape FROM sqlite_master m "
-            "WHERE m.name COLLATE NOCASE IN (?, ?, ?, ?)"),
-        {names[0], names[1], names[2], names[3]});
+    Recordset rows = system.query(QStringLiteral(
+        "SELECT m.name AS name, m.type || ':' || coalesce((SELECT group_concat(p.name) "
+        "FROM (SELECT name FROM pragma_table_info(m.name) ORDER BY cid) p), '') AS shape "
+        "FROM sqlite_master m WHERE m.name COLLATE NOCASE IN "
+        "('tpvconfig_cambios', 'tpvconfig_historial', 'tpvconfig_estado', 'tpvconfig_huellas')"));
     QHash<QString, QString> shapes;
     for (; !rows.atEnd(); rows.next())
         shapes.insert(rows.value(QStringLiteral("name")).toString().toLower(),
@@ -135,6 +130,22 @@ void ensure(Connection &system)
     if (!notices.isEmpty()) {
         const QMutexLocker lock(&pendingMutex);
         pending() += notices;
+    }
+}
+
+void copyInto(Connection &system, const QString &schema)
+{
+    const QString prefix = RowImage::quoted(schema) + QLatin1Char('.');
+    for (const Table &table : tables()) {
+        system.execute(QStringLiteral("DROP TABLE IF EXISTS %1%2").arg(prefix, table.name));
+        QString create = table.create;
+        system.execute(create.replace(QLatin1String("CREATE TABLE "),
+                                      QStringLiteral("CREATE TABLE ") + prefix));
+        for (QString index : table.indexes)
+            system.execute(index.replace(QLatin1String("CREATE INDEX "),
+                                         QStringLiteral("CREATE INDEX ") + prefix));
+        system.execute(
+            QStringLiteral("INSERT INTO %1%2 SELECT * FROM main.%2").arg(prefix, table.name));
     }
 }
 

@@ -22,6 +22,12 @@ inline const QString fingerprints = QStringLiteral("tpvconfig_huellas");
 // connection for the history's statements. Throws DbError.
 void ensure(Connection &system);
 
+// Puts the history of the connection's database (which must have it) in
+// place of whatever history the attached database schema holds, inside the
+// caller's write transaction: a database put back from a copy goes on from
+// today's history, never from the copy's. Throws DbError.
+void copyInto(Connection &system, const QString &schema);
+
 // What ensure() set aside since the last call, for the message path.
 QStringList takeNotices();
 

@@ -49,31 +49,27 @@ Fingerprint recorded(Connection &system, const QString &table)
 
 void apply(Connection &system)
 {
-    // The fingerprint moves by what the known state held for the rows
-    // changed and what they hold now, so it stays the fingerprint of the
-    // known state without reading the rest of it.
+    // The fingerprint moves by what the known state held for the rows that
+    // are not unchanged in place and what they hold now, so it stays the
+    // fingerprint of the known state without reading the rest of it.
     system.execute(QStringLiteral(
         "UPDATE tpvconfig_huellas SET "
-        "filas = filas - (SELECT count(*) FROM temp.tpvconfig_diferencia d "
-        "  JOIN tpvconfig_estado e ON e.tabla = d.tabla AND e.fila = d.fila "
-        "  WHERE d.tabla = tpvconfig_huellas.tabla) "
-        "+ (SELECT count(*) FROM temp.tpvconfig_diferencia d "
-        "  WHERE d.tabla = tpvconfig_huellas.tabla AND d.despues IS NOT NULL), "
+        "filas = filas - (SELECT count(*) FROM tpvconfig_estado e "
+        "  WHERE e.tabla = tpvconfig_huellas.tabla AND e.fila IN "
+        "  (SELECT s.fila FROM temp.tpvconfig_sueltas s WHERE s.tabla = tpvconfig_huellas.tabla)) "
+        "+ (SELECT count(*) FROM temp.tpvconfig_sueltas s "
+        "  WHERE s.tabla = tpvconfig_huellas.tabla AND s.lado = 1), "
         "huella = huella - (SELECT coalesce(sum(tpvconfig_huella(e.fila, e.datos)), 0) "
-        "  FROM temp.tpvconfig_diferencia d "
-        "  JOIN tpvconfig_estado e ON e.tabla = d.tabla AND e.fila = d.fila "
-        "  WHERE d.tabla = tpvconfig_huellas.tabla) "
-        "+ (SELECT coalesce(sum(tpvconfig_huella(d.fila, d.despues)), 0) "
-        "  FROM temp.tpvconfig_diferencia d "
-        "  WHERE d.tabla = tpvconfig_huellas.tabla AND d.despues IS NOT NULL) "
-        "WHERE tabla IN (SELECT tabla FROM temp.tpvconfig_diferencia)"));
-    system.execute(QStringLiteral(
-        "DELETE FROM tpvconfig_estado WHERE (tabla, fila) IN "
-        "(SELECT tabla, fila FROM temp.tpvconfig_diferencia WHERE despues IS NULL)"));
-    system.execute(
-        QStringLiteral("INSERT OR REPLACE INTO tpvconfig_estado (tabla, fila, clave, datos) "
-                       "SELECT tabla, fila, clave, despues FROM temp.tpvconfig_diferencia "
-                       "WHERE despues IS NOT NULL"));
+        "  FROM tpvconfig_estado e WHERE e.tabla = tpvconfig_huellas.tabla AND e.fila IN "
+        "  (SELECT s.fila FROM temp.tpvconfig_sueltas s WHERE s.tabla = tpvconfig_huellas.tabla)) "
+        "+ (SELECT coalesce(sum(tpvconfig_huella(s.fila, s.datos)), 0) "
+        "  FROM temp.tpvconfig_sueltas s WHERE s.tabla = tpvconfig_huellas.tabla AND s.lado = 1) "
+        "WHERE tabla IN (SELECT tabla FROM temp.tpvconfig_sueltas)"));
+    system.execute(QStringLiteral("DELETE FROM tpvconfig_estado WHERE (tabla, fila) IN "
+                                  "(SELECT tabla, fila FROM temp.tpvconfig_sueltas)"));
+    system.execute(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos) "
+                                  "SELECT tabla, fila, clave, datos FROM temp.tpvconfig_sueltas "
+                                  "WHERE lado = 1"));
 }
 
 } // namespace KnownState

@@ -26,7 +26,8 @@ Fingerprint live(Connection &system, const RowImage &image);
 // The fingerprint of what the history last recorded of the table.
 Fingerprint recorded(Connection &system, const QString &table);
 
-// Takes the rows of temp.tpvconfig_diferencia into the known state.
+// Takes what a change set found changed (temp.tpvconfig_sueltas) into the
+// known state.
 void apply(Connection &system);
 
 } // namespace KnownState

@@ -39,6 +39,14 @@ void install(Connection &connection)
     sqlite3 *handle = connection.sqliteHandle();
     if (!handle)
         return;
+    // Once per connection: SQLite refuses to replace a function while a
+    // statement of the connection is still being read.
+    sqlite3_stmt *probe = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT tpvconfig_huella(0, '')", -1, &probe, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_finalize(probe);
+        return;
+    }
     if (sqlite3_create_function_v2(handle, "tpvconfig_huella", 2,
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    hashRow, nullptr, nullptr, nullptr) != SQLITE_OK)

@@ -4,9 +4,16 @@
 #include "db/DbError.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
-#include "db/Transaction.h"
+#include "history/RecordedWrite.h"
 #include "printers/PrinterCode.h"
 #include "printers/PrinterType.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("printer");
+const QString kCode = QStringLiteral("prnCod");
+
+} // namespace
 
 PrinterStore::PrinterStore(Connection &connection) : m_connection(connection) {}
 
@@ -39,7 +46,8 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
                                             const QVariant &type,
                                             const LastSeen<PrinterRecord> &seen)
 {
-    Transaction transaction(m_connection, Transaction::Mode::Write);
+    RecordedWrite write(m_connection, ChangeOrigin::panel(QStringLiteral("Impresoras: Guardar")),
+                        kTable, FirstRow::Key{kCode, code});
     if (!seen.matches(find(code)))
         return SaveResult::Changed;
     const Recordset existing = m_connection.query(
@@ -59,19 +67,21 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
             {code, description, type});
         result = SaveResult::Inserted;
     }
-    transaction.commit();
+    write.commit();
     return result;
 }
 
 void PrinterStore::remove(qint64 code)
 {
+    RecordedWrite write(m_connection, ChangeOrigin::panel(QStringLiteral("Impresoras: Eliminar")),
+                        kTable, FirstRow::Key{kCode, code});
     m_connection.execute(QStringLiteral("DELETE FROM printer WHERE prnCod = ?"), {code});
+    write.commit();
 }
 
 int PrinterStore::rowCount(qint64 code)
 {
-    return FirstRow::count(m_connection, QStringLiteral("printer"),
-                           FirstRow::Key{QStringLiteral("prnCod"), code});
+    return FirstRow::count(m_connection, kTable, FirstRow::Key{kCode, code});
 }
 
 std::vector<PrinterListEntry> PrinterStore::list(ListFilter filter)

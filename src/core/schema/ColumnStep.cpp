@@ -1,6 +1,7 @@
 #include "schema/ColumnStep.h"
 
 #include "db/Connection.h"
+#include "history/ChangeSet.h"
 
 ColumnStep::ColumnStep(QString table, QString probe, std::vector<ColumnAddition> columns)
     : m_table(std::move(table)), m_probe(std::move(probe)), m_columns(std::move(columns))
@@ -22,6 +23,9 @@ QString ColumnStep::what() const
 
 void ColumnStep::apply(Connection &connection) const
 {
+    ChangeSet changes(connection,
+                      {QStringLiteral("inicio"), QStringLiteral("inicio: columnas nuevas")});
+    changes.watchTable(m_table);
     const QStringList present = connection.columns(m_table);
     QStringList assignments;
     QVariantList values;
@@ -37,4 +41,5 @@ void ColumnStep::apply(Connection &connection) const
         connection.execute(
             QStringLiteral("UPDATE %1 SET %2").arg(m_table, assignments.join(QStringLiteral(", "))),
             values);
+    changes.record();
 }

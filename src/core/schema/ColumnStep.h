@@ -23,7 +23,8 @@ public:
     // Adds the step's columns the table lacks and gives only those their value
     // in every row. A site may have been patched by hand with part of a step,
     // so a column that is already there keeps its values and is not added
-    // twice. Throws DbError; the caller owns the transaction.
+    // twice. The rows it changes go into the history. Throws DbError; the
+    // caller owns the transaction.
     void apply(Connection &connection) const;
 
 private:

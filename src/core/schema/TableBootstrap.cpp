@@ -1,6 +1,7 @@
 #include "schema/TableBootstrap.h"
 
 #include "db/Connection.h"
+#include "history/ChangeSet.h"
 #include "schema/ProbeAndRepair.h"
 
 TableBootstrap::TableBootstrap(Connection &connection, TableDefinition table,
@@ -21,11 +22,15 @@ void TableBootstrap::upgradeWith(ColumnStep step)
 
 void TableBootstrap::createAndSeed(Connection &connection) const
 {
+    ChangeSet changes(connection,
+                      {QStringLiteral("inicio"), QStringLiteral("inicio: creación de tablas")});
+    changes.watchTable(m_table.name);
     connection.execute(m_table.create);
     for (const QString &row : m_table.defaultRows)
         connection.execute(row);
     if (m_seeder)
         m_seeder(connection);
+    changes.record();
 }
 
 ProbeResult TableBootstrap::run() const

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/FirstRow.h"
+#include "history/RecordedWrite.h"
 
 namespace {
 
@@ -23,8 +24,13 @@ std::optional<StoredRow> ProximityStore::load()
 
 bool ProximityStore::save(const StoredRow &values, const LastSeen<StoredRow> &seen)
 {
-    return FirstRow::write(m_main, kTable, std::nullopt, values.columns(), values.values(),
-                           [&] { return seen.matches(load()); });
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Guardar")), kTable,
+                        std::nullopt);
+    if (!seen.matches(load()))
+        return false;
+    FirstRow::write(m_main, kTable, std::nullopt, values.columns(), values.values());
+    write.commit();
+    return true;
 }
 
 int ProximityStore::rowCount()
@@ -34,5 +40,8 @@ int ProximityStore::rowCount()
 
 void ProximityStore::removeAll()
 {
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Eliminar")), kTable,
+                        std::nullopt);
     m_main.execute(QStringLiteral("DELETE FROM %1").arg(kTable));
+    write.commit();
 }

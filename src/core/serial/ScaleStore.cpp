@@ -2,6 +2,13 @@
 
 #include "db/Connection.h"
 #include "db/FirstRow.h"
+#include "history/RecordedWrite.h"
+
+namespace {
+
+const QString kTable = QStringLiteral("bascula");
+
+} // namespace
 
 ScaleStore::ScaleStore(Connection &main) : m_main(main) {}
 
@@ -18,9 +25,14 @@ std::optional<StoredRow> ScaleStore::find(qint16 code)
 
 bool ScaleStore::save(qint16 code, const StoredRow &values, const LastSeen<StoredRow> &seen)
 {
-    return FirstRow::write(m_main, QStringLiteral("bascula"),
-                           FirstRow::Key{QStringLiteral("BasCod"), int(code)}, values.columns(),
-                           values.values(), [&] { return seen.matches(find(code)); });
+    const FirstRow::Key key{QStringLiteral("BasCod"), int(code)};
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Báscula: Guardar")), kTable,
+                        key);
+    if (!seen.matches(find(code)))
+        return false;
+    FirstRow::write(m_main, kTable, key, values.columns(), values.values());
+    write.commit();
+    return true;
 }
 
 int ScaleStore::rowCount(qint16 code)
@@ -31,5 +43,8 @@ int ScaleStore::rowCount(qint16 code)
 
 void ScaleStore::remove(qint16 code)
 {
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Báscula: Eliminar")), kTable,
+                        FirstRow::Key{QStringLiteral("BasCod"), int(code)});
     m_main.execute(QStringLiteral("DELETE FROM bascula WHERE BasCod = ?"), {int(code)});
+    write.commit();
 }

@@ -4,7 +4,7 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/LockedDatabase.h"
-#include "db/Transaction.h"
+#include "history/RecordedWrite.h"
 #include "messages/MessagePath.h"
 #include "settings/EngineType.h"
 #include "settings/Session.h"
@@ -24,6 +24,8 @@ QString storedText(const QString &text)
 {
     return text.isNull() ? QString::fromLatin1("", 0) : text;
 }
+
+const QString kTable = QStringLiteral("con");
 
 const QString kUpgradeTitle = QStringLiteral("Actualización ") + QStringLiteral("talpiron Tpv");
 
@@ -115,10 +117,12 @@ void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
         throw DbError(DbCondition::Other,
                       QStringLiteral("no se ha podido hacer la copia de seguridad: %1").arg(why));
     try {
-        Transaction transaction(settings, Transaction::Mode::Write);
+        RecordedWrite write(settings,
+                            {QStringLiteral("inicio"), QStringLiteral("inicio: columnas nuevas")},
+                            kTable, std::nullopt);
         settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
         settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {storedText(value)});
-        transaction.commit();
+        write.commit();
     } catch (const DbError &) {
         Backup::discard(*copy);
         throw;
@@ -177,6 +181,10 @@ StoredConnection ConnectionSettingsStore::stored() const
 void ConnectionSettingsStore::store(const QString &code, const QString &server,
                                     const QString &catalogue)
 {
-    openSettings().execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
-                           {code, storedText(server), storedText(catalogue)});
+    Connection &settings = openSettings();
+    RecordedWrite write(settings, ChangeOrigin::panel(QStringLiteral("Conexión: Siguiente")),
+                        kTable, std::nullopt);
+    settings.execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
+                     {code, storedText(server), storedText(catalogue)});
+    write.commit();
 }

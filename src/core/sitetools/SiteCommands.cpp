@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/Transaction.h"
+#include "history/ChangeSet.h"
 #include "messages/OsError.h"
 #include "messages/Printable.h"
 #include "messages/StreamMessagePath.h"
@@ -296,6 +297,9 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         copy = backupBefore(*system, change, file, err);
         if (!copy)
             return kSiteError;
+        ChangeSet changes(*system, {change, QStringLiteral("--import ") + file});
+        for (const QString &table : SiteSnapshot::tableNames())
+            changes.watchTable(table);
         incoming->replaceWithin(*system);
         // A file that changes nothing leaves the site, and its copies, as
         // they were: no copy pushes an older one out for it.
@@ -308,6 +312,7 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         copy = backupNamed(*copy, change, err);
         if (!copy)
             return kSiteError;
+        changes.record();
         lock.commit();
         say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
         keepBackup(*copy, out, err);
@@ -371,7 +376,9 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
     const QString change = QStringLiteral("restaurar");
     std::optional<QString> copy;
     try {
-        const bool restored = source->restoreInto(*system, [&] {
+        const ChangeOrigin origin{change,
+                                  QStringLiteral("--restore ") + QFileInfo(file).fileName()};
+        const bool restored = source->restoreInto(*system, origin, [&] {
             copy = backupBefore(*system, change, file, err);
             if (copy)
                 copy = backupNamed(*copy, change, err);

@@ -2,6 +2,7 @@
 
 #include "discovery/SqlServerBrowser.h"
 #include "discovery/SqlServerList.h"
+#include "history/OutsideChanges.h"
 #include "messages/MessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/MainConnection.h"
@@ -32,6 +33,8 @@ Outcome StartupSequence::run(StartupResult &result, CatalogueLogin login)
     if (SchemaBootstrap(*m_session.main, m_messages, m_session.options(), m_importProgress).run() ==
         Outcome::EndProgram)
         return Outcome::EndProgram;
+    // While the search's answers travel.
+    OutsideChanges::catchUp(*m_session.main, m_messages);
     result.servers = SqlServerList::collect(search, m_messages);
     return Outcome::Continue;
 }

@@ -2,7 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/FirstRow.h"
-#include "db/Transaction.h"
+#include "history/RecordedWrite.h"
 #include "terminal/CodedList.h"
 
 namespace {
@@ -34,6 +34,9 @@ const QStringList kColumns{QStringLiteral("pconfTpv"),        QStringLiteral("pc
                            QStringLiteral("agruparcargos"),   QStringLiteral("idperfil"),
                            QStringLiteral("proximidad"),      QStringLiteral("Cashconnect"),
                            QStringLiteral("Cashruta")};
+
+const QString kTable = QStringLiteral("pconfig");
+const QString kTerminal = QStringLiteral("pconfTpv");
 
 // The row a terminal is found by; the same in the load and the save.
 const QString kFirstRow =
@@ -109,7 +112,8 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
     }
     values << record.terminal;
 
-    Transaction transaction(m_main, Transaction::Mode::Write);
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Guardar")), kTable,
+                        FirstRow::Key{kTerminal, record.terminal});
     if (!seen.matches(find(record.terminal)))
         return false;
     if (m_main
@@ -121,19 +125,21 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
     m_main.execute(QStringLiteral("UPDATE pconfig SET ") + assignments.join(QStringLiteral(", ")) +
                        QStringLiteral(" WHERE ") + kFirstRow,
                    values);
-    transaction.commit();
+    write.commit();
     return true;
 }
 
 void TerminalStore::remove(const QString &terminal)
 {
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Eliminar")), kTable,
+                        FirstRow::Key{kTerminal, terminal});
     m_main.execute(QStringLiteral("DELETE FROM pconfig WHERE pconfTpv = ?"), {terminal});
+    write.commit();
 }
 
 int TerminalStore::rowCount(const QString &terminal)
 {
-    return FirstRow::count(m_main, QStringLiteral("pconfig"),
-                           FirstRow::Key{QStringLiteral("pconfTpv"), terminal});
+    return FirstRow::count(m_main, kTable, FirstRow::Key{kTerminal, terminal});
 }
 
 QStringList TerminalStore::terminalsWithPrinter(qint64 printerCode)

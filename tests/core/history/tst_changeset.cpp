@@ -17,6 +17,7 @@ private Q_SLOTS:
     void recordsInsertUpdateAndDeleteOfOneRecord();
     void nothingChangedWritesNothing();
     void keepsTheKindOfEachValue();
+    void movedRowsAreNoChange();
     void failedEntryRollsTheWriteBack();
 
 private:
@@ -76,18 +77,39 @@ void TestChangeSet::nothingChangedWritesNothing()
 
 void TestChangeSet::keepsTheKindOfEachValue()
 {
-    Transaction transaction(*db, Transaction::Mode::Write);
-    ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
-    changes.watchTable(QStringLiteral("printer"));
-    db->execute(QStringLiteral("UPDATE printer SET prnCod = 5.5, prnDes = NULL WHERE prnCod = 5"));
+    // A column of no declared type keeps each value of the kind it was given.
+    db->execute(QStringLiteral("CREATE TABLE Cashconnect (Rutafichero)"));
     db->execute(
-        QStringLiteral("UPDATE printer SET prnCod = 1.0e300, prnTipo = 9600 WHERE prnCod = 12"));
+        QStringLiteral("INSERT INTO Cashconnect VALUES (9600), (9600.0), ('9600'), (NULL)"));
+    Transaction transaction(*db, Transaction::Mode::Write);
+    ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Enlace de caja: Guardar")});
+    changes.watchTable(QStringLiteral("Cashconnect"));
+    db->execute(QStringLiteral("DELETE FROM Cashconnect"));
     QCOMPARE(changes.record(), 1);
     transaction.commit();
-    QCOMPARE(HistoryRows::entries(*db).value(0).section(QLatin1Char('|'), 4),
-             R"({"prnCod":5.5,"prnDes":null,"prnTipo":"1"})");
-    QCOMPARE(HistoryRows::entries(*db).value(1).section(QLatin1Char('|'), 4),
-             R"({"prnCod":1.0e+300,"prnDes":"Star","prnTipo":"9600"})");
+    QCOMPARE(HistoryRows::entries(*db), (QStringList{R"(1|Cashconnect||{"Rutafichero":9600}|-)",
+                                                     R"(1|Cashconnect||{"Rutafichero":9600.0}|-)",
+                                                     R"(1|Cashconnect||{"Rutafichero":"9600"}|-)",
+                                                     R"(1|Cashconnect||{"Rutafichero":null}|-)"}));
+}
+
+// An import writes every row anew: a row added in the middle moves every row
+// after it, and only the row added is a change; of two equal rows one may go.
+void TestChangeSet::movedRowsAreNoChange()
+{
+    site->addPrinterRow(12, "Star", "2");
+    Transaction transaction(*db, Transaction::Mode::Write);
+    ChangeSet changes(*db, {QStringLiteral("importar"), QStringLiteral("--import sitio.json")});
+    changes.watchTable(QStringLiteral("printer"));
+    db->execute(QStringLiteral("DELETE FROM printer"));
+    db->execute(QStringLiteral("INSERT INTO printer VALUES (3, 'Nueva', '0'), (5, 'Epson', '1'), "
+                               "(12, 'Star', '2'), (15, 'Otra', '1')"));
+    QCOMPARE(changes.record(), 1);
+    transaction.commit();
+    QCOMPARE(HistoryRows::entries(*db),
+             (QStringList{R"(1|printer|3|-|{"prnCod":3,"prnDes":"Nueva","prnTipo":"0"})",
+                          R"(1|printer|12|{"prnCod":12,"prnDes":"Star","prnTipo":"2"}|-)",
+                          R"(1|printer|15|-|{"prnCod":15,"prnDes":"Otra","prnTipo":"1"})"}));
 }
 
 void TestChangeSet::failedEntryRollsTheWriteBack()

@@ -21,7 +21,8 @@ const QString kDatabaseErrorTitle = QStringLiteral("Error de base de datos");
 // refuses at prepare time (a probe of a missing table) never runs, so it
 // does not show here; nor do the statements SQLite runs inside one of ours.
 // Qt hands bound positions on as :0, :1..., written back here as the ? we
-// wrote.
+// wrote. The history's own statements, which all name its tpvconfig_
+// tables, are left out: its tests follow them.
 class StatementTrace
 {
 public:
@@ -38,7 +39,7 @@ private:
     static int record(unsigned, void *context, void *, void *sql)
     {
         QString statement = QString::fromUtf8(static_cast<const char *>(sql));
-        if (!statement.startsWith("--")) {
+        if (!statement.startsWith("--") && !statement.contains("tpvconfig_")) {
             static const QRegularExpression position(":[0-9]+");
             static_cast<StatementTrace *>(context)->statements << statement.replace(position, "?");
         }
@@ -79,11 +80,12 @@ QStringList allRowsOf(Connection &db, const QString &table)
     return rowsOf(db, table, db.columns(table));
 }
 
-// The whole database: every schema entry and every row.
+// The whole database but the history: every schema entry and every row.
 QStringList dump(Connection &db)
 {
     QStringList result;
-    for (Recordset entries = db.query("SELECT name, sql FROM sqlite_master ORDER BY name");
+    for (Recordset entries = db.query("SELECT name, sql FROM sqlite_master WHERE tbl_name NOT "
+                                      "LIKE 'tpvconfig\\_%' ESCAPE '\\' ORDER BY name");
          !entries.atEnd(); entries.next()) {
         const QString name = entries.value("name").toString();
         result << entries.value("sql").toString() << allRowsOf(db, name);
@@ -386,11 +388,11 @@ void TestSchemaBootstrap::failedCreationLeavesNothingAndEnds()
         list += QByteArray::number(code) + "|Impresora de pruebas con nombre largo*1\r\n";
     createSite(site, list);
     {
-        // Room for the four small tables but not for the catalogue: the disk
-        // fills up half-way through the import.
+        // Room for the four small tables and the history's own but not for
+        // the catalogue: the disk fills up half-way through the import.
         const auto db = site.openSystem();
         const int pages = db->query("PRAGMA page_count").value("page_count").toInt();
-        db->execute(QString("PRAGMA max_page_count = %1").arg(pages + 6));
+        db->execute(QString("PRAGMA max_page_count = %1").arg(pages + 6 + 8));
         const auto start = startOn(site, *db);
         QCOMPARE(start->outcome, Outcome::EndProgram);
         QCOMPARE(start->messages.shown.size(), 1);

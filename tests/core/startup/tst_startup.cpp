@@ -52,7 +52,8 @@ QStringList tables(const SiteFixture &site)
     QStringList names;
     const auto db = site.openSystem();
     for (Recordset rows = db->query(
-             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+             QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                            "LIKE 'tpvconfig\\_%' ESCAPE '\\' ORDER BY name"));
          !rows.atEnd(); rows.next())
         names << rows.value(QStringLiteral("name")).toString();
     return names;
