@@ -100,11 +100,12 @@ QStringList TestHistoryPanel::fields() const
 void TestHistoryPanel::listsNewestFirstWithTheChosenFields()
 {
     QCOMPARE(focused(), child("grdCambios"));
-    QCOMPARE(column(0), (QStringList{QString::number(third), QString::number(second),
-                                     QString::number(first)}));
-    QCOMPARE(column(4), (QStringList{"Impresora 5: descripción Epson TM → Epson TM-T88",
-                                     "Impresora 12: descripción Star → Star TSP",
-                                     "Impresora 5: descripción Epson → Epson TM"}));
+    // Under those of the start-up that made the tables.
+    QCOMPARE(column(0).first(3), (QStringList{QString::number(third), QString::number(second),
+                                              QString::number(first)}));
+    QCOMPARE(column(4).first(3), (QStringList{"Impresora 5: descripción Epson TM → Epson TM-T88",
+                                              "Impresora 12: descripción Star → Star TSP",
+                                              "Impresora 5: descripción Epson → Epson TM"}));
     QCOMPARE(fields(), QStringList{"Impresora 5|Descripción|Epson TM|Epson TM-T88"});
     type(Qt::Key_Down);
     QCOMPARE(fields(), QStringList{"Impresora 12|Descripción|Star|Star TSP"});
@@ -206,12 +207,16 @@ void TestHistoryPanel::undoAsksFirst()
     const bool undone = answers.size() == (changedSince ? 2 : 1) &&
                         answers.constLast() == int(MessagePath::Answer::Yes);
     if (undone) {
+        // The undo heads the list, as a change set of its own; the other
+        // program's change, noted first, comes under it.
         QCOMPARE(host->messages.texts(),
                  QStringList{QString("Deshecho el cambio %1: es el cambio %2 del historial.")
                                  .arg(both)
-                                 .arg(both + 1)});
-        // The undo heads the list, as a change set of its own.
-        QCOMPARE(column(3).constFirst(), QString("deshace el cambio %1").arg(both));
+                                 .arg(column(0).constFirst())});
+        QStringList heads{QString("deshace el cambio %1").arg(both)};
+        if (changedSince)
+            heads << "cambiado fuera del programa";
+        QCOMPARE(column(3).first(heads.size()), heads);
     } else {
         QVERIFY(host->messages.shown.isEmpty());
         QCOMPARE(column(0).constFirst(), QString::number(both));

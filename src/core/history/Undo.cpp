@@ -7,6 +7,7 @@
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryReader.h"
+#include "history/OutsideChanges.h"
 #include "history/RowImage.h"
 #include "history/RowJson.h"
 
@@ -193,6 +194,9 @@ void Undo::match(UndoRecord &record)
 
 std::variant<qint64, QString> Undo::run(const UndoPlan &agreed)
 {
+    // What others changed goes into the history first, as a step of its
+    // own: the undo's entries then start from what the history last knew.
+    OutsideChanges::record(m_system);
     // Under the write lock from the first read: what is compared is what
     // is replaced, and nothing another program commits falls between.
     Transaction transaction(m_system, Transaction::Mode::Write);

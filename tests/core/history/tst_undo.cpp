@@ -33,6 +33,14 @@ private:
     QStringList printers() { return printerRows(*f->db); }
     // The rows whatever their order: an undo puts a deleted row back at the end.
     static QSet<QString> asSet(const QStringList &rows) { return {rows.cbegin(), rows.cend()}; }
+    // The kinds of the newest change sets, newest first.
+    QStringList newestKinds(int count)
+    {
+        QStringList kinds;
+        for (const ChangeSetEntry &entry : HistoryReader(*f->db).page({}, 0, count, 0))
+            kinds << entry.kind;
+        return kinds;
+    }
 
     std::unique_ptr<HistoryFixture> f;
 };
@@ -137,9 +145,11 @@ void TestUndo::aRecordChangedSinceIsSkippedOrNothingGoes()
     const qint64 sets = f->changeSets();
     QCOMPARE(printers(), untouched);
 
-    // Skipped: only the record still as the save left it goes back.
+    // Skipped: only the record still as the save left it goes back, after
+    // what the other program did is recorded as a step of its own.
     QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
-    QCOMPARE(f->changeSets(), sets + 1);
+    QCOMPARE(f->changeSets(), sets + 2);
+    QCOMPARE(newestKinds(2), (QStringList{"deshacer", "fuera"}));
     QCOMPARE(printers(),
              (QStringList{"1,'Epson TM-T20III','0'", "5,'Otra','1'", "12,'Star otra vez','2'"}));
 }
@@ -159,7 +169,9 @@ void TestUndo::changesBetweenTheQuestionAndTheWriteRefuseIt()
     QCOMPARE(std::get<QString>(refused), "Los registros han cambiado mientras tanto; no se ha "
                                          "cambiado nada. Vuelva a intentarlo.");
     QCOMPARE(printers(), now);
-    QCOMPARE(f->changeSets(), sets);
+    // Only what the other program did, noted.
+    QCOMPARE(f->changeSets(), sets + 1);
+    QCOMPARE(newestKinds(1), QStringList{"fuera"});
 }
 
 void TestUndo::anImportGoesBackWholeOrNotAtAll()
@@ -227,7 +239,8 @@ void TestUndo::refusals()
     QCOMPARE(plan.refusal.value_or(QString()), expected);
     QCOMPARE(std::get<QString>(undo.run(plan)), expected);
     QCOMPARE(printers(), now);
-    QCOMPARE(f->changeSets(), sets);
+    // The deletion another program made is noted; nothing else is written.
+    QCOMPARE(f->changeSets(), sets + (road == "deleted" ? 1 : 0));
 }
 
 void TestUndo::undoCommandExitsByWhatHappened()
