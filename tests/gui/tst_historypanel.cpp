@@ -116,6 +116,12 @@ void TestHistoryPanel::listsNewestFirstWithTheChosenFields()
 
 void TestHistoryPanel::walkedByKeyboard()
 {
+    // Tab leaves the list for the next stop, whatever row it is on.
+    type(Qt::Key_Down);
+    type(Qt::Key_Tab);
+    QCOMPARE(focused(), child("grdCampos"));
+    type(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focused(), child("grdCambios"));
     // Enter goes on by the screen's order, down to Deshacer.
     type(Qt::Key_Return);
     QCOMPARE(focused(), child("grdCampos"));
