@@ -89,7 +89,10 @@ void HistoryPanel::load()
             [this] { tell(QStringLiteral("No se ha podido leer más historial.")); });
     StoreFailure::guard(messages(), kTitle, QStringLiteral("No se ha podido leer el historial."),
                         [&] { model->setFilter(m_filter->filter()); });
+    // The view leaves its old selection model to whoever set the model.
+    QItemSelectionModel *selection = m_list->selectionModel();
     m_list->setModel(model);
+    delete selection;
     delete std::exchange(m_model, model);
     const int width = m_list->fontMetrics().averageCharWidth();
     m_list->setColumnWidth(HistoryListModel::NumberColumn, width * 7);
