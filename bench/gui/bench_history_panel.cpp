@@ -1,6 +1,6 @@
-// Times the history panel opening on 20,000 change sets, and its list
-// read to the end, against the floor SQLite sets: the sqlite3 shell
-// selecting the same change sets with their entries.
+// Times the history panel opening on 20,000 change sets, its list read to
+// the end and --history printing them all, against the floor SQLite sets:
+// the sqlite3 shell selecting the same change sets with their entries.
 
 #include "../core/printers/Median.h"
 #include "db/Connection.h"
@@ -9,6 +9,7 @@
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 #include "gui/HistoryPanel.h"
+#include "history/HistoryCommands.h"
 #include "history/HistoryListModel.h"
 #include "messages/StreamMessagePath.h"
 #include "settings/Session.h"
@@ -20,6 +21,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -152,6 +154,7 @@ int main(int argc, char *argv[])
     std::vector<double> shell;
     std::vector<double> opened;
     std::vector<double> whole;
+    std::vector<double> printed;
     for (int i = 0; i < repeats; ++i) {
         shell.push_back(timeShell(database));
         opened.push_back(millisecondsOf([&] {
@@ -168,6 +171,15 @@ int main(int argc, char *argv[])
             if (model.rowCount() != kChangeSets)
                 fail("the list did not reach the oldest change set");
         }));
+        printed.push_back(millisecondsOf([&] {
+            QFile nowhere(QProcess::nullDevice());
+            if (!nowhere.open(QIODevice::WriteOnly))
+                fail("cannot write to", nowhere.fileName());
+            QTextStream out(&nowhere);
+            QTextStream err(stderr);
+            if (HistoryCommands::print(options, {}, out, err) != 0)
+                fail("--history failed");
+        }));
     }
     const double floor = median(shell);
     std::printf(
@@ -179,5 +191,7 @@ int main(int argc, char *argv[])
                 median(opened), median(opened) / floor, kOpenTarget);
     std::printf("  list read to the last one        %8.1f ms  ratio %.2f\n", median(whole),
                 median(whole) / floor);
+    std::printf("  --history, every field changed   %8.1f ms  ratio %.2f\n", median(printed),
+                median(printed) / floor);
     return 0;
 }

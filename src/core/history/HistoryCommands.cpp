@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
+#include "db/Transaction.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryReader.h"
 #include "history/HistoryText.h"
@@ -96,6 +97,7 @@ int print(const PlatformOptions &options, const HistoryFilter &filter, QTextStre
     if (!system)
         return kSiteError;
     try {
+        const Transaction read(*system);
         HistoryReader reader(*system);
         if (!reader.exists()) {
             say(out, QStringLiteral("Este sitio no tiene historial de cambios todavía."));

@@ -1,16 +1,18 @@
 #include "history/HistoryListModel.h"
 
 #include "db/DbError.h"
+#include "db/Transaction.h"
 #include "history/HistoryText.h"
 
 HistoryListModel::HistoryListModel(Connection &system, QObject *parent)
-    : QAbstractTableModel(parent), m_reader(system)
+    : QAbstractTableModel(parent), m_system(system), m_reader(system)
 {
 }
 
 QList<ChangeSetEntry> HistoryListModel::nextPage()
 {
     const qint64 below = m_entries.isEmpty() ? 0 : m_entries.constLast().id;
+    const Transaction read(m_system);
     QList<ChangeSetEntry> page = m_reader.page(m_filter, below, kPage);
     m_complete = page.size() < kPage;
     return page;

@@ -42,6 +42,7 @@ Q_SIGNALS:
 private:
     QList<ChangeSetEntry> nextPage();
 
+    Connection &m_system;
     HistoryReader m_reader;
     HistoryFilter m_filter;
     QList<ChangeSetEntry> m_entries;

@@ -2,7 +2,6 @@
 
 #include "db/Connection.h"
 #include "db/Recordset.h"
-#include "db/Transaction.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
 
@@ -91,10 +90,12 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         values << utcText(*filter.since);
     }
     if (filter.namesRecords()) {
-        where << QStringLiteral(
-                     "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND h.tabla = ?%2)")
+        // The record's change sets found once by its index, not looked for
+        // among the entries of every change set; the + keeps them a filter
+        // on the walk from the newest down, which the page's limit stops.
+        where << QStringLiteral("+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2)")
                      .arg(HistoryTables::entries,
-                          filter.key ? QStringLiteral(" AND h.clave = ?") : QString());
+                          filter.key ? QStringLiteral(" AND clave = ?") : QString());
         values << filter.table;
         if (filter.key)
             values << bound(*filter.key);
@@ -108,8 +109,6 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         for (int i = 0; i < 6; ++i)
             values << containing(filter.text);
     }
-    // One read of the file for the whole page, not one per change set.
-    Transaction read(m_system);
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
     if (records <= 0 || entries.isEmpty())
         return entries;
@@ -150,27 +149,29 @@ QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
 
 QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)
 {
-    if (!filter.namesRecords()) {
-        if (!m_recordChanges)
-            m_recordChanges.emplace(
-                m_system.prepare(kRecordColumns + HistoryTables::entries +
-                                 QStringLiteral(" WHERE cambio = ? ORDER BY id LIMIT ?")));
-        m_recordChanges->bind(0, id);
-        m_recordChanges->bind(1, limit);
-        return records(*m_recordChanges);
+    // One statement for each way of asking, prepared once: --history asks
+    // it for every change set.
+    const int way = !filter.namesRecords() ? 0 : filter.key ? 2 : 1;
+    std::optional<PreparedStatement> &statement = m_changes[std::size_t(way)];
+    if (!statement) {
+        // By the change set's index: the unary + keeps the record's index,
+        // which would walk every change of the record, out of it.
+        const QString record = way == 0   ? QString()
+                               : way == 1 ? QStringLiteral(" AND +tabla = ?")
+                                          : QStringLiteral(" AND +tabla = ? AND +clave = ?");
+        statement.emplace(m_system.prepare(
+            kRecordColumns + HistoryTables::entries +
+            QStringLiteral(" WHERE cambio = ?%1 ORDER BY id LIMIT ?").arg(record)));
     }
-    PreparedStatement statement =
-        m_system.prepare(kRecordColumns + HistoryTables::entries +
-                         QStringLiteral(" WHERE cambio = ? AND tabla = ?%1 ORDER BY id LIMIT ?")
-                             .arg(filter.key ? QStringLiteral(" AND clave = ?") : QString()));
     const QString key = bound(filter.key.value_or(QString()));
     int at = 0;
-    statement.bind(at++, id);
-    statement.bind(at++, QStringView(filter.table));
-    if (filter.key)
-        statement.bind(at++, QStringView(key));
-    statement.bind(at, limit);
-    return records(statement);
+    statement->bind(at++, id);
+    if (way > 0)
+        statement->bind(at++, QStringView(filter.table));
+    if (way > 1)
+        statement->bind(at++, QStringView(key));
+    statement->bind(at, limit);
+    return records(*statement);
 }
 
 std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)

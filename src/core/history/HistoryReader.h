@@ -4,13 +4,16 @@
 #include "history/ChangeSetEntry.h"
 #include "history/HistoryFilter.h"
 
+#include <array>
 #include <optional>
 
 class Connection;
 
 // Reads the history the program keeps in the system database: the change
 // sets newest first, a page at a time, and the records each one changed.
-// Throws DbError when the database cannot be read.
+// Throws DbError when the database cannot be read. A caller reading much
+// holds a read transaction around it: one look at the file for all of it,
+// not one per statement, and one state of the history throughout.
 class HistoryReader
 {
 public:
@@ -38,5 +41,6 @@ private:
     QList<RecordChange> records(PreparedStatement &statement);
 
     Connection &m_system;
-    std::optional<PreparedStatement> m_recordChanges;
+    // changesOf()'s statements: every record, a table's, one record's.
+    std::array<std::optional<PreparedStatement>, 3> m_changes;
 };
