@@ -9,9 +9,10 @@ top=$(dirname "$here")
 build="$top/build-release"
 
 "$here/install-deps.sh"
-cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+    -DTPV_BENCH_SWITCHES=ON
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
-    bench_catalogue_latency bench_history_panel
+    bench_catalogue_latency bench_history_save bench_history_panel
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -27,5 +28,9 @@ echo
 "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build"
+echo
+"$build/bench/core/history/bench_history_save" "$@"
+echo
+"$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo
 "$build/bench/gui/bench_history_panel" "$@"

@@ -110,6 +110,8 @@ const QString kRestored = QStringLiteral("tpvconfig_restaurada");
 // place of its own, so that the history never goes back in time.
 void carryHistory(Connection &system, const QString &privateCopy)
 {
+    if (!ChangeSet::kept())
+        return;
     OutsideChanges::record(system);
     system.execute(QStringLiteral("ATTACH DATABASE ? AS ") + kRestored, {privateCopy});
     const auto detach = qScopeGuard([&] {

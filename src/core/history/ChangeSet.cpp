@@ -7,6 +7,7 @@
 #include "history/KnownState.h"
 #include "history/RowDiff.h"
 #include "history/RowImage.h"
+#include "history/TouchedRows.h"
 
 #include <QDateTime>
 
@@ -16,26 +17,51 @@ const QString kOutside = QStringLiteral("fuera");
 
 } // namespace
 
-ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
-    : m_system(system), m_origin(std::move(origin))
+ChangeSet::~ChangeSet() = default;
+
+bool ChangeSet::kept()
 {
+#ifdef TPV_BENCH_SWITCHES
+    return !qEnvironmentVariableIsSet("TPVCONFIG_BENCH_SIN_HISTORIAL");
+#else
+    return true;
+#endif
+}
+
+ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
+    : m_system(system), m_origin(std::move(origin)), m_kept(kept())
+{
+    if (!m_kept)
+        return;
     HistoryTables::ensure(m_system);
     RowDiff::ready(m_system);
 }
 
 void ChangeSet::watch(const QString &table, const QString &keyColumn, const QVariant &key)
 {
-    snapshot(QStringLiteral("tpvconfig_antes"),
-             {table, RowImage::quoted(keyColumn) + QStringLiteral(" = ?"), {key}}, false);
+    if (!m_kept)
+        return;
+    // The rows the write touches are learnt as it touches them: the key
+    // tells a reader which record, and the write may add rows under it.
+    Q_UNUSED(keyColumn);
+    Q_UNUSED(key);
+    KnownState::ensureBaseline(m_system, RowImage(m_system, table));
+    if (!m_touched)
+        m_touched = std::make_unique<TouchedRows>(m_system);
+    m_touched->watch(table);
 }
 
 void ChangeSet::watchTable(const QString &table)
 {
+    if (!m_kept)
+        return;
     snapshot(QStringLiteral("tpvconfig_antes"), {table, {}, {}}, false);
 }
 
 void ChangeSet::watchKnown(const QString &table)
 {
+    if (!m_kept)
+        return;
     const RowImage image(m_system, table);
     KnownState::ensureBaseline(m_system, image);
     m_system.execute(QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
@@ -72,6 +98,10 @@ void ChangeSet::snapshot(const QString &into, const Scope &scope, bool withBefor
 
 qint64 ChangeSet::record()
 {
+    if (!m_kept)
+        return 0;
+    if (m_touched)
+        m_touched->writeBeforeAndAfter();
     for (const Scope &scope : m_scopes)
         snapshot(QStringLiteral("tpvconfig_despues"), scope, true);
     if (!RowDiff::compute(m_system))

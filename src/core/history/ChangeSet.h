@@ -3,9 +3,11 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <vector>
 
 class Connection;
+class TouchedRows;
 
 // What made a change set: tipo and origen of tpvconfig_cambios, and for an
 // undo the change set it undid.
@@ -28,9 +30,14 @@ class ChangeSet
 {
 public:
     ChangeSet(Connection &system, ChangeOrigin origin);
+    ~ChangeSet();
+    ChangeSet(const ChangeSet &) = delete;
+    ChangeSet &operator=(const ChangeSet &) = delete;
 
-    // Before writing: the rows now stored for this record (every row of
-    // table where keyColumn = key), or for a whole table.
+    // Before writing: the record of table where keyColumn = key (every row
+    // the write then touches in table, each with what it held before its
+    // first change, read without a pass over the table), or a whole table
+    // (read whole now and after).
     void watch(const QString &table, const QString &keyColumn, const QVariant &key);
     void watchTable(const QString &table);
     // For what others changed: the table as the history last recorded it
@@ -41,6 +48,11 @@ public:
     // that changed and the change set, and prunes the oldest. The new
     // change set's number, or 0 when nothing changed (nothing written).
     qint64 record();
+
+    // Whether the history is kept: always, but in a benchmark's build
+    // (TPV_BENCH_SWITCHES) run with TPVCONFIG_BENCH_SIN_HISTORIAL set, which
+    // measures the same work without it.
+    static bool kept();
 
 private:
     struct Scope
@@ -55,5 +67,7 @@ private:
 
     Connection &m_system;
     ChangeOrigin m_origin;
+    bool m_kept;
+    std::unique_ptr<TouchedRows> m_touched;
     std::vector<Scope> m_scopes;
 };

@@ -6,19 +6,17 @@ namespace HistoryBound {
 
 void prune(Connection &system, const QDateTime &now, int kept)
 {
-    // The oldest of the newest change sets kept; nothing to prune below the
-    // bound.
-    const Recordset oldestKept = system.query(
-        QStringLiteral("SELECT id FROM tpvconfig_cambios ORDER BY id DESC LIMIT 1 OFFSET ?"),
-        {kept - 1});
-    if (oldestKept.atEnd())
-        return;
-    const QVariantList bound{oldestKept.value(QStringLiteral("id")),
-                             now.addDays(-keptDays).toString(Qt::ISODateWithMs)};
-    system.execute(QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN "
-                                  "(SELECT id FROM tpvconfig_cambios WHERE id < ? AND cuando < ?)"),
-                   bound);
-    system.execute(QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id < ? AND cuando < ?"),
+    // Change sets are numbered one after another and only the oldest ever
+    // go, so the oldest of the newest kept is the last one's number less
+    // the bound: no walk through them. Where numbers are missing, more are
+    // kept, never fewer.
+    const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs)};
+    const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < "
+                                          "(SELECT max(id) FROM tpvconfig_cambios) - ? "
+                                          "AND cuando < ?");
+    system.execute(
+        QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN (%1)").arg(oldest), bound);
+    system.execute(QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1)").arg(oldest),
                    bound);
 }
 

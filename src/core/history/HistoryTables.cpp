@@ -1,6 +1,7 @@
 #include "history/HistoryTables.h"
 
 #include "db/Connection.h"
+#include "db/DbError.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
 
@@ -85,15 +86,8 @@ bool exists(Connection &system, const QString &name)
                 .atEnd();
 }
 
-// Keeps what was there under a name of its own; a view or trigger holds no
-// rows and is dropped.
-QString setAside(Connection &system, const QString &name, const QString &shape)
+QString renameAside(Connection &system, const QString &name)
 {
-    const QString kind = shape.section(QLatin1Char(':'), 0, 0);
-    if (kind != QLatin1String("table")) {
-        system.execute(QStringLiteral("DROP %1 %2").arg(kind.toUpper(), RowImage::quoted(name)));
-        return QStringLiteral("Se ha quitado %1, que no era una tabla del historial.").arg(name);
-    }
     int n = 1;
     while (exists(system, QStringLiteral("%1_apartado_%2").arg(name).arg(n)))
         ++n;
@@ -104,9 +98,66 @@ QString setAside(Connection &system, const QString &name, const QString &shape)
     // needs them.
     for (const QString &index : kIndexNames.split(QLatin1Char(',')))
         system.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
+    return aside;
+}
+
+// Keeps what was there under a name of its own; a view or trigger holds no
+// rows and is dropped.
+QString setAside(Connection &system, const QString &name, const QString &shape)
+{
+    const QString kind = shape.section(QLatin1Char(':'), 0, 0);
+    if (kind != QLatin1String("table")) {
+        system.execute(QStringLiteral("DROP %1 %2").arg(kind.toUpper(), RowImage::quoted(name)));
+        return QStringLiteral("Se ha quitado %1, que no era una tabla del historial.").arg(name);
+    }
     return QStringLiteral("La tabla %1 no tenía la forma del historial: se ha guardado como %2 "
                           "y se empieza un historial nuevo.")
-        .arg(name, aside);
+        .arg(name, renameAside(system, name));
+}
+
+void addNotices(const QStringList &notices)
+{
+    if (notices.isEmpty())
+        return;
+    const QMutexLocker lock(&pendingMutex);
+    pending() += notices;
+}
+
+// Makes the tables anew. The state last recorded goes with its
+// fingerprints: when either is new, both are taken again from the tables.
+void create(Connection &system, const QList<Table> &made)
+{
+    bool stateAnew = false;
+    for (const Table &table : made) {
+        system.execute(table.create);
+        for (const QString &index : table.indexes)
+            system.execute(index);
+        stateAnew = stateAnew || table.name == known || table.name == fingerprints;
+    }
+    if (stateAnew) {
+        system.execute(QStringLiteral("DELETE FROM tpvconfig_estado"));
+        system.execute(QStringLiteral("DELETE FROM tpvconfig_huellas"));
+    }
+}
+
+// Whether SQLite finds the table whole: its first row read, through its
+// root page, and only when that fails, the table checked through.
+bool whole(Connection &system, const QString &name)
+{
+    try {
+        system.query(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(name));
+        return true;
+    } catch (const DbError &) {
+    }
+    try {
+        return system.query(QStringLiteral("PRAGMA quick_check(%1)").arg(name))
+                   .value(QStringLiteral("quick_check"))
+                   .toString() == QLatin1String("ok");
+    } catch (const DbError &error) {
+        if (error.condition() == DbCondition::Locked)
+            throw;
+        return false;
+    }
 }
 
 } // namespace
@@ -116,6 +167,7 @@ void ensure(Connection &system)
     RowHash::install(system);
     const QHash<QString, QString> shapes = found(system);
     QStringList notices;
+    QList<Table> created;
     for (const Table &table : tables()) {
         const auto shape = shapes.constFind(table.name);
         const QString expected = QStringLiteral("table:") + table.columns;
@@ -123,14 +175,40 @@ void ensure(Connection &system)
             continue;
         if (shape != shapes.cend())
             notices << setAside(system, table.name, *shape);
-        system.execute(table.create);
-        for (const QString &index : table.indexes)
-            system.execute(index);
+        created << table;
     }
-    if (!notices.isEmpty()) {
-        const QMutexLocker lock(&pendingMutex);
-        pending() += notices;
+    create(system, created);
+    addNotices(notices);
+}
+
+QStringList damaged(Connection &system)
+{
+    const QHash<QString, QString> shapes = found(system);
+    QStringList names;
+    for (const Table &table : tables()) {
+        if (shapes.value(table.name)
+                    .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) == 0 &&
+            !whole(system, table.name))
+            names << table.name;
     }
+    return names;
+}
+
+void setAsideDamaged(Connection &system, const QStringList &names)
+{
+    QStringList notices;
+    QList<Table> damaged;
+    for (const Table &table : tables()) {
+        if (names.contains(table.name))
+            damaged << table;
+    }
+    for (const Table &table : damaged) {
+        notices << QStringLiteral("La tabla %1 estaba dañada: se ha guardado como %2 y se "
+                                  "empieza un historial nuevo.")
+                       .arg(table.name, renameAside(system, table.name));
+    }
+    create(system, damaged);
+    addNotices(notices);
 }
 
 void copyInto(Connection &system, const QString &schema)

@@ -31,6 +31,15 @@ void copyInto(Connection &system, const QString &schema);
 // What ensure() set aside since the last call, for the message path.
 QStringList takeNotices();
 
+// The tables SQLite finds damaged: a little of each is read, and a table is
+// checked through only when that fails. Outside any transaction: a read
+// that meets damage spoils the transaction it is in.
+QStringList damaged(Connection &system);
+// Sets those tables aside, inside the caller's write transaction, and
+// starts new ones; what was set aside waits in takeNotices(). Throws
+// DbError when that cannot be done.
+void setAsideDamaged(Connection &system, const QStringList &names);
+
 // Whether the tables are there and ours, without changing anything, so that
 // a read-only look at the history can tell there is none yet.
 bool present(Connection &system);

@@ -47,26 +47,49 @@ Fingerprint recorded(Connection &system, const QString &table)
             row.value(QStringLiteral("huella")).toLongLong()};
 }
 
+namespace {
+
+// The count and the sum a query of one table's rows gives, read at once.
+QVariantList countAndSum(Connection &system, const QString &sql, const QVariantList &values)
+{
+    const Recordset row = system.query(sql, values);
+    return {row.value(QStringLiteral("n")), row.value(QStringLiteral("h"))};
+}
+
+} // namespace
+
 void apply(Connection &system)
 {
-    // The fingerprint moves by what the known state held for the rows that
-    // are not unchanged in place and what they hold now, so it stays the
-    // fingerprint of the known state without reading the rest of it.
-    system.execute(QStringLiteral(
-        "UPDATE tpvconfig_huellas SET "
-        "filas = filas - (SELECT count(*) FROM tpvconfig_estado e "
-        "  WHERE e.tabla = tpvconfig_huellas.tabla AND e.fila IN "
-        "  (SELECT s.fila FROM temp.tpvconfig_sueltas s WHERE s.tabla = tpvconfig_huellas.tabla)) "
-        "+ (SELECT count(*) FROM temp.tpvconfig_sueltas s "
-        "  WHERE s.tabla = tpvconfig_huellas.tabla AND s.lado = 1), "
-        "huella = huella - (SELECT coalesce(sum(tpvconfig_huella(e.fila, e.datos)), 0) "
-        "  FROM tpvconfig_estado e WHERE e.tabla = tpvconfig_huellas.tabla AND e.fila IN "
-        "  (SELECT s.fila FROM temp.tpvconfig_sueltas s WHERE s.tabla = tpvconfig_huellas.tabla)) "
-        "+ (SELECT coalesce(sum(tpvconfig_huella(s.fila, s.datos)), 0) "
-        "  FROM temp.tpvconfig_sueltas s WHERE s.tabla = tpvconfig_huellas.tabla AND s.lado = 1) "
-        "WHERE tabla IN (SELECT tabla FROM temp.tpvconfig_sueltas)"));
-    system.execute(QStringLiteral("DELETE FROM tpvconfig_estado WHERE (tabla, fila) IN "
-                                  "(SELECT tabla, fila FROM temp.tpvconfig_sueltas)"));
+    QStringList tables;
+    for (Recordset rows =
+             system.query(QStringLiteral("SELECT DISTINCT tabla FROM temp.tpvconfig_sueltas"));
+         !rows.atEnd(); rows.next())
+        tables << rows.value(QStringLiteral("tabla")).toString();
+    for (const QString &table : tables) {
+        // The fingerprint moves by what the known state held for the rows
+        // that are not unchanged in place and what they hold now, so it
+        // stays the fingerprint of the known state without reading the rest
+        // of it.
+        const QString touched =
+            QStringLiteral("FROM tpvconfig_estado WHERE tabla = ? AND fila IN "
+                           "(SELECT fila FROM temp.tpvconfig_sueltas WHERE tabla = ?)");
+        const QVariantList gone = countAndSum(
+            system,
+            QStringLiteral(
+                "SELECT count(*) AS n, coalesce(sum(tpvconfig_huella(fila, datos)), 0) AS h ") +
+                touched,
+            {table, table});
+        const QVariantList come = countAndSum(
+            system,
+            QStringLiteral(
+                "SELECT count(*) AS n, coalesce(sum(tpvconfig_huella(fila, datos)), 0) AS h "
+                "FROM temp.tpvconfig_sueltas WHERE tabla = ? AND lado = 1"),
+            {table});
+        system.execute(QStringLiteral("UPDATE tpvconfig_huellas SET filas = filas - ? + ?, "
+                                      "huella = huella - ? + ? WHERE tabla = ?"),
+                       {gone[0], come[0], gone[1], come[1], table});
+        system.execute(QStringLiteral("DELETE ") + touched, {table, table});
+    }
     system.execute(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos) "
                                   "SELECT tabla, fila, clave, datos FROM temp.tpvconfig_sueltas "
                                   "WHERE lado = 1"));

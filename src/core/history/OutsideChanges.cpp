@@ -39,6 +39,13 @@ QStringList moved(Connection &system)
 
 qint64 record(Connection &system)
 {
+    if (!ChangeSet::kept())
+        return 0;
+    if (const QStringList damaged = HistoryTables::damaged(system); !damaged.isEmpty()) {
+        Transaction transaction(system, Transaction::Mode::Write);
+        HistoryTables::setAsideDamaged(system, damaged);
+        transaction.commit();
+    }
     const QStringList tables = moved(system);
     if (tables.isEmpty())
         return 0;

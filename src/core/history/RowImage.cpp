@@ -46,13 +46,20 @@ QString RowImage::keyColumn(const QString &table)
     return {};
 }
 
-QString RowImage::key() const
+int RowImage::keyIndex() const
 {
     const QString column = keyColumn(m_table);
-    bool present = false;
-    for (const QString &name : m_columns)
-        present = present || name.compare(column, Qt::CaseInsensitive) == 0;
-    if (column.isEmpty() || !present)
+    for (qsizetype at = 0; !column.isEmpty() && at < m_columns.size(); ++at) {
+        if (m_columns[at].compare(column, Qt::CaseInsensitive) == 0)
+            return int(at);
+    }
+    return -1;
+}
+
+QString RowImage::key() const
+{
+    const int at = keyIndex();
+    if (at < 0)
         return QStringLiteral("''");
-    return QStringLiteral("coalesce(CAST(%1 AS TEXT), '')").arg(quoted(column));
+    return QStringLiteral("coalesce(CAST(%1 AS TEXT), '')").arg(quoted(m_columns[at]));
 }

@@ -23,6 +23,8 @@ public:
     // SQL that yields the record's key as the user knows it ('' for the
     // tables of one row).
     QString key() const;
+    // Where the key's column stands among columns(); -1 when it has none.
+    int keyIndex() const;
     // The column records are picked by; empty for the tables of one row.
     static QString keyColumn(const QString &table);
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void pruningKeepsTheNewestOrTheLastYear_data();
     void pruningKeepsTheNewestOrTheLastYear();
     void aForeignHistoryTableIsSetAsideOnce();
+    void aDamagedHistoryTableIsSetAside();
 };
 
 void TestHistoryOrigins::startUpRecordsCreationAndUpgrade()
@@ -345,6 +346,39 @@ void TestHistoryOrigins::aForeignHistoryTableIsSetAsideOnce()
     QCOMPARE(shapes(*db), QStringList{"panel|Impresoras: Guardar|printer|5|01"});
     OutsideChanges::catchUp(*db, messages);
     QCOMPARE(messages.shown.size(), 2);
+}
+
+void TestHistoryOrigins::aDamagedHistoryTableIsSetAside()
+{
+    SiteFixture site;
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        auto db = openConfiguredSystem(site);
+        PrinterStore(*db).save(12, "Epson", "0");
+        page = db->query("SELECT rootpage FROM sqlite_master WHERE name = 'tpvconfig_historial'")
+                   .value("rootpage")
+                   .toLongLong();
+        pageSize = db->query("PRAGMA page_size").value("page_size").toLongLong();
+    }
+    // The table's only page overwritten, as a bad sector would leave it.
+    QFile file(site.systemPath());
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((page - 1) * pageSize));
+    file.write(QByteArray(int(pageSize), '\xff'));
+    file.close();
+
+    auto db = site.openSystem();
+    RecordingMessagePath messages;
+    OutsideChanges::catchUp(*db, messages);
+    QCOMPARE(messages.texts(),
+             QStringList{"La tabla tpvconfig_historial estaba dañada: se ha guardado como "
+                         "tpvconfig_historial_apartado_1 y se empieza un historial nuevo."});
+    const qint64 start = lastChangeSet(*db);
+    QCOMPARE(PrinterStore(*db).save(12, "Otra", "0"), PrinterStore::SaveResult::Updated);
+    QCOMPARE(shapes(*db, start), QStringList{"panel|Impresoras: Guardar|printer|12|11"});
+    OutsideChanges::catchUp(*db, messages);
+    QCOMPARE(messages.shown.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryOrigins)

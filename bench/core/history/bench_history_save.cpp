@@ -1,0 +1,123 @@
+// What the history costs a panel's save: PrinterStore::save on a site of
+// 100,000 printers whose history is at its bound (20,000 change sets), with
+// the history and without it (the benchmark build's switch), batches
+// alternating in the same run, medians compared.
+
+#include "../printers/Median.h"
+#include "db/Connection.h"
+#include "db/PlatformOptions.h"
+#include "db/Transaction.h"
+#include "history/ChangeSet.h"
+#include "history/HistoryBound.h"
+#include "printers/PrinterStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int kPrinters = 100000;
+constexpr int kSavesPerBatch = 200;
+constexpr int kDefaultBatches = 7;
+constexpr double kTarget = 1.2;
+const char *const kSwitch = "TPVCONFIG_BENCH_SIN_HISTORIAL";
+
+// A new system database holding the printers, made with SQLite itself.
+void create(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray sql =
+        QStringLiteral("CREATE TABLE printer (prnCod INT, prnDes VARCHAR(255), prnTipo "
+                       "VARCHAR(1)); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                       "FROM n WHERE i < %1) INSERT INTO printer SELECT i, 'Impresora "
+                       "compatible número ' || i, i % 3 FROM n;")
+            .arg(kPrinters)
+            .toUtf8();
+    if (sqlite3_open(file.constData(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "bench_history_save: %s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    sqlite3_close(db);
+}
+
+void fill(Connection &db)
+{
+    // The history at its bound, so that every save also prunes.
+    Transaction transaction(db, Transaction::Mode::Write);
+    ChangeSet changes(db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
+    changes.watchTable(QStringLiteral("printer"));
+    changes.record();
+    db.execute(
+        QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+            "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
+            "SELECT '2020-01-01T00:00:00.000Z', 'u', 'e', 'panel', 'Impresoras: Guardar' FROM n")
+            .arg(HistoryBound::keptChangeSets));
+    db.execute(QStringLiteral(
+        "INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues) "
+        "SELECT id, 'printer', '1', '{\"prnCod\":1}', '{\"prnCod\":1}' FROM tpvconfig_cambios"));
+    transaction.commit();
+}
+
+double batch(Connection &db, int round)
+{
+    PrinterStore store(db);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kSavesPerBatch; ++i) {
+        const qint64 code = 1 + (round * kSavesPerBatch + i) % kPrinters;
+        store.save(code, QStringLiteral("Cambiada %1").arg(round), QStringLiteral("1"));
+    }
+    return double(timer.nsecsElapsed()) / 1e6 / kSavesPerBatch;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    qputenv(kSwitch, "1");
+    if (ChangeSet::kept()) {
+        std::fprintf(stderr, "bench_history_save: build with -DTPV_BENCH_SWITCHES=ON\n");
+        return 1;
+    }
+    qunsetenv(kSwitch);
+    const int batches = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultBatches;
+    QTemporaryDir root;
+    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
+    create(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
+    PlatformOptions options;
+    options.driveRoot = root.path();
+    const auto db = Connection::open(
+        QStringLiteral(
+            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
+        options);
+    fill(*db);
+
+    std::vector<double> with;
+    std::vector<double> without;
+    for (int round = 0; round < batches; ++round) {
+        qunsetenv(kSwitch);
+        with.push_back(batch(*db, 2 * round));
+        qputenv(kSwitch, "1");
+        without.push_back(batch(*db, 2 * round + 1));
+    }
+    qunsetenv(kSwitch);
+    const double ratio = median(with) / median(without);
+    std::printf("panel save (PrinterStore::save, %d printers, history at %d change sets), "
+                "medians of %d batches of %d\n",
+                kPrinters, HistoryBound::keptChangeSets, batches, kSavesPerBatch);
+    std::printf("  with the history     %8.3f ms a save\n", median(with));
+    std::printf("  without (baseline)   %8.3f ms a save\n", median(without));
+    std::printf("  ratio                %8.2fx (goal <= %.1fx)\n", ratio, kTarget);
+    return 0;
+}
