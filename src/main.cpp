@@ -1,5 +1,6 @@
 #include "catalogue/CatalogueLink.h"
 #include "gui/MainWindow.h"
+#include "history/HistoryCommands.h"
 #include "messages/StreamMessagePath.h"
 #include "serial/LineCommands.h"
 #include "settings/Session.h"
@@ -52,6 +53,10 @@ int runSiteCommand(const CommandLine &commandLine)
         return PrinterCommands::printTest(commandLine.options, commandLine.siteFile, out, err);
     case CommandLine::Mode::OpenDrawer:
         return PrinterCommands::openDrawer(commandLine.options, commandLine.siteFile, out, err);
+    case CommandLine::Mode::History:
+        return HistoryCommands::print(commandLine.options, commandLine.history, out, err);
+    case CommandLine::Mode::Undo:
+        return HistoryCommands::undo(commandLine.options, commandLine.undoId, out, err);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -104,7 +109,9 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::ProbeProximity:
     case CommandLine::Mode::Ports:
     case CommandLine::Mode::PrintTest:
-    case CommandLine::Mode::OpenDrawer: {
+    case CommandLine::Mode::OpenDrawer:
+    case CommandLine::Mode::History:
+    case CommandLine::Mode::Undo: {
         QCoreApplication app(argc, argv);
         return leave(runSiteCommand(commandLine));
     }

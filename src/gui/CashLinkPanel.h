@@ -22,6 +22,9 @@ public:
     QWidget *firstField() const override;
     bool save() override;
 
+protected:
+    QString historyTable() const override { return QStringLiteral("Cashconnect"); }
+
 private:
     Session &m_session;
     QLineEdit *m_txtCash1;

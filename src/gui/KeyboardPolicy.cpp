@@ -96,6 +96,11 @@ void KeyboardPolicy::closeWindowOnEscape(QWidget *field)
     policyOf(field)->m_closeOnEscape = true;
 }
 
+void KeyboardPolicy::onEscape(QWidget *area, std::function<void()> action)
+{
+    policyOf(area)->m_onEscape = std::move(action);
+}
+
 void KeyboardPolicy::installTillRules(QObject *owner)
 {
     new TillRules(owner);
@@ -137,6 +142,10 @@ bool KeyboardPolicy::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Escape:
         if (m_closeOnEscape) {
             static_cast<QWidget *>(watched)->window()->close();
+            return true;
+        }
+        if (m_onEscape) {
+            m_onEscape();
             return true;
         }
         break;

@@ -16,6 +16,8 @@ public:
     // Enter only: Tab goes on in the panel's ring like in any list.
     static void onEnter(QWidget *field, std::function<void()> action);
     static void closeWindowOnEscape(QWidget *field);
+    // Escape in area, or in any control of it that leaves Escape alone.
+    static void onEscape(QWidget *area, std::function<void()> action);
     // For as long as owner lives, in the window and in every dialog: a push
     // button that has the focus is pressed by Enter as it is by Space, and
     // the focus frame shows from the first key on. The tills have no mouse
@@ -36,6 +38,7 @@ private:
     std::function<void()> m_onEnter;
     std::function<void()> m_onTab;
     std::function<void()> m_onHelpKey;
+    std::function<void()> m_onEscape;
     bool m_closeOnEscape = false;
 
     static KeyboardPolicy *policyOf(QWidget *field);

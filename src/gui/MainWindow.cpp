@@ -3,6 +3,7 @@
 #include "gui/AccessPanel.h"
 #include "gui/CashLinkPanel.h"
 #include "gui/ConnectionPanel.h"
+#include "gui/HistoryPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
 #include "gui/ModalInput.h"
@@ -61,10 +62,12 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
                                 kNavigationLeft, 2100);
     auto *cash =
         addButton(QStringLiteral("bt_cajon"), QStringLiteral("&Cash"), kNavigationLeft, 2700);
+    auto *history = addButton(QStringLiteral("btHistorial"), QStringLiteral("&Historial"),
+                              kNavigationLeft, 3300);
     m_exit = addButton(QStringLiteral("PushButton4"), QStringLiteral("&Salir"), kNavigationLeft,
                        kButtonRowTop);
     connect(m_exit, &QPushButton::clicked, this, &QWidget::close);
-    m_navigation = {terminals, printers, scale, proximity, cash};
+    m_navigation = {terminals, printers, scale, proximity, cash, history};
 
     m_cmdGuardar =
         addButton(QStringLiteral("cmdGuardar"), QStringLiteral("Guardar"), 3480, kButtonRowTop);
@@ -84,6 +87,7 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     addWorkPanel(new ProximityPanel(*m_session, m_messages, this), proximity, 3345, 660, 4500,
                  2655);
     addWorkPanel(new CashLinkPanel(*m_session, m_messages, this), cash, 2040, 1395, 6990, 2025);
+    addWorkPanel(new HistoryPanel(*m_session, m_messages, this), history, 1860, 225, 7410, 4620);
 
     m_connection = new ConnectionPanel(*m_session, m_messages, this);
     Twips::place(m_connection, 2145, 1170, 6900, 2190);
@@ -267,13 +271,17 @@ void MainWindow::unlockNavigation()
 
 void MainWindow::navigate(WorkPanel *panel)
 {
-    if (WorkPanel *shown = shownPanel(); shown && !shown->settleEdits())
+    WorkPanel *shown = shownPanel();
+    // Taken before the edits are settled: a save empties the panel.
+    const std::optional<RecordRef> record = shown ? shown->historyRecord() : std::nullopt;
+    if (shown && !shown->settleEdits())
         return;
     // What others changed meanwhile goes into the history before the panel
     // reads the record, so an undo never rests on a stale picture.
     if (m_session->main)
         OutsideChanges::catchUp(*m_session->main, m_messages);
     panel->reset();
+    panel->follow(record);
     for (const Placement &placement : m_panels)
         placement.panel->setVisible(placement.panel == panel);
     m_connection->hide();

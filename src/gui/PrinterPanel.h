@@ -32,6 +32,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QWidget *fieldAfterKey() const override;
+    QString historyTable() const override { return QStringLiteral("printer"); }
     void lookUp() override;
 
 private:

@@ -25,6 +25,9 @@ public:
     bool save() override;
     void remove() override;
 
+protected:
+    QString historyTable() const override { return QStringLiteral("proximidad"); }
+
 private:
     // limpiar_proximidad
     void clearFields();

@@ -26,6 +26,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QWidget *fieldAfterKey() const override;
+    QString historyTable() const override { return QStringLiteral("bascula"); }
     void lookUp() override;
 
 private:

@@ -49,6 +49,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     QWidget *fieldAfterKey() const override;
+    QString historyTable() const override { return QStringLiteral("pconfig"); }
     // Enter or Tab in the terminal code.
     void lookUp() override;
 

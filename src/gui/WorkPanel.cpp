@@ -86,6 +86,22 @@ bool WorkPanel::showsLoadedKey() const
     return m_key && m_loadedKey && m_key->text() == *m_loadedKey;
 }
 
+std::optional<RecordRef> WorkPanel::historyRecord() const
+{
+    const QString table = historyTable();
+    if (table.isEmpty())
+        return std::nullopt;
+    QString key = recordKey().trimmed();
+    if (m_key && key.isEmpty())
+        return std::nullopt;
+    // The history names a numeric code as the database reads it: 05 is 5.
+    bool numeric = false;
+    const qlonglong code = key.toLongLong(&numeric);
+    if (numeric)
+        key = QString::number(code);
+    return RecordRef{table, key};
+}
+
 bool WorkPanel::hasEdits() const
 {
     // A panel never reset shows nothing anyone typed.

@@ -2,6 +2,7 @@
 
 #include "db/LastSeen.h"
 #include "gui/FieldValues.h"
+#include "history/RecordRef.h"
 
 #include <QGroupBox>
 #include <functional>
@@ -47,6 +48,13 @@ public:
     // what it shows, and may send the focus to Save.
     void attachCommands(QPushButton *save, QPushButton *remove);
 
+    // The record on screen, for its history: nothing when the panel shows
+    // none, or keeps no history of its own.
+    std::optional<RecordRef> historyRecord() const;
+    // Run by the navigation after reset(): record is what the panel shown
+    // before had on screen.
+    virtual void follow(const std::optional<RecordRef> &record) { Q_UNUSED(record) }
+
     // Whether a field differs from what was last loaded or saved.
     bool hasEdits() const;
     // Asked before anything replaces the fields or ends the program: true
@@ -64,6 +72,10 @@ protected:
     QPushButton *saveButton() const { return m_save; }
     QPushButton *removeButton() const { return m_remove; }
     void enableCommands(bool save, bool remove);
+
+    // The settings table the panel edits, as the suite names it; empty for
+    // none.
+    virtual QString historyTable() const { return {}; }
 
     // The field that names the record. Typing a new key is not an edit.
     void setKeyField(QLineEdit *key) { m_key = key; }

@@ -1,10 +1,12 @@
 #include "CatalogueProbe.h"
 #include "Controls.h"
+#include "RecordedChange.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "WorkingWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/Twips.h"
+#include "settings/Session.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -34,6 +36,7 @@ private:
     // What does not fit among the visible controls of the window.
     QStringList overflowing() const;
     void saveScreenshot(const QString &name) const;
+    static void recordSomeChanges(Connection &db);
 
     std::unique_ptr<SiteFixture> site;
     std::unique_ptr<RecordingMessagePath> messages;
@@ -59,10 +62,10 @@ void TestCaptions::cleanup()
 QStringList TestCaptions::overflowing() const
 {
     QStringList found;
-    const auto check = [&found](const QWidget *widget, const QString &text, int needed,
-                                int room) {
+    const auto check = [&found](const QWidget *widget, const QString &text, int needed, int room) {
         if (needed > room)
-            found << QStringLiteral("%1 «%2»: %3 px in %4").arg(widget->objectName(), text)
+            found << QStringLiteral("%1 «%2»: %3 px in %4")
+                         .arg(widget->objectName(), text)
                          .arg(needed)
                          .arg(room);
     };
@@ -114,17 +117,42 @@ void TestCaptions::saveScreenshot(const QString &name) const
     QVERIFY(window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
+// A few days at a till: a printer added and a terminal's port changed
+// from the panels, and a scale changed by another program.
+void TestCaptions::recordSomeChanges(Connection &db)
+{
+    RecordedChange::make(db, "panel", "Impresoras: Guardar", {{"printer", "prnCod", 7}},
+                         {"INSERT INTO printer VALUES (7, 'Star TSP143', '2')"});
+    db.execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon) "
+               "VALUES ('3', 7, 'LPT1', '0')");
+    RecordedChange::make(db, "panel", "Terminal: Guardar", {{"pconfig", "pconfTpv", "3"}},
+                         {"UPDATE pconfig SET pconfPuerto = 'LPT2', pconfCajon = '1' "
+                          "WHERE pconfTpv = '3'"});
+    db.execute("INSERT INTO bascula VALUES (1, 2, 9600, 8, 'N', 1)");
+    RecordedChange::make(db, "fuera", "cambiado fuera del programa", {{"bascula", "BasCod", 1}},
+                         {"UPDATE bascula SET BasVel = 4800 WHERE BasCod = 1"});
+}
+
 void TestCaptions::everyScreenFitsAtOneSize_data()
 {
     QTest::addColumn<QString>("navigation");
     QTest::addColumn<QString>("screenshot");
-    QTest::newRow("access") << "" << "access";
-    QTest::newRow("connection") << "frameConn" << "connection";
-    QTest::newRow("terminals") << "PushButton2" << "terminals";
-    QTest::newRow("printers") << "PushButton1" << "printers";
-    QTest::newRow("scale") << "PushButton3" << "scale";
-    QTest::newRow("proximity") << "PushButton5" << "proximity";
-    QTest::newRow("cash") << "bt_cajon" << "cash";
+    QTest::newRow("access") << ""
+                            << "access";
+    QTest::newRow("connection") << "frameConn"
+                                << "connection";
+    QTest::newRow("terminals") << "PushButton2"
+                               << "terminals";
+    QTest::newRow("printers") << "PushButton1"
+                              << "printers";
+    QTest::newRow("scale") << "PushButton3"
+                           << "scale";
+    QTest::newRow("proximity") << "PushButton5"
+                               << "proximity";
+    QTest::newRow("cash") << "bt_cajon"
+                          << "cash";
+    QTest::newRow("history") << "btHistorial"
+                             << "history";
 }
 
 void TestCaptions::everyScreenFitsAtOneSize()
@@ -144,6 +172,8 @@ void TestCaptions::everyScreenFitsAtOneSize()
     } else {
         window = openWorkingWindow(site->options(), *messages);
         QVERIFY(window);
+        if (navigation == "btHistorial")
+            recordSomeChanges(*window->session().main);
         control<QPushButton>(window.get(), navigation)->click();
         if (navigation == "PushButton2") {
             // A terminal loaded, so that its name and printer show too.

@@ -1,6 +1,7 @@
 #include "CatalogueProbe.h"
 #include "Controls.h"
 #include "RealKeyboard.h"
+#include "RecordedChange.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "gui/MainWindow.h"
@@ -40,6 +41,7 @@ private Q_SLOTS:
     void terminalEnterChainWithTheHelpList();
     void terminalTabVisitsTheFieldsInTheirOrder();
     void printerTestByKeyboard();
+    void historyUndoneByKeyboardAlone();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -385,6 +387,38 @@ void TestKioskFocus::printerTestByKeyboard()
     // Tab goes on from it to the drawer's button only once there is a drawer.
     type(Qt::Key_Tab);
     QVERIFY(QApplication::focusWidget() != child("cmdAbrirCajon"));
+}
+
+void TestKioskFocus::historyUndoneByKeyboardAlone()
+{
+    Connection &db = *window->session().main;
+    db.execute("INSERT INTO printer VALUES (5, 'Epson', '1')");
+    const qint64 saved =
+        RecordedChange::make(db, "panel", "Impresoras: Guardar", {{"printer", "prnCod", 5}},
+                             {"UPDATE printer SET prnDes = 'Epson TM' WHERE prnCod = 5"});
+    unlockAndOpen("btHistorial");
+    QCOMPARE(QApplication::focusWidget(), child("grdCambios"));
+    // The question starts on "No": Shift+Tab to "Sí", then Enter.
+    keys << Qt::Key_Backtab;
+    type(Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(seen.size(), 3);
+    expectFocusBackOn("grdCambios");
+    QVERIFY(seen[0].startsWith(QString("¿Deshacer el cambio %1 ").arg(saved)));
+    QCOMPARE(
+        seen[2],
+        QString("Deshecho el cambio %1: es el cambio %2 del historial.").arg(saved).arg(saved + 1));
+    QCOMPARE(db.query("SELECT prnDes FROM printer WHERE prnCod = 5").value("prnDes").toString(),
+             "Epson");
+
+    // The save again, now undone: refused, and the focus where it was.
+    type(Qt::Key_Down);
+    seen.clear();
+    type(Qt::Key_D, Qt::AltModifier);
+    QTRY_COMPARE(seen.size(), 1);
+    expectFocusBackOn("cmdDeshacer");
+    QVERIFY2(seen[0].startsWith(
+                 QString("El cambio %1 ya se deshizo con el cambio %2.").arg(saved).arg(saved + 1)),
+             qPrintable(seen[0]));
 }
 
 QTEST_MAIN(TestKioskFocus)

@@ -19,10 +19,10 @@
 
 namespace {
 
-const QStringList kNavigation{"PushButton2", "PushButton1", "PushButton3", "PushButton5",
-                              "bt_cajon"};
-const QStringList kWorkPanels{"frameConfig", "frameImpresora", "frameBascula", "frameProxi",
-                              "framecash"};
+const QStringList kNavigation{"PushButton2", "PushButton1", "PushButton3",
+                              "PushButton5", "bt_cajon",    "btHistorial"};
+const QStringList kWorkPanels{"frameConfig", "frameImpresora", "frameBascula",
+                              "frameProxi",  "framecash",      "frameHistorial"};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
+#include "RecordedChange.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "WorkingWindow.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 // The road between the panels at a till with a keyboard only: every panel
@@ -32,6 +34,7 @@ const Panel kPanels[] = {
     {"PushButton3", "frameBascula", "txtCodBas", Qt::Key_B},
     {"PushButton5", "frameProxi", "cbCOM", Qt::Key_P},
     {"bt_cajon", "framecash", "txt_cash1", Qt::Key_C},
+    {"btHistorial", "frameHistorial", "grdCambios", Qt::Key_H},
 };
 
 const Panel *panelNamed(const QString &navigation)
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void unsavedEdits_data();
     void unsavedEdits();
     void cashPanelExitAsksToo();
+    void altHShowsTheHistoryOfTheRecordOnScreen_data();
+    void altHShowsTheHistoryOfTheRecordOnScreen();
 
 private:
     template <typename T = QWidget> T *child(const QString &name) const
@@ -124,6 +129,8 @@ void TestPanelNavigation::tabRing_data()
                                << "cmdProbarProx";
     QTest::newRow("cash") << "bt_cajon"
                           << "PushButton7";
+    QTest::newRow("history") << "btHistorial"
+                             << "txtHistTexto";
 }
 
 void TestPanelNavigation::tabRing()
@@ -316,6 +323,72 @@ void TestPanelNavigation::cashPanelExitAsksToo()
     type(Qt::Key_Return);
     QVERIFY(child("framecash")->isHidden());
     QCOMPARE(messages->asked.size(), 2);
+}
+
+void TestPanelNavigation::altHShowsTheHistoryOfTheRecordOnScreen_data()
+{
+    QTest::addColumn<QString>("navigation");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("keyColumn");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("printers") << "PushButton1"
+                              << "printer"
+                              << "prnCod"
+                              << "7"
+                              << "INSERT INTO printer VALUES (%1, 'Star', '2')"
+                              << "Impresoras";
+    QTest::newRow("scale") << "PushButton3"
+                           << "bascula"
+                           << "BasCod"
+                           << "7"
+                           << "INSERT INTO bascula VALUES (%1, 2, 9600, 8, 'N', 1)"
+                           << "Báscula";
+    QTest::newRow("terminals") << "PushButton2"
+                               << "pconfig"
+                               << "pconfTpv"
+                               << "3"
+                               << "INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto) VALUES "
+                                  "('%1', 1, 'LPT1')"
+                               << "Terminales";
+}
+
+void TestPanelNavigation::altHShowsTheHistoryOfTheRecordOnScreen()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(QString, navigation);
+    QFETCH(QString, table);
+    QFETCH(QString, keyColumn);
+    QFETCH(QString, code);
+    QFETCH(QString, insert);
+    QFETCH(QString, shown);
+    Connection &db = *window->session().main;
+    const qint64 other = RecordedChange::make(db, "panel", "Otro: Guardar",
+                                              {{table, keyColumn, "1"}}, {insert.arg("1")});
+    const qint64 own = RecordedChange::make(db, "panel", "Este: Guardar",
+                                            {{table, keyColumn, code}}, {insert.arg(code)});
+    QVERIFY(other > 0 && own > other);
+    openByKeyboard(*panelNamed(navigation));
+    QTest::keyClicks(focused(), code);
+    type(Qt::Key_Return);
+
+    type(Qt::Key_H, Qt::AltModifier);
+    QTRY_VERIFY(child("frameHistorial")->isVisible());
+    QCOMPARE(focused(), child("grdCambios"));
+    QCOMPARE(child<QComboBox>("cmbHistTabla")->currentText(), shown);
+    QCOMPARE(child<QLineEdit>("txtHistClave")->text(), code);
+    const QAbstractItemModel *list = child<QTableView>("grdCambios")->model();
+    QCOMPARE(list->rowCount(), 1);
+    QCOMPARE(list->index(0, 0).data().toLongLong(), own);
+
+    // Escape leaves it for its own button; the rest is a Tab away.
+    type(Qt::Key_Escape);
+    QVERIFY(!child("frameHistorial")->isVisible());
+    QCOMPARE(focused(), child("btHistorial"));
+    QVERIFY(window->isVisible());
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(messages->asked.isEmpty());
 }
 
 QTEST_MAIN(TestPanelNavigation)

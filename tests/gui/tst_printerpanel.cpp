@@ -471,8 +471,8 @@ void TestPrinterPanel::mainWindowByKeyboardAlone()
         QTest::keyClick(window.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         passed << window.focusWidget()->objectName();
     }
-    QCOMPARE(passed, QStringList({"PushButton4", "bt_cajon", "PushButton5", "PushButton3",
-                                  "PushButton2", "PushButton1", "cmdEliminar"}));
+    QCOMPARE(passed, QStringList({"PushButton4", "btHistorial", "bt_cajon", "PushButton5",
+                                  "PushButton3", "PushButton2", "PushButton1", "cmdEliminar"}));
     windowMessages.answers << MessagePath::Answer::No << MessagePath::Answer::Yes;
     QTest::keyClick(window.focusWidget(), Qt::Key_Return);
     QVERIFY(printerRows(*window.session().main).contains("33,'Bixolon SRP-350','1'"));

@@ -401,8 +401,9 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
         type(Qt::Key_Backtab, Qt::ShiftModifier);
         passed << focused()->objectName();
     }
-    QCOMPARE(passed, QStringList({"PushButton4", "bt_cajon", "PushButton5", "PushButton3",
-                                  "PushButton1", "PushButton2", "cmdProbarImp", "cmdEliminar"}));
+    QCOMPARE(passed, QStringList({"PushButton4", "btHistorial", "bt_cajon", "PushButton5",
+                                  "PushButton3", "PushButton1", "PushButton2", "cmdProbarImp",
+                                  "cmdEliminar"}));
     messages->answers << MessagePath::Answer::No;
     type(Qt::Key_Return);
     QCOMPARE(rowCount(), 1);

@@ -1,5 +1,6 @@
 #include "startup/CommandLine.h"
 
+#include "db/SystemTables.h"
 #include "startup/SettingsFile.h"
 
 #include <QDir>
@@ -31,7 +32,11 @@ enum class Option {
     Ports,
     Lpt,
     PrintTest,
-    OpenDrawer
+    OpenDrawer,
+    History,
+    Since,
+    Record,
+    Undo
 };
 
 struct OptionDefinition
@@ -144,6 +149,28 @@ QList<OptionDefinition> optionDefinitions()
          {QStringLiteral("--open-drawer")},
          QStringLiteral("TPV"),
          QStringLiteral("Abre el cajón guardado de ese TPV; los mismos estados de salida.")},
+        {Option::History,
+         {QStringLiteral("--history")},
+         {},
+         QStringLiteral("Muestra el historial de cambios de los ajustes, el más reciente "
+                        "primero: una línea por campo cambiado, que empieza por el número del "
+                        "cambio.")},
+        {Option::Since,
+         {QStringLiteral("--since")},
+         QStringLiteral("AAAA-MM-DD"),
+         QStringLiteral("Con --history: solo los cambios desde ese día (hora local).")},
+        {Option::Record,
+         {QStringLiteral("--record")},
+         QStringLiteral("TABLA:CLAVE"),
+         QStringLiteral("Con --history: solo los cambios de ese registro (printer:12, "
+                        "pconfig:3, bascula:1, proximidad:); sin :CLAVE, los de toda la "
+                        "tabla.")},
+        {Option::Undo,
+         {QStringLiteral("--undo")},
+         QStringLiteral("N"),
+         QStringLiteral("Deshace el cambio N del historial, como un cambio nuevo, si cada "
+                        "registro sigue como lo dejó; termina con 0 si lo deshace, 1 si no (y "
+                        "dice por qué) y 2 si el sitio no se puede leer o escribir.")},
     };
 }
 
@@ -209,6 +236,24 @@ CommandLine failure(const QString &reason)
                           .arg(reason);
     result.exitCode = 2;
     return result;
+}
+
+// --record TABLE:KEY, the table as the suite spells it whatever the case
+// typed; why not, when it names no settings table.
+std::optional<QString> takeRecord(const QString &value, HistoryFilter &filter)
+{
+    const qsizetype colon = value.indexOf(u':');
+    const QString table = colon < 0 ? value : value.left(colon);
+    for (const QString &known : SystemTables::names()) {
+        if (known.compare(table, Qt::CaseInsensitive) == 0) {
+            filter.table = known;
+            if (colon >= 0)
+                filter.key = value.mid(colon + 1);
+            return std::nullopt;
+        }
+    }
+    return QStringLiteral("--record espera TABLA:CLAVE con una de las tablas %1, no «%2»")
+        .arg(SystemTables::names().join(QStringLiteral(", ")), value);
 }
 
 } // namespace
@@ -296,7 +341,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::ProbeProximity:
         case Option::Ports:
         case Option::PrintTest:
-        case Option::OpenDrawer: {
+        case Option::OpenDrawer:
+        case Option::History:
+        case Option::Undo: {
             static const QMap<Option, Mode> modes{
                 {Option::Check, Mode::Check},
                 {Option::Report, Mode::Report},
@@ -309,14 +356,34 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 {Option::Ports, Mode::Ports},
                 {Option::PrintTest, Mode::PrintTest},
                 {Option::OpenDrawer, Mode::OpenDrawer},
-            };
+                {Option::History, Mode::History},
+                {Option::Undo, Mode::Undo}};
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
-            if (!value.isEmpty())
+            if (definition->option == Option::Undo) {
+                bool numeric = false;
+                result.undoId = value.toLongLong(&numeric);
+                if (!numeric || result.undoId < 1)
+                    return failure(
+                        QStringLiteral("--undo espera el número de un cambio, no «%1»").arg(value));
+            } else if (!value.isEmpty()) {
                 result.siteFile = value;
+            }
             break;
         }
+        case Option::Since: {
+            const QDate day = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
+            if (!day.isValid())
+                return failure(
+                    QStringLiteral("--since espera una fecha AAAA-MM-DD, no «%1»").arg(value));
+            result.history.since = day.startOfDay();
+            break;
+        }
+        case Option::Record:
+            if (const std::optional<QString> problem = takeRecord(value, result.history))
+                return failure(*problem);
+            break;
         case Option::DryRun:
             result.dryRun = true;
             break;
@@ -337,6 +404,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (result.dryRun && result.mode != Mode::Import && !help && !version)
         return failure(QStringLiteral("la opción --dry-run solo va con --import"));
+    if ((result.history.since || result.history.namesRecords()) && result.mode != Mode::History &&
+        !help && !version)
+        return failure(QStringLiteral("las opciones --since y --record solo van con --history"));
 
     if (help)
         result.exitText = helpText();

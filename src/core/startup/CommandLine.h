@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PlatformOptions.h"
+#include "history/HistoryFilter.h"
 
 #include <QStringList>
 
@@ -21,7 +22,9 @@ struct CommandLine
         ProbeProximity,
         Ports,
         PrintTest,
-        OpenDrawer
+        OpenDrawer,
+        History,
+        Undo
     };
 
     PlatformOptions options;
@@ -32,6 +35,10 @@ struct CommandLine
     QString siteFile;
     // --import only says what it would change.
     bool dryRun = false;
+    // What --history shows (--since, --record).
+    HistoryFilter history;
+    // The change set --undo goes back on.
+    qint64 undoId = 0;
     // Set when the arguments are wrong or --help/--version was asked; the
     // program prints it and ends.
     QString exitText;

@@ -21,6 +21,7 @@ private Q_SLOTS:
     void options();
     void modes_data();
     void modes();
+    void historyOptions();
     void errors_data();
     void errors();
     void help_data();
@@ -277,6 +278,25 @@ void TestCommandLine::modes_data()
                                  << false;
 }
 
+// What --history and --undo are given, as the history reads it.
+void TestCommandLine::historyOptions()
+{
+    CommandLine line = parse({"--history", "--since", "2026-12-01", "--record", "PRINTER:05"});
+    QCOMPARE(line.mode, CommandLine::Mode::History);
+    QCOMPARE(*line.history.since, QDate(2026, 12, 1).startOfDay());
+    QCOMPARE(line.history.table, "printer");
+    QCOMPARE(*line.history.key, "05");
+    line = parse({"--history", "--record", "proximidad:"});
+    QCOMPARE(line.history.table, "proximidad");
+    QCOMPARE(*line.history.key, "");
+    line = parse({"--history", "--record", "Cashconnect"});
+    QCOMPARE(line.history.table, "Cashconnect");
+    QVERIFY(!line.history.key);
+    line = parse({"--undo", "12"});
+    QCOMPARE(line.mode, CommandLine::Mode::Undo);
+    QCOMPARE(line.undoId, 12);
+}
+
 void TestCommandLine::modes()
 {
     QFETCH(QStringList, arguments);
@@ -321,6 +341,21 @@ void TestCommandLine::errors_data()
     QTest::newRow("a printer test and a drawer")
         << QStringList{"--print-test", "3", "--open-drawer", "3"}
         << "las opciones --print-test y --open-drawer no van juntas";
+    QTest::newRow("undo without a number")
+        << QStringList{"--undo", "doce"} << "--undo espera el número de un cambio, no «doce»";
+    QTest::newRow("undo of nothing")
+        << QStringList{"--undo=0"} << "--undo espera el número de un cambio, no «0»";
+    QTest::newRow("history and undo") << QStringList{"--history", "--undo", "3"}
+                                      << "las opciones --history y --undo no van juntas";
+    QTest::newRow("since without history")
+        << QStringList{"--since", "2026-12-01", "--report"}
+        << "las opciones --since y --record solo van con --history";
+    QTest::newRow("a day that is none") << QStringList{"--history", "--since", "2026-02-30"}
+                                        << "--since espera una fecha AAAA-MM-DD, no «2026-02-30»";
+    QTest::newRow("a table that is none")
+        << QStringList{"--history", "--record", "impresoras:3"}
+        << "--record espera TABLA:CLAVE con una de las tablas con, printer, pconfig, bascula, "
+           "proximidad, Cashconnect, no «impresoras:3»";
     // An error wins over --help, as it does over every other option.
     QTest::newRow("error before help") << QStringList{"--x", "--help"} << "opción desconocida: --x";
 }

@@ -1,0 +1,197 @@
+// Times the history panel opening on 20,000 change sets, its list read to
+// the end and --history printing them all, against the floor SQLite sets:
+// the sqlite3 shell selecting the same change sets with their entries.
+
+#include "../core/printers/Median.h"
+#include "db/Connection.h"
+#include "db/ConnectionStrings.h"
+#include "db/PlatformOptions.h"
+#include "db/PreparedStatement.h"
+#include "db/Transaction.h"
+#include "gui/HistoryPanel.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryListModel.h"
+#include "messages/StreamMessagePath.h"
+#include "settings/Session.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr int kChangeSets = 20000;
+// One in so many is an import of many printers; the rest are panel saves.
+constexpr int kImportEvery = 1000;
+constexpr int kImportedPrinters = 300;
+constexpr int kDefaultRepeats = 5;
+constexpr double kOpenTarget = 1.0;
+const char *const kShellQuery =
+    "SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, h.tabla, h.clave, h.antes, "
+    "h.despues FROM tpvconfig_cambios c JOIN tpvconfig_historial h ON h.cambio = c.id "
+    "ORDER BY c.id DESC, h.id";
+
+[[noreturn]] void fail(const char *what, const QString &detail = {})
+{
+    std::fprintf(stderr, "bench_history_panel: %s %s\n", what, qPrintable(detail));
+    std::exit(1);
+}
+
+QString terminalRow(int terminal, int change)
+{
+    return QStringLiteral("{\"pconfTpv\":\"%1\",\"pconfCod\":1,\"pconfPuerto\":\"LPT%2\","
+                          "\"pconfCajon\":\"0\",\"pconfCajPuerto\":\"0\",\"pconflogo\":0,"
+                          "\"pconfsiempre\":-1,\"pconfidioma\":\"0\",\"Enviarsp\":-1,"
+                          "\"Suprcargos\":0,\"agruparcargos\":-1,\"Enviosp\":0,\"idPerfil\":0,"
+                          "\"Proximidad\":0,\"Cashconnect\":0,\"CashRuta\":\"\"}")
+        .arg(terminal)
+        .arg(change % 3 + 1);
+}
+
+// A year and more of a busy till: terminals saved again and again, now and
+// then an import that replaces the printer list.
+void buildHistory(Connection &db)
+{
+    for (const char *statement : {
+             "CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
+             "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
+             "deshace INTEGER)",
+             "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
+             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)",
+             "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
+             "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
+         })
+        db.execute(QString::fromLatin1(statement));
+    Transaction transaction(db, Transaction::Mode::Write);
+    PreparedStatement changeSet = db.prepare(
+        QStringLiteral("INSERT INTO tpvconfig_cambios (id, cuando, usuario, equipo, tipo, origen) "
+                       "VALUES (?, ?, 'tpv', 'caja1', ?, ?)"));
+    PreparedStatement entry = db.prepare(
+        QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues) "
+                       "VALUES (?, ?, ?, ?, ?)"));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-400);
+    for (int id = 1; id <= kChangeSets; ++id) {
+        const bool import = id % kImportEvery == 0;
+        changeSet.run(
+            {id, start.addSecs(qint64(id) * 1700).toString(Qt::ISODateWithMs),
+             import ? QStringLiteral("importar") : QStringLiteral("panel"),
+             import ? QStringLiteral("--import sitio.json") : QStringLiteral("Terminal: Guardar")});
+        if (!import) {
+            const int terminal = id % 9 + 1;
+            entry.run({id, QStringLiteral("pconfig"), QString::number(terminal),
+                       terminalRow(terminal, id - 1), terminalRow(terminal, id)});
+            continue;
+        }
+        for (int code = 1; code <= kImportedPrinters; ++code)
+            entry.run({id, QStringLiteral("printer"), QString::number(code), QVariant(),
+                       QStringLiteral("{\"prnCod\":%1,\"prnDes\":\"Impresora %1\",\"prnTipo\":"
+                                      "\"1\"}")
+                           .arg(code)});
+    }
+    transaction.commit();
+}
+
+double millisecondsOf(const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+// The floor: the sqlite3 shell, started afresh, printing every change set
+// with its entries where no one reads them.
+double timeShell(const QString &database)
+{
+    QProcess shell;
+    shell.setStandardOutputFile(QProcess::nullDevice());
+    return millisecondsOf([&] {
+        shell.start(QStringLiteral("sqlite3"), {database, QString::fromLatin1(kShellQuery)});
+        if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
+            fail("sqlite3 failed:", QString::fromUtf8(shell.readAllStandardError()));
+    });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepeats;
+    QTemporaryDir root;
+    if (!root.isValid() || !QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv")))
+        fail("no temporary directory");
+    const QString database = root.filePath(QStringLiteral("talpiron/tpv/TLPNSYS.MDB"));
+    // The program never creates a site: the shell does, as the suite would.
+    if (QProcess::execute(QStringLiteral("sqlite3"),
+                          {database, QStringLiteral("CREATE TABLE con (ConTipo INT, ConServer "
+                                                    "VARCHAR(50), catalogo VARCHAR(50));"
+                                                    "INSERT INTO con VALUES (0, '', '')")}) != 0)
+        fail("cannot create", database);
+
+    PlatformOptions options;
+    options.driveRoot = root.path();
+    Session session(options);
+    session.main =
+        Connection::open(ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")), options);
+    buildHistory(*session.main);
+    StreamMessagePath messages(stderr);
+    QWidget window;
+    // The window's Guardar and Eliminar, which every panel is given.
+    QPushButton save(&window);
+    QPushButton remove(&window);
+
+    std::vector<double> shell;
+    std::vector<double> opened;
+    std::vector<double> whole;
+    std::vector<double> printed;
+    for (int i = 0; i < repeats; ++i) {
+        shell.push_back(timeShell(database));
+        opened.push_back(millisecondsOf([&] {
+            HistoryPanel panel(session, messages, &window);
+            panel.attachCommands(&save, &remove);
+            panel.reset();
+            panel.show();
+        }));
+        whole.push_back(millisecondsOf([&] {
+            HistoryListModel model(*session.main);
+            model.setFilter({});
+            while (model.canFetchMore({}))
+                model.fetchMore({});
+            if (model.rowCount() != kChangeSets)
+                fail("the list did not reach the oldest change set");
+        }));
+        printed.push_back(millisecondsOf([&] {
+            QFile nowhere(QProcess::nullDevice());
+            if (!nowhere.open(QIODevice::WriteOnly))
+                fail("cannot write to", nowhere.fileName());
+            QTextStream out(&nowhere);
+            QTextStream err(stderr);
+            if (HistoryCommands::print(options, {}, out, err) != 0)
+                fail("--history failed");
+        }));
+    }
+    const double floor = median(shell);
+    std::printf(
+        "History panel on %d change sets (%d entries), medians of %d runs each\n", kChangeSets,
+        kChangeSets - kChangeSets / kImportEvery + kChangeSets / kImportEvery * kImportedPrinters,
+        repeats);
+    std::printf("  sqlite3 shell, every change set  %8.1f ms\n", floor);
+    std::printf("  panel opened (first page)        %8.1f ms  ratio %.2f (goal: %.1f at most)\n",
+                median(opened), median(opened) / floor, kOpenTarget);
+    std::printf("  list read to the last one        %8.1f ms  ratio %.2f\n", median(whole),
+                median(whole) / floor);
+    std::printf("  --history, every field changed   %8.1f ms  ratio %.2f\n", median(printed),
+                median(printed) / floor);
+    return 0;
+}

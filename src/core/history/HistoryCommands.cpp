@@ -1,0 +1,162 @@
+#include "history/HistoryCommands.h"
+
+#include "db/Connection.h"
+#include "db/ConnectionStrings.h"
+#include "db/DbError.h"
+#include "db/Transaction.h"
+#include "history/HistoryBound.h"
+#include "history/HistoryReader.h"
+#include "history/HistoryText.h"
+#include "history/Undo.h"
+#include "messages/Printable.h"
+
+#include <QLocale>
+#include <QTextStream>
+#include <memory>
+
+namespace {
+
+constexpr int kDone = 0;
+constexpr int kRefused = 1;
+constexpr int kSiteError = 2;
+// Change sets read at a time: the history is printed as it is read.
+constexpr int kPage = 500;
+
+void say(QTextStream &stream, const QString &line)
+{
+    stream << Printable::escaped(line) << '\n';
+}
+
+int failed(QTextStream &err, const QString &doing, const DbError &error)
+{
+    const QString why = error.condition() == DbCondition::Locked
+                            ? QStringLiteral("la base de datos del sistema está bloqueada por "
+                                             "otro programa (%1)")
+                                  .arg(error.engineText())
+                            : error.engineText();
+    say(err, QStringLiteral("tpvconfig: %1: %2").arg(doing, why));
+    return kSiteError;
+}
+
+std::unique_ptr<Connection> openSystem(const PlatformOptions &options, QTextStream &err)
+{
+    try {
+        return Connection::open(ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")), options);
+    } catch (const DbError &error) {
+        failed(err,
+               QStringLiteral("no se puede abrir la base de datos del sistema %1")
+                   .arg(ConnectionStrings::systemDatabase()),
+               error);
+        return nullptr;
+    }
+}
+
+// What the history keeps, and the oldest change set it still holds.
+QString boundLine(HistoryReader &reader)
+{
+    const QLocale spanish(QLocale::Spanish, QLocale::Spain);
+    QString line = QStringLiteral("El historial guarda los %1 cambios más recientes o los del "
+                                  "último año, lo que sean más")
+                       .arg(spanish.toString(HistoryBound::keptChangeSets));
+    if (const std::optional<ChangeSetEntry> oldest = reader.oldest())
+        line += QStringLiteral("; el más antiguo que queda es el %1, del %2")
+                    .arg(oldest->id)
+                    .arg(HistoryText::when(oldest->when));
+    return line + u'.';
+}
+
+void printChangeSet(HistoryReader &reader, const ChangeSetEntry &entry, const HistoryFilter &filter,
+                    QTextStream &out)
+{
+    const QString head = QStringLiteral("%1  %2  %3  %4  ")
+                             .arg(entry.id)
+                             .arg(HistoryText::when(entry.when), HistoryText::who(entry),
+                                  HistoryText::shown(entry.origin));
+    const QList<RecordChange> changes = reader.changesOf(entry.id, filter);
+    if (changes.isEmpty())
+        say(out, head + QStringLiteral("sin cambios"));
+    for (const RecordChange &change : changes) {
+        const QString record = head + HistoryText::recordName(change) + QStringLiteral(": ");
+        if (!change.readable) {
+            say(out, record + QStringLiteral("(entrada dañada)"));
+            continue;
+        }
+        for (const FieldChange &field : change.fields())
+            say(out, record + HistoryText::field(change, field));
+    }
+}
+
+} // namespace
+
+namespace HistoryCommands {
+
+int print(const PlatformOptions &options, const HistoryFilter &filter, QTextStream &out,
+          QTextStream &err)
+{
+    const auto system = openSystem(options, err);
+    if (!system)
+        return kSiteError;
+    try {
+        const Transaction read(*system);
+        HistoryReader reader(*system);
+        if (!reader.exists()) {
+            say(out, QStringLiteral("Este sitio no tiene historial de cambios todavía."));
+            return kDone;
+        }
+        qint64 below = 0;
+        for (;;) {
+            const QList<ChangeSetEntry> page = reader.page(filter, below, kPage, 0);
+            for (const ChangeSetEntry &entry : page)
+                printChangeSet(reader, entry, filter, out);
+            if (page.size() < kPage)
+                break;
+            below = page.constLast().id;
+        }
+        say(out, boundLine(reader));
+        return kDone;
+    } catch (const DbError &error) {
+        return failed(err, QStringLiteral("no se puede leer el historial"), error);
+    }
+}
+
+int undo(const PlatformOptions &options, qint64 id, QTextStream &out, QTextStream &err)
+{
+    const auto system = openSystem(options, err);
+    if (!system)
+        return kSiteError;
+    try {
+        Undo undo(*system, id);
+        const UndoPlan plan = undo.plan();
+        const QList<UndoConflict> conflicts = plan.conflicts();
+        if (plan.refusal || !conflicts.isEmpty()) {
+            say(err, QStringLiteral("tpvconfig: ") +
+                         plan.refusal.value_or(QStringLiteral("El cambio %1 no se deshace: hay "
+                                                              "registros que han cambiado "
+                                                              "después.")
+                                                   .arg(id)));
+            for (const UndoConflict &conflict : conflicts)
+                say(err, QStringLiteral("  ") + conflict.text());
+            say(err, QStringLiteral("No se ha cambiado nada."));
+            return kRefused;
+        }
+        const std::variant<qint64, QString> done = undo.run(plan);
+        if (const QString *refused = std::get_if<QString>(&done)) {
+            say(err, QStringLiteral("tpvconfig: ") + *refused);
+            return kRefused;
+        }
+        for (const QString &line : plan.changeLines())
+            say(out, line);
+        say(out, QStringLiteral("Deshecho el cambio %1; queda en el historial como el cambio %2.")
+                     .arg(id)
+                     .arg(std::get<qint64>(done)));
+        return kDone;
+    } catch (const DbError &error) {
+        return failed(err,
+                      QStringLiteral("no se ha podido deshacer el cambio %1; el sitio queda como "
+                                     "estaba")
+                          .arg(id),
+                      error);
+    }
+}
+
+} // namespace HistoryCommands

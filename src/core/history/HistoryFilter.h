@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Which change sets of the history to show.
+struct HistoryFilter
+{
+    // Those made at or after this moment (UTC).
+    std::optional<QDateTime> since;
+    // Those that changed a record of this table (as the suite spells it);
+    // empty: any table.
+    QString table;
+    // With a table: those that changed this record of it.
+    std::optional<QString> key;
+    // Those whose origin, user, machine, keys or values hold this text.
+    QString text;
+
+    bool namesRecords() const { return !table.isEmpty(); }
+};

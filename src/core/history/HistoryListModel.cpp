@@ -1,0 +1,103 @@
+#include "history/HistoryListModel.h"
+
+#include "db/DbError.h"
+#include "db/Transaction.h"
+#include "history/HistoryText.h"
+
+HistoryListModel::HistoryListModel(Connection &system, QObject *parent)
+    : QAbstractTableModel(parent), m_system(system), m_reader(system)
+{
+}
+
+QList<ChangeSetEntry> HistoryListModel::nextPage()
+{
+    const qint64 below = m_entries.isEmpty() ? 0 : m_entries.constLast().id;
+    const Transaction read(m_system);
+    QList<ChangeSetEntry> page = m_reader.page(m_filter, below, kPage);
+    m_complete = page.size() < kPage;
+    return page;
+}
+
+void HistoryListModel::setFilter(const HistoryFilter &filter)
+{
+    beginResetModel();
+    m_filter = filter;
+    m_entries.clear();
+    m_complete = true;
+    try {
+        if (m_reader.exists())
+            m_entries = nextPage();
+    } catch (const DbError &) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+int HistoryListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_entries.size());
+}
+
+int HistoryListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant HistoryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    const ChangeSetEntry &entry = m_entries.at(index.row());
+    switch (index.column()) {
+    case NumberColumn:
+        return entry.id;
+    case TimeColumn:
+        return HistoryText::when(entry.when);
+    case WhoColumn:
+        return HistoryText::who(entry);
+    case OriginColumn:
+        return HistoryText::shown(entry.origin);
+    case SummaryColumn:
+        return HistoryText::summary(entry);
+    default:
+        return {};
+    }
+}
+
+QVariant HistoryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const QStringList headings{QStringLiteral("Nº"), QStringLiteral("Fecha"),
+                                      QStringLiteral("Usuario"), QStringLiteral("Origen"),
+                                      QStringLiteral("Resumen")};
+    return headings.value(section);
+}
+
+bool HistoryListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_complete;
+}
+
+void HistoryListModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    QList<ChangeSetEntry> page;
+    try {
+        page = nextPage();
+    } catch (const DbError &error) {
+        // Called from inside the view: told once the view is done.
+        m_complete = true;
+        QMetaObject::invokeMethod(
+            this, [this, text = error.engineText()] { Q_EMIT readFailed(text); },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (page.isEmpty())
+        return;
+    beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + page.size() - 1));
+    m_entries += page;
+    endInsertRows();
+}

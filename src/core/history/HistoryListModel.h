@@ -1,0 +1,50 @@
+#pragma once
+
+#include "history/ChangeSetEntry.h"
+#include "history/HistoryFilter.h"
+#include "history/HistoryReader.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+
+class Connection;
+
+// The change sets of the history, newest first, for a list: read a page at
+// a time as the list scrolls down, so that a history of any length opens
+// at once.
+class HistoryListModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    enum Column { NumberColumn, TimeColumn, WhoColumn, OriginColumn, SummaryColumn, ColumnCount };
+    static constexpr int kPage = 200;
+
+    HistoryListModel(Connection &system, QObject *parent = nullptr);
+
+    // Starts again from the newest with this filter. Throws DbError.
+    void setFilter(const HistoryFilter &filter);
+    const HistoryFilter &filter() const { return m_filter; }
+    const ChangeSetEntry &entry(int row) const { return m_entries.at(row); }
+    HistoryReader &reader() { return m_reader; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+Q_SIGNALS:
+    // A later page could not be read: the list stops there.
+    void readFailed(const QString &engineText);
+
+private:
+    QList<ChangeSetEntry> nextPage();
+
+    Connection &m_system;
+    HistoryReader m_reader;
+    HistoryFilter m_filter;
+    QList<ChangeSetEntry> m_entries;
+    bool m_complete = true;
+};

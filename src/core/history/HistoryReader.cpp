@@ -1,0 +1,197 @@
+#include "history/HistoryReader.h"
+
+#include "db/Connection.h"
+#include "db/Recordset.h"
+#include "history/HistoryTables.h"
+#include "history/RowJson.h"
+
+#include <limits>
+
+namespace {
+
+const QString kRecordColumns = QStringLiteral("SELECT tabla, clave, antes, despues FROM ");
+
+std::optional<StoredRow> rowOf(const QString &json, bool *readable)
+{
+    if (json.isNull())
+        return std::nullopt;
+    std::optional<StoredRow> row = RowJson::parse(json);
+    if (!row)
+        *readable = false;
+    return row;
+}
+
+// A LIKE pattern that finds text as typed: its own % and _ are no wildcards.
+QString containing(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(u'\\', QStringLiteral("\\\\"))
+        .replace(u'%', QStringLiteral("\\%"))
+        .replace(u'_', QStringLiteral("\\_"));
+    return u'%' + escaped + u'%';
+}
+
+// A key is never NULL in the history: a null string would be bound as one.
+QString bound(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QString utcText(const QDateTime &when)
+{
+    return when.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+HistoryReader::HistoryReader(Connection &system) : m_system(system) {}
+
+bool HistoryReader::exists()
+{
+    // The two tables the history is read from, whatever else the writer keeps.
+    return !m_system.columns(HistoryTables::changes).isEmpty() &&
+           !m_system.columns(HistoryTables::entries).isEmpty();
+}
+
+QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVariantList &values,
+                                             int limit)
+{
+    Recordset rows = m_system.query(
+        QStringLiteral("SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, c.deshace, "
+                       "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) AS registros "
+                       "FROM %2 c WHERE %3 ORDER BY c.id DESC LIMIT %4")
+            .arg(HistoryTables::entries, HistoryTables::changes, where)
+            .arg(limit),
+        values);
+    QList<ChangeSetEntry> entries;
+    for (; !rows.atEnd(); rows.next()) {
+        ChangeSetEntry entry;
+        entry.id = rows.value(QStringLiteral("id")).toLongLong();
+        entry.when = QDateTime::fromString(rows.value(QStringLiteral("cuando")).toString(),
+                                           Qt::ISODateWithMs);
+        entry.user = rows.value(QStringLiteral("usuario")).toString();
+        entry.machine = rows.value(QStringLiteral("equipo")).toString();
+        entry.kind = rows.value(QStringLiteral("tipo")).toString();
+        entry.origin = rows.value(QStringLiteral("origen")).toString();
+        entry.undoes = rows.value(QStringLiteral("deshace")).toLongLong();
+        entry.recordCount = rows.value(QStringLiteral("registros")).toLongLong();
+        entries << entry;
+    }
+    return entries;
+}
+
+QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 below, int limit,
+                                          int records)
+{
+    QStringList where{QStringLiteral("c.id < ?")};
+    QVariantList values{below > 0 ? below : std::numeric_limits<qint64>::max()};
+    if (filter.since) {
+        where << QStringLiteral("c.cuando >= ?");
+        values << utcText(*filter.since);
+    }
+    if (filter.namesRecords()) {
+        // The record's change sets found once by its index, not looked for
+        // among the entries of every change set; the + keeps them a filter
+        // on the walk from the newest down, which the page's limit stops.
+        where << QStringLiteral("+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2)")
+                     .arg(HistoryTables::entries,
+                          filter.key ? QStringLiteral(" AND clave = ?") : QString());
+        values << filter.table;
+        if (filter.key)
+            values << bound(*filter.key);
+    }
+    if (!filter.text.isEmpty()) {
+        const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
+        where << QStringLiteral("(c.origen%2 OR c.usuario%2 OR c.equipo%2 OR EXISTS (SELECT 1 "
+                                "FROM %1 h WHERE h.cambio = c.id AND (h.clave%2 OR h.antes%2 OR "
+                                "h.despues%2)))")
+                     .arg(HistoryTables::entries, like);
+        for (int i = 0; i < 6; ++i)
+            values << containing(filter.text);
+    }
+    QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
+    if (records <= 0 || entries.isEmpty())
+        return entries;
+
+    // The records the filter names come first: they are what the user looks for.
+    QString order = QStringLiteral("id");
+    if (filter.namesRecords())
+        order = (filter.key ? QStringLiteral("(tabla = ? AND clave = ?) DESC, id")
+                            : QStringLiteral("(tabla = ?) DESC, id"));
+    PreparedStatement statement = m_system.prepare(
+        kRecordColumns + HistoryTables::entries +
+        QStringLiteral(" WHERE cambio = ? ORDER BY %1 LIMIT %2").arg(order).arg(records));
+    const QString key = bound(filter.key.value_or(QString()));
+    for (ChangeSetEntry &entry : entries) {
+        statement.bind(0, entry.id);
+        if (filter.namesRecords()) {
+            statement.bind(1, QStringView(filter.table));
+            if (filter.key)
+                statement.bind(2, QStringView(key));
+        }
+        entry.changes = this->records(statement);
+    }
+    return entries;
+}
+
+QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
+{
+    QList<RecordChange> changes;
+    while (statement.fetch()) {
+        RecordChange change;
+        change.record = {statement.text(0), statement.text(1)};
+        change.before = rowOf(statement.text(2), &change.readable);
+        change.after = rowOf(statement.text(3), &change.readable);
+        changes << change;
+    }
+    return changes;
+}
+
+QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)
+{
+    // One statement for each way of asking, prepared once: --history asks
+    // it for every change set.
+    const int way = !filter.namesRecords() ? 0 : filter.key ? 2 : 1;
+    std::optional<PreparedStatement> &statement = m_changes[std::size_t(way)];
+    if (!statement) {
+        // By the change set's index: the unary + keeps the record's index,
+        // which would walk every change of the record, out of it.
+        const QString record = way == 0   ? QString()
+                               : way == 1 ? QStringLiteral(" AND +tabla = ?")
+                                          : QStringLiteral(" AND +tabla = ? AND +clave = ?");
+        statement.emplace(m_system.prepare(
+            kRecordColumns + HistoryTables::entries +
+            QStringLiteral(" WHERE cambio = ?%1 ORDER BY id LIMIT ?").arg(record)));
+    }
+    const QString key = bound(filter.key.value_or(QString()));
+    int at = 0;
+    statement->bind(at++, id);
+    if (way > 0)
+        statement->bind(at++, QStringView(filter.table));
+    if (way > 1)
+        statement->bind(at++, QStringView(key));
+    statement->bind(at, limit);
+    return records(*statement);
+}
+
+std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
+{
+    const QList<ChangeSetEntry> found = headers(QStringLiteral("c.id = ?"), {id}, 1);
+    return found.isEmpty() ? std::nullopt : std::optional(found.constFirst());
+}
+
+qint64 HistoryReader::undoneBy(qint64 id)
+{
+    Recordset rows = m_system.query(
+        QStringLiteral("SELECT MIN(id) AS id FROM %1 WHERE tipo = 'deshacer' AND deshace = ?")
+            .arg(HistoryTables::changes),
+        {id});
+    return rows.atEnd() ? 0 : rows.value(QStringLiteral("id")).toLongLong();
+}
+
+std::optional<ChangeSetEntry> HistoryReader::oldest()
+{
+    const QList<ChangeSetEntry> found = headers(
+        QStringLiteral("c.id = (SELECT MIN(id) FROM %1)").arg(HistoryTables::changes), {}, 1);
+    return found.isEmpty() ? std::nullopt : std::optional(found.constFirst());
+}

@@ -1,0 +1,121 @@
+#include "history/HistoryText.h"
+
+#include "history/ChangeSetEntry.h"
+#include "history/FieldCaptions.h"
+#include "messages/Printable.h"
+
+namespace {
+
+const QString kArrow = QStringLiteral(" → ");
+// Fields named in a one-line summary before "y N más".
+constexpr qsizetype kSummaryFields = 2;
+
+QString realText(double number)
+{
+    QString text = QString::number(number, 'g', 17);
+    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') &&
+        !text.contains(u'i'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString more(qsizetype count, const char *one, const char *many)
+{
+    return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
+}
+
+} // namespace
+
+namespace HistoryText {
+
+QString value(const std::optional<QVariant> &stored, bool showKind)
+{
+    if (!stored)
+        return QStringLiteral("—");
+    if (stored->isNull())
+        return QStringLiteral("(nulo)");
+    switch (stored->typeId()) {
+    case QMetaType::Double:
+        return realText(stored->toDouble());
+    case QMetaType::QString: {
+        const QString text = stored->toString();
+        bool number = false;
+        text.toDouble(&number);
+        return (showKind && number) || text.trimmed().isEmpty() || text.trimmed() != text
+                   ? QStringLiteral("«%1»").arg(Printable::escaped(text))
+                   : Printable::escaped(text);
+    }
+    default:
+        return Printable::escaped(stored->toString());
+    }
+}
+
+std::pair<QString, QString> values(const FieldChange &field)
+{
+    const bool kindsDiffer = field.before && field.after && !field.before->isNull() &&
+                             !field.after->isNull() &&
+                             field.before->typeId() != field.after->typeId();
+    return {value(field.before, kindsDiffer), value(field.after, kindsDiffer)};
+}
+
+QString when(const QDateTime &utc)
+{
+    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString who(const ChangeSetEntry &entry)
+{
+    if (entry.user.isEmpty() && entry.machine.isEmpty())
+        return QStringLiteral("(desconocido)");
+    return shown(entry.user) + u'@' + shown(entry.machine);
+}
+
+QString recordName(const RecordChange &change)
+{
+    return Printable::escaped(FieldCaptions::recordName(change.record));
+}
+
+QString summary(const ChangeSetEntry &entry)
+{
+    if (entry.changes.isEmpty())
+        return QStringLiteral("sin cambios");
+    const RecordChange &first = entry.changes.constFirst();
+    QString text = recordName(first) + QStringLiteral(": ");
+    if (!first.readable) {
+        text += QStringLiteral("(entrada dañada)");
+    } else if (!first.before) {
+        text += QStringLiteral("alta");
+    } else if (!first.after) {
+        text += QStringLiteral("baja");
+    } else {
+        const QList<FieldChange> fields = first.fields();
+        QStringList named;
+        for (const FieldChange &change : fields.first(qMin(kSummaryFields, fields.size()))) {
+            const auto [before, after] = values(change);
+            named << FieldCaptions::shortName(first.record.table, change.column) + u' ' + before +
+                         kArrow + after;
+        }
+        text += named.join(QStringLiteral(", "));
+        if (fields.size() > kSummaryFields)
+            text += QStringLiteral(" y ") +
+                    more(fields.size() - kSummaryFields, "1 campo más", "%1 campos más");
+    }
+    if (entry.recordCount > 1)
+        text += QStringLiteral("; y ") +
+                more(entry.recordCount - 1, "1 registro más", "%1 registros más");
+    return text;
+}
+
+QString field(const RecordChange &change, const FieldChange &field)
+{
+    const auto [before, after] = values(field);
+    return FieldCaptions::caption(change.record.table, field.column) + QStringLiteral(": ") +
+           before + kArrow + after;
+}
+
+QString shown(const QString &text)
+{
+    return Printable::escaped(text);
+}
+
+} // namespace HistoryText

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <utility>
+
+struct ChangeSetEntry;
+struct FieldChange;
+struct RecordChange;
+
+// How the history is put into words, the same on the screen and on the
+// command line. Whatever was stored is shown escaped, as the site tools
+// show it: a control character never reaches a screen raw.
+namespace HistoryText {
+
+// A stored value: "—" where there was no row, "(nulo)" for NULL, an empty
+// text or one with blanks at an end in «», a real with its point (9600.0).
+// With showKind, a text that reads as a number is in «» too: beside a
+// number, 9600 and '9600' must not look alike.
+QString value(const std::optional<QVariant> &stored, bool showKind = false);
+// A field's value before and after, each showing its kind when the two
+// are of different kinds.
+std::pair<QString, QString> values(const FieldChange &field);
+// The time in local time.
+QString when(const QDateTime &utc);
+// "usuario@equipo"; "(desconocido)" for a change made by another program.
+QString who(const ChangeSetEntry &entry);
+// "Impresora 5", escaped.
+QString recordName(const RecordChange &change);
+// "TPV 3: puerto LPT1 → LPT2"; "Impresora 5: alta"; "... y 299 registros más".
+QString summary(const ChangeSetEntry &entry);
+// "Nombre del puerto: LPT1 → LPT2"
+QString field(const RecordChange &change, const FieldChange &field);
+// Escaped text of the history's own columns (origin, user, machine).
+QString shown(const QString &text);
+
+} // namespace HistoryText

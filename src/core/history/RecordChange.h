@@ -1,0 +1,33 @@
+#pragma once
+
+#include "db/StoredRow.h"
+#include "history/RecordRef.h"
+
+#include <QList>
+#include <optional>
+
+// One column of a record that a change set changed. A side without a row
+// (before an insert, after a delete) has no value at all, which is not a
+// NULL.
+struct FieldChange
+{
+    QString column;
+    std::optional<QVariant> before;
+    std::optional<QVariant> after;
+};
+
+// What one change set did to one record: the whole row before (nothing for
+// an insert) and after (nothing for a delete).
+struct RecordChange
+{
+    RecordRef record;
+    std::optional<StoredRow> before;
+    std::optional<StoredRow> after;
+    // False when an entry could not be read back (a damaged history): what
+    // it held is not known, and nothing may rest on it.
+    bool readable = true;
+
+    // The columns that differ, in the table's order; every column for an
+    // insert or a delete. A column one side lacks counts as changed.
+    QList<FieldChange> fields() const;
+};

@@ -1,0 +1,164 @@
+#include "history/RowJson.h"
+
+namespace {
+
+class Reader
+{
+public:
+    explicit Reader(QStringView text) : m_text(text) {}
+
+    std::optional<StoredRow> object()
+    {
+        StoredRow row;
+        if (!take(u'{'))
+            return std::nullopt;
+        if (take(u'}'))
+            return finished(row);
+        do {
+            std::optional<QString> column = string();
+            if (!column || !take(u':'))
+                return std::nullopt;
+            std::optional<QVariant> stored = value();
+            if (!stored || hasColumn(row, *column))
+                return std::nullopt;
+            row.set(*column, *stored);
+        } while (take(u','));
+        if (!take(u'}'))
+            return std::nullopt;
+        return finished(row);
+    }
+
+private:
+    static bool hasColumn(const StoredRow &row, const QString &column)
+    {
+        return row.columns().contains(column, Qt::CaseInsensitive);
+    }
+
+    std::optional<StoredRow> finished(const StoredRow &row)
+    {
+        skipBlanks();
+        if (m_at != m_text.size())
+            return std::nullopt;
+        return row;
+    }
+
+    void skipBlanks()
+    {
+        while (m_at < m_text.size() && (m_text[m_at] == u' ' || m_text[m_at] == u'\n' ||
+                                        m_text[m_at] == u'\r' || m_text[m_at] == u'\t'))
+            ++m_at;
+    }
+
+    bool take(char16_t c)
+    {
+        skipBlanks();
+        if (m_at >= m_text.size() || m_text[m_at] != c)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    std::optional<QVariant> value()
+    {
+        skipBlanks();
+        if (m_at >= m_text.size())
+            return std::nullopt;
+        if (m_text[m_at] == u'"') {
+            std::optional<QString> text = string();
+            return text ? std::optional<QVariant>(*text) : std::nullopt;
+        }
+        if (m_text.mid(m_at).startsWith(u"null")) {
+            m_at += 4;
+            return QVariant();
+        }
+        return number();
+    }
+
+    std::optional<QVariant> number()
+    {
+        const qsizetype start = m_at;
+        bool real = false;
+        while (m_at < m_text.size()) {
+            const char16_t c = m_text[m_at].unicode();
+            if (c == u'.' || c == u'e' || c == u'E')
+                real = true;
+            else if (!(c == u'-' || c == u'+' || (c >= u'0' && c <= u'9')))
+                break;
+            ++m_at;
+        }
+        const QStringView token = m_text.mid(start, m_at - start);
+        bool ok = false;
+        if (!real) {
+            const qlonglong integer = token.toLongLong(&ok);
+            if (ok)
+                return QVariant(integer);
+        }
+        const double number = token.toDouble(&ok);
+        return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
+    }
+
+    std::optional<QString> string()
+    {
+        if (!take(u'"'))
+            return std::nullopt;
+        // Never a null string: that would be bound as NULL.
+        QString out = QStringLiteral("");
+        while (m_at < m_text.size()) {
+            const QChar c = m_text[m_at++];
+            if (c == u'"')
+                return out;
+            if (c != u'\\') {
+                out += c;
+                continue;
+            }
+            if (m_at >= m_text.size())
+                return std::nullopt;
+            const char16_t escape = m_text[m_at++].unicode();
+            if (escape == u'u') {
+                bool ok = false;
+                const QStringView digits = m_text.mid(m_at, 4);
+                const uint unit = digits.toUInt(&ok, 16);
+                if (!ok || digits.size() != 4)
+                    return std::nullopt;
+                m_at += 4;
+                out += QChar(char16_t(unit));
+                continue;
+            }
+            // JSON's one-letter escapes and what each stands for.
+            static constexpr QStringView kEscapes = u"\"\\/bfnrt";
+            static constexpr QStringView kMeant = u"\"\\/\b\f\n\r\t";
+            const qsizetype at = kEscapes.indexOf(QChar(escape));
+            if (at < 0)
+                return std::nullopt;
+            out += kMeant[at];
+        }
+        return std::nullopt;
+    }
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+} // namespace
+
+namespace RowJson {
+
+std::optional<StoredRow> parse(QStringView json)
+{
+    return Reader(json).object();
+}
+
+bool sameRow(const StoredRow &a, const StoredRow &b)
+{
+    if (a.columns().size() != b.columns().size())
+        return false;
+    for (qsizetype i = 0; i < a.columns().size(); ++i) {
+        const QString &column = a.columns().at(i);
+        if (!b.columns().contains(column, Qt::CaseInsensitive) ||
+            !StoredRow::same(a.values().at(i), b.value(column)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace RowJson

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "db/StoredRow.h"
+
+#include <QString>
+#include <optional>
+
+// A whole row as the history keeps it: one JSON object, column name to
+// value exactly as stored, in the table's column order. Qt's own JSON
+// reader would sort the columns and read 9600.0 as the integer 9600; here
+// an integer stays a qint64, a number with a point or an exponent a double
+// and a string a QString, so that 9600, 9600.0 and '9600' stay apart.
+namespace RowJson {
+
+// Nothing when the text is no such object (a damaged entry).
+std::optional<StoredRow> parse(QStringView json);
+
+// Whether two rows hold the same columns (by name, without regard to case
+// or order) with the same values of the same kinds.
+bool sameRow(const StoredRow &a, const StoredRow &b);
+
+} // namespace RowJson

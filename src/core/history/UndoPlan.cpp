@@ -1,0 +1,82 @@
+#include "history/UndoPlan.h"
+
+#include "history/FieldCaptions.h"
+#include "history/HistoryText.h"
+
+namespace {
+
+// Lines listed in the question before "y N cambios más".
+constexpr qsizetype kQuestionLines = 15;
+
+} // namespace
+
+QString UndoConflict::text() const
+{
+    const QString name = HistoryText::recordName(found);
+    switch (kind) {
+    case Kind::Gone:
+        return QStringLiteral("%1 se ha eliminado después del cambio").arg(name);
+    case Kind::Back:
+    case Kind::Changed:
+        break;
+    }
+    QStringList fields;
+    for (const FieldChange &field : found.fields()) {
+        const auto [expected, present] = HistoryText::values(field);
+        fields << QStringLiteral("%1 es %2, se esperaba %3")
+                      .arg(FieldCaptions::caption(record.table, field.column), present, expected);
+    }
+    const QString what = kind == Kind::Back
+                             ? QStringLiteral("%1 se ha vuelto a grabar después del cambio")
+                             : QStringLiteral("%1 ha cambiado después");
+    return what.arg(name) + QStringLiteral(": ") + fields.join(QStringLiteral("; "));
+}
+
+QList<UndoConflict> UndoPlan::conflicts() const
+{
+    QList<UndoConflict> found;
+    for (const UndoRecord &record : records) {
+        if (record.conflict)
+            found << *record.conflict;
+    }
+    return found;
+}
+
+qsizetype UndoPlan::writable() const
+{
+    return std::count_if(records.cbegin(), records.cend(),
+                         [](const UndoRecord &record) { return !record.conflict; });
+}
+
+QStringList UndoPlan::changeLines() const
+{
+    QStringList lines;
+    qsizetype more = 0;
+    for (const UndoRecord &record : records) {
+        if (record.conflict)
+            continue;
+        for (const RecordChange &change : record.changes) {
+            // Undone, the change runs the other way.
+            const RecordChange back{change.record, change.after, change.before};
+            for (const FieldChange &field : back.fields()) {
+                if (lines.size() < kQuestionLines)
+                    lines << HistoryText::recordName(back) + QStringLiteral(": ") +
+                                 HistoryText::field(back, field);
+                else
+                    ++more;
+            }
+        }
+    }
+    if (more > 0)
+        lines << (more == 1 ? QStringLiteral("y 1 cambio más")
+                            : QStringLiteral("y %1 cambios más").arg(more));
+    return lines;
+}
+
+QString UndoPlan::question() const
+{
+    return QStringLiteral("¿Deshacer el cambio %1 (%2, %3)? Cambiará:\n%4")
+        .arg(changeSet.id)
+        .arg(HistoryText::shown(changeSet.origin), HistoryText::when(changeSet.when),
+             changeLines().join(u'\n'));
+}

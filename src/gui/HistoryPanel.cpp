@@ -1,0 +1,206 @@
+#include "gui/HistoryPanel.h"
+
+#include "gui/KeyboardPolicy.h"
+#include "gui/StoreFailure.h"
+#include "gui/Twips.h"
+#include "gui/widgets/ChangeFields.h"
+#include "gui/widgets/HistoryFilterBar.h"
+#include "history/HistoryListModel.h"
+#include "history/Undo.h"
+#include "messages/MessagePath.h"
+#include "settings/Session.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Historial");
+// Records of one change set shown at a time; the rest are counted.
+constexpr qint64 kShownRecords = 200;
+
+} // namespace
+
+HistoryPanel::HistoryPanel(Session &session, MessagePath &messages, QWidget *parent)
+    : WorkPanel(QStringLiteral("frameHistorial"), QStringLiteral(" Historial "), messages, parent),
+      m_session(session), m_filter(new HistoryFilterBar(this, 240)), m_list(new QTableView(this)),
+      m_fields(new ChangeFields(this)), m_undo(new QPushButton(QStringLiteral("&Deshacer"), this))
+{
+    m_list->setObjectName(QStringLiteral("grdCambios"));
+    Twips::place(m_list, 150, 660, 7110, 2010);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setWordWrap(false);
+    // Tab leaves the list, as it leaves any field; the arrows walk it.
+    m_list->setTabKeyNavigation(false);
+    m_list->verticalHeader()->hide();
+    m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    Twips::place(m_fields, 150, 2730, 7110, 1380);
+    m_undo->setObjectName(QStringLiteral("cmdDeshacer"));
+    m_undo->setAutoDefault(false);
+    Twips::place(m_undo, 5760, 4170, 1500, 345);
+
+    // The list is where the panel opens; the filters come after the
+    // button, where Tab goes on to the navigation.
+    setTabOrder(m_list, m_fields);
+    setTabOrder(m_fields, m_undo);
+    setTabOrder(m_undo, m_filter->tableList());
+    setTabOrder(m_filter->tableList(), m_filter->keyField());
+    setTabOrder(m_filter->keyField(), m_filter->textField());
+
+    KeyboardPolicy::onEnter(m_list, [this] { m_fields->setFocus(); });
+    KeyboardPolicy::onEnter(m_fields, [this] { m_undo->setFocus(); });
+    KeyboardPolicy::onEnter(m_filter->textField(), [this] { m_list->setFocus(); });
+    KeyboardPolicy::onEscape(this, [this] { leave(); });
+    connect(m_filter, &HistoryFilterBar::changed, this, &HistoryPanel::load);
+    connect(m_undo, &QPushButton::clicked, this, &HistoryPanel::undoChosen);
+}
+
+QWidget *HistoryPanel::firstField() const
+{
+    return m_list;
+}
+
+void HistoryPanel::reset()
+{
+    enableCommands(false, false);
+    m_filter->clear();
+    load();
+}
+
+void HistoryPanel::follow(const std::optional<RecordRef> &record)
+{
+    if (!record)
+        return;
+    m_filter->showRecord(*record);
+    load();
+}
+
+void HistoryPanel::load()
+{
+    // A model of the connection open now: the list holds none across it.
+    auto *model = new HistoryListModel(*m_session.main, this);
+    connect(model, &HistoryListModel::readFailed, this,
+            [this] { tell(QStringLiteral("No se ha podido leer más historial.")); });
+    StoreFailure::guard(messages(), kTitle, QStringLiteral("No se ha podido leer el historial."),
+                        [&] { model->setFilter(m_filter->filter()); });
+    // The view leaves its old selection model to whoever set the model.
+    QItemSelectionModel *selection = m_list->selectionModel();
+    m_list->setModel(model);
+    delete selection;
+    delete std::exchange(m_model, model);
+    const int width = m_list->fontMetrics().averageCharWidth();
+    m_list->setColumnWidth(HistoryListModel::NumberColumn, width * 7);
+    m_list->setColumnWidth(HistoryListModel::TimeColumn, width * 20);
+    m_list->setColumnWidth(HistoryListModel::WhoColumn, width * 14);
+    m_list->setColumnWidth(HistoryListModel::OriginColumn, width * 20);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryPanel::showChosen);
+    if (model->rowCount() > 0)
+        m_list->setCurrentIndex(model->index(0, 0));
+    showChosen();
+}
+
+std::optional<ChangeSetEntry> HistoryPanel::chosen() const
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!m_model || !current.isValid())
+        return std::nullopt;
+    return m_model->entry(current.row());
+}
+
+void HistoryPanel::showChosen()
+{
+    const std::optional<ChangeSetEntry> entry = chosen();
+    m_undo->setEnabled(entry.has_value());
+    if (!entry) {
+        m_fields->clear();
+        return;
+    }
+    QList<RecordChange> changes;
+    StoreFailure::guard(
+        messages(), kTitle,
+        QStringLiteral("No se han podido leer los campos del cambio %1.").arg(entry->id), [&] {
+            changes = m_model->reader().changesOf(entry->id, m_model->filter(), kShownRecords);
+        });
+    const qint64 total = m_model->filter().namesRecords() ? changes.size() : entry->recordCount;
+    m_fields->showChanges(changes, total - changes.size());
+}
+
+void HistoryPanel::undoChosen()
+{
+    const std::optional<ChangeSetEntry> entry = chosen();
+    if (!entry)
+        return;
+    Undo undo(*m_session.main, entry->id);
+    std::optional<UndoPlan> plan;
+    if (!StoreFailure::guard(messages(), kTitle,
+                             QStringLiteral("No se ha podido leer el cambio %1.").arg(entry->id),
+                             [&] { plan = undo.plan(); }) ||
+        !agreed(*plan)) {
+        m_undo->setFocus();
+        return;
+    }
+    std::variant<qint64, QString> done;
+    if (!StoreFailure::guard(messages(), kTitle,
+                             QStringLiteral("No se ha podido deshacer el cambio %1; no se ha "
+                                            "cambiado nada.")
+                                 .arg(entry->id),
+                             [&] { done = undo.run(*plan); }))
+        return;
+    if (const QString *refused = std::get_if<QString>(&done)) {
+        tell(*refused);
+        return;
+    }
+    load();
+    m_list->setFocus();
+    messages().show(MessagePath::Icon::Information, kTitle,
+                    QStringLiteral("Deshecho el cambio %1: es el cambio %2 del historial.")
+                        .arg(entry->id)
+                        .arg(std::get<qint64>(done)));
+}
+
+bool HistoryPanel::agreed(const UndoPlan &plan)
+{
+    QStringList conflicts;
+    for (const UndoConflict &conflict : plan.conflicts())
+        conflicts << conflict.text();
+    const QString listed = conflicts.join(u'\n');
+    if (plan.refusal) {
+        tell(*plan.refusal + (listed.isEmpty() ? QString() : u'\n' + listed) +
+             QStringLiteral("\nNo se ha cambiado nada."));
+        return false;
+    }
+    if (plan.writable() == 0) {
+        tell(QStringLiteral("Todos los registros del cambio %1 han cambiado después; no se ha "
+                            "cambiado nada.\n%2")
+                 .arg(plan.changeSet.id)
+                 .arg(listed));
+        return false;
+    }
+    if (!askYesNo(plan.question()))
+        return false;
+    // Never a silent overwrite: what changed since is skipped, or nothing goes.
+    return conflicts.isEmpty() ||
+           askYesNo(QStringLiteral("Estos registros han cambiado después del cambio %1 y no se "
+                                   "deshacen:\n%2\n¿Desea deshacer el resto sin ellos? (No: no "
+                                   "se deshace nada)")
+                        .arg(plan.changeSet.id)
+                        .arg(listed));
+}
+
+void HistoryPanel::leave()
+{
+    hide();
+    Q_EMIT dismissed();
+}
+
+void HistoryPanel::tell(const QString &text)
+{
+    messages().show(MessagePath::Icon::None, kTitle, text);
+}

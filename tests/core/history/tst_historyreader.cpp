@@ -1,0 +1,320 @@
+#include "SiteFixture.h"
+#include "db/Connection.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryListModel.h"
+#include "history/HistoryReader.h"
+#include "history/HistoryText.h"
+#include "history/RowJson.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QTextStream>
+#include <QTimeZone>
+
+// The history read back, as the panel and --history show it, on a history
+// written as the tables are defined: what the writer leaves is all the
+// reader may rest on.
+class TestHistoryReader : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void readsNewestFirstAPageAtATime();
+    void filters_data();
+    void filters();
+    void summaries_data();
+    void summaries();
+    void historyCommandPrintsOneLinePerField();
+    void historyCommandOnSitesWithoutOne();
+
+private:
+    qint64 addChangeSet(const QString &when, const QVariant &user, const QString &origin);
+    void addEntry(qint64 changeSet, const QString &table, const QString &key,
+                  const QVariant &before, const QVariant &after);
+    QList<qint64> ids(const HistoryFilter &filter);
+
+    std::unique_ptr<SiteFixture> site;
+    std::unique_ptr<Connection> db;
+};
+
+void TestHistoryReader::initTestCase()
+{
+    // The times shown are local; the expectations are in UTC.
+    qputenv("TZ", "UTC");
+}
+
+void TestHistoryReader::init()
+{
+    site = std::make_unique<SiteFixture>();
+    site->createSystemDatabase();
+    db = site->openSystem();
+    db->execute("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
+                "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
+                "deshace INTEGER)");
+    db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
+                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)");
+}
+
+void TestHistoryReader::cleanup()
+{
+    db.reset();
+    site.reset();
+}
+
+qint64 TestHistoryReader::addChangeSet(const QString &when, const QVariant &user,
+                                       const QString &origin)
+{
+    db->execute("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
+                "VALUES (?, ?, ?, 'panel', ?)",
+                {when, user, user.isNull() ? QVariant() : QVariant("caja1"), origin});
+    return db->query("SELECT MAX(id) AS id FROM tpvconfig_cambios").value("id").toLongLong();
+}
+
+void TestHistoryReader::addEntry(qint64 changeSet, const QString &table, const QString &key,
+                                 const QVariant &before, const QVariant &after)
+{
+    db->execute("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues) "
+                "VALUES (?, ?, ?, ?, ?)",
+                {changeSet, table, key, before, after});
+}
+
+QList<qint64> TestHistoryReader::ids(const HistoryFilter &filter)
+{
+    QList<qint64> found;
+    for (const ChangeSetEntry &entry : HistoryReader(*db).page(filter, 0, 100))
+        found << entry.id;
+    return found;
+}
+
+void TestHistoryReader::readsNewestFirstAPageAtATime()
+{
+    const int count = HistoryListModel::kPage * 2 + 50;
+    db->beginTransaction();
+    for (int i = 1; i <= count; ++i)
+        addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar"), "printer",
+                 QString::number(i), QVariant(), QString("{\"prnCod\":%1}").arg(i));
+    db->commit();
+
+    HistoryListModel model(*db);
+    model.setFilter({});
+    QCOMPARE(model.rowCount(), HistoryListModel::kPage);
+    QCOMPARE(model.entry(0).id, count);
+    QCOMPARE(model.data(model.index(0, HistoryListModel::SummaryColumn)).toString(),
+             QString("Impresora %1: alta").arg(count));
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(model.rowCount(), count);
+    for (int row = 0; row < count; ++row)
+        QCOMPARE(model.entry(row).id, count - row);
+}
+
+void TestHistoryReader::filters_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("everything") << "" << QVariant() << ""
+                                << "" << QList<qint64>{4, 3, 2, 1};
+    QTest::newRow("one printer") << "printer" << QVariant("5") << ""
+                                 << "" << QList<qint64>{3, 1};
+    QTest::newRow("another printer") << "printer" << QVariant("50") << ""
+                                     << "" << QList<qint64>{2};
+    QTest::newRow("a table") << "printer" << QVariant() << ""
+                             << "" << QList<qint64>{3, 2, 1};
+    QTest::newRow("a table of one row") << "proximidad" << QVariant("") << ""
+                                        << "" << QList<qint64>{4};
+    QTest::newRow("origin") << "" << QVariant() << "terminal"
+                            << "" << QList<qint64>{3};
+    QTest::newRow("user") << "" << QVariant() << "luis"
+                          << "" << QList<qint64>{2};
+    QTest::newRow("a value") << "" << QVariant() << "TM-T88"
+                             << "" << QList<qint64>{3};
+    QTest::newRow("a wildcard as typed") << "" << QVariant() << "50%"
+                                         << "" << QList<qint64>{2};
+    QTest::newRow("since a day") << "" << QVariant() << ""
+                                 << "2026-12-03" << QList<qint64>{4, 3};
+    QTest::newRow("all at once") << "printer" << QVariant("5") << "Epson"
+                                 << "2026-12-02" << QList<qint64>{3};
+}
+
+void TestHistoryReader::filters()
+{
+    QFETCH(QString, table);
+    QFETCH(QVariant, key);
+    QFETCH(QString, text);
+    QFETCH(QString, since);
+    QFETCH(QList<qint64>, expected);
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar"), "printer", "5",
+             QVariant(), R"({"prnCod":5,"prnDes":"Epson","prnTipo":"1"})");
+    addEntry(addChangeSet("2026-12-02T23:59:59.999Z", "luis", "Impresoras: Guardar"), "printer",
+             "50", QVariant(), R"({"prnCod":50,"prnDes":"al 50%","prnTipo":"1"})");
+    const qint64 third = addChangeSet("2026-12-03T00:00:00.000Z", "ana", "Terminal: Guardar");
+    addEntry(third, "pconfig", "3", R"({"pconfTpv":"3","pconfCod":1})",
+             R"({"pconfTpv":"3","pconfCod":5})");
+    addEntry(third, "printer", "5", R"({"prnCod":5,"prnDes":"Epson","prnTipo":"1"})",
+             R"({"prnCod":5,"prnDes":"Epson TM-T88","prnTipo":"1"})");
+    addEntry(addChangeSet("2026-12-04T08:00:00.000Z", QVariant(), "cambiado fuera del programa"),
+             "proximidad", "", R"({"Puerto":2})", R"({"Puerto":3})");
+
+    HistoryFilter filter;
+    filter.table = table;
+    if (key.isValid())
+        filter.key = key.toString();
+    filter.text = text;
+    if (!since.isEmpty())
+        filter.since = QDate::fromString(since, Qt::ISODate).startOfDay(QTimeZone::utc());
+    QCOMPARE(ids(filter), expected);
+    // The record the filter names comes first in what the list shows.
+    if (filter.key && expected.contains(3)) {
+        const QList<ChangeSetEntry> page = HistoryReader(*db).page(filter, 4, 1);
+        QCOMPARE(page.constFirst().changes.constFirst().record, (RecordRef{table, *filter.key}));
+    }
+}
+
+void TestHistoryReader::summaries_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("one field") << "pconfig"
+                               << "3"
+                               << R"({"pconfTpv":"3","pconfPuerto":"LPT1"})"
+                               << R"({"pconfTpv":"3","pconfPuerto":"LPT2"})" << 1
+                               << "TPV 3: puerto LPT1 → LPT2"
+                               << QStringList{"Nombre del puerto: LPT1 → LPT2"};
+    QTest::newRow("kinds kept apart")
+        << "bascula"
+        << "1"
+        << R"({"BasVel":9600,"BasBd":8,"BasPar":"N","BasStop":null})"
+        << R"({"BasVel":9600.0,"BasBd":"8","BasPar":"","BasStop":1})" << 1
+        << "Báscula 1: velocidad 9600 → 9600.0, bits 8 → «8» y 2 campos más"
+        << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N → «»",
+                       "N. Bits parada: (nulo) → 1"};
+    QTest::newRow("an insert among others")
+        << "printer"
+        << "5"
+        << ""
+        << R"({"prnCod":5,"prnDes":"Epson"})" << 3 << "Impresora 5: alta; y 2 registros más"
+        << QStringList{"Código: — → 5", "Descripción: — → Epson"};
+    QTest::newRow("a delete") << "Cashconnect"
+                              << ""
+                              << R"({"Rutafichero":"C:\\CASH"})"
+                              << "" << 1 << "Cash: baja"
+                              << QStringList{"Ruta del Fichero de enlace: C:\\CASH → —"};
+    QTest::newRow("control characters escaped")
+        << "printer"
+        << "5\u001b"
+        << R"({"prnDes":"Epson"})"
+        << R"({"prnDes":"Epson\u001b[2J\n"})" << 1
+        << "Impresora 5\\x1b: descripción Epson → «Epson\\x1b[2J\\x0a»"
+        << QStringList{"Descripción: Epson → «Epson\\x1b[2J\\x0a»"};
+    QTest::newRow("a column of its own") << "con"
+                                         << ""
+                                         << R"({"ConTipo":0})"
+                                         << R"({"ConTipo":0,"nueva":"x"})" << 1
+                                         << "Conexión: nueva — → x" << QStringList{"nueva: — → x"};
+    QTest::newRow("a damaged entry") << "printer"
+                                     << "5"
+                                     << R"({"prnDes":)"
+                                     << "" << 1 << "Impresora 5: (entrada dañada)" << QStringList{};
+}
+
+void TestHistoryReader::summaries()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, records);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, fields);
+    const qint64 id = addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar");
+    addEntry(id, table, key, before.isEmpty() ? QVariant() : before,
+             after.isEmpty() ? QVariant() : after);
+    for (int i = 1; i < records; ++i)
+        addEntry(id, "printer", QString::number(100 + i), QVariant(), R"({"prnCod":1})");
+
+    HistoryReader reader(*db);
+    const ChangeSetEntry entry = reader.page({}, 0, 1).constFirst();
+    QCOMPARE(entry.recordCount, records);
+    QCOMPARE(HistoryText::summary(entry), summary);
+    const RecordChange change = reader.changesOf(id).constFirst();
+    QStringList shown;
+    for (const FieldChange &field : change.fields())
+        shown << HistoryText::field(change, field);
+    QCOMPARE(shown, change.readable ? fields : QStringList{});
+}
+
+void TestHistoryReader::historyCommandPrintsOneLinePerField()
+{
+    const qint64 first = addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar");
+    addEntry(first, "printer", "5", QVariant(), R"({"prnCod":5,"prnDes":"Epson"})");
+    const qint64 second =
+        addChangeSet("2026-12-02T10:00:00.000Z", QVariant(), "cambiado fuera del programa");
+    addEntry(second, "pconfig", "3", R"({"pconfTpv":"3","pconfPuerto":"LPT1"})",
+             R"({"pconfTpv":"3","pconfPuerto":"LPT2"})");
+    addEntry(second, "printer", "5", R"({"prnCod":5,"prnDes":"Epson"})",
+             R"({"prnCod":5,"prnDes":"Star\u0007"})");
+    const QString bound = "El historial guarda los 20.000 cambios más recientes o los del último "
+                          "año, lo que sean más; el más antiguo que queda es el 1, del "
+                          "2026-12-01 10:00:00.";
+
+    QProcess program;
+    program.start(TPVCONFIG_BINARY, {"--root", site->root(), "--history"});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).split('\n'),
+             (QStringList{"2  2026-12-02 10:00:00  (desconocido)  cambiado fuera del programa  "
+                          "TPV 3: Nombre del puerto: LPT1 → LPT2",
+                          "2  2026-12-02 10:00:00  (desconocido)  cambiado fuera del programa  "
+                          "Impresora 5: Descripción: Epson → Star\\x07",
+                          "1  2026-12-01 10:00:00  ana@caja1  Impresoras: Guardar  "
+                          "Impresora 5: Código: — → 5",
+                          "1  2026-12-01 10:00:00  ana@caja1  Impresoras: Guardar  "
+                          "Impresora 5: Descripción: — → Epson",
+                          bound, ""}));
+
+    program.start(TPVCONFIG_BINARY, {"--root", site->root(), "--history", "--record", "PCONFIG:3",
+                                     "--since", "2026-12-02"});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).split('\n'),
+             (QStringList{"2  2026-12-02 10:00:00  (desconocido)  cambiado fuera del programa  "
+                          "TPV 3: Nombre del puerto: LPT1 → LPT2",
+                          bound, ""}));
+
+    program.start(TPVCONFIG_BINARY, {"--root", site->root(), "--history", "--since", "2026-13-01"});
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY(program.readAllStandardOutput().isEmpty());
+}
+
+void TestHistoryReader::historyCommandOnSitesWithoutOne()
+{
+    db->execute("DROP TABLE tpvconfig_historial");
+    QString printed;
+    QString said;
+    QTextStream out(&printed);
+    QTextStream err(&said);
+    QCOMPARE(HistoryCommands::print(site->options(), {}, out, err), 0);
+    QCOMPARE(printed, "Este sitio no tiene historial de cambios todavía.\n");
+
+    PlatformOptions nowhere = site->options();
+    nowhere.driveRoot = site->root() + "/no-existe";
+    QCOMPARE(HistoryCommands::print(nowhere, {}, out, err), 2);
+    QVERIFY2(said.startsWith("tpvconfig: no se puede abrir la base de datos del sistema"),
+             qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(TestHistoryReader)
+#include "tst_historyreader.moc"
