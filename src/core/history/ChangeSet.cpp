@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "history/ChangeAuthor.h"
+#include "history/ChangeCounter.h"
 #include "history/HistoryBound.h"
 #include "history/HistorySql.h"
 #include "history/HistoryTables.h"
@@ -36,6 +37,9 @@ ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
         return;
     HistoryTables::ensure(m_system);
     RowDiff::ready(m_system);
+    if (const auto counter = ChangeCounter::current(m_system);
+        counter && counter == ChangeCounter::stamped(m_system))
+        m_counter = counter;
 }
 
 void ChangeSet::watch(const QString &table, const QString &keyColumn, const QVariant &key)
@@ -96,6 +100,10 @@ qint64 ChangeSet::record()
         m_touched->writeBeforeAndAfter();
     for (const QString &table : m_tables)
         snapshot(QStringLiteral("tpvconfig_despues"), table);
+    // Whatever this records, what the history knows still matches the
+    // tables once the write commits.
+    if (m_counter)
+        ChangeCounter::stamp(m_system, *m_counter);
     if (!RowDiff::compute(m_system))
         return 0;
     const qint64 id = writeChangeSet();

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "history/ChangeCounter.h"
 #include "history/HistorySql.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
@@ -260,6 +261,7 @@ void copyInto(Connection &system, const QString &schema)
         system.execute(
             QStringLiteral("INSERT INTO %1%2 SELECT * FROM main.%2").arg(prefix, table.name));
     }
+    ChangeCounter::drop(system, schema);
 }
 
 QStringList takeNotices()
