@@ -92,14 +92,21 @@ bool compute(Connection &system)
             "FROM temp.tpvconfig_despues d WHERE NOT EXISTS (SELECT 1 FROM temp.tpvconfig_antes a "
             "WHERE a.tabla = d.tabla AND a.fila = d.fila AND a.datos IS d.datos)"));
     // What most change sets hold: one row before and one after, of one
-    // record; only its values differ, so it needs no pairing.
-    const QVariantList shape = HistorySql::first(
-        system, QStringLiteral("SELECT count(*), sum(lado), count(DISTINCT tabla), "
-                               "count(DISTINCT clave) FROM temp.tpvconfig_sueltas"));
-    if (shape.value(0).toLongLong() == 0)
+    // record; only its values differ, so it needs no pairing. Counted no
+    // further than that, so an import pays nothing for the question.
+    const qint64 few =
+        HistorySql::first(system, QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM "
+                                                 "temp.tpvconfig_sueltas LIMIT 3)"))
+            .value(0)
+            .toLongLong();
+    if (few == 0)
         return false;
-    if (shape.value(0).toLongLong() == 2 && shape.value(1).toLongLong() == 1 &&
-        shape.value(2).toLongLong() == 1 && shape.value(3).toLongLong() == 1) {
+    if (few == 2 &&
+        HistorySql::first(system, QStringLiteral("SELECT sum(lado) = 1 AND count(DISTINCT tabla) "
+                                                 "= 1 AND count(DISTINCT clave) = 1 FROM "
+                                                 "temp.tpvconfig_sueltas"))
+            .value(0)
+            .toBool()) {
         HistorySql::run(
             system, QStringLiteral("INSERT INTO temp.tpvconfig_diferencia (tabla, clave, "
                                    "antes, despues) SELECT a.tabla, a.clave, a.datos, d.datos "
