@@ -7,6 +7,7 @@
 #include "db/OwnedTemporary.h"
 #include "db/PlatformOptions.h"
 #include "db/PreparedStatement.h"
+#include "db/ReusedStatements.h"
 #include "db/SqliteFile.h"
 
 #include <QAtomicInt>
@@ -117,6 +118,8 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString,
 
 Connection::~Connection()
 {
+    // SQLite will not close a connection that still holds statements.
+    ReusedStatements::forget(*this);
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())

@@ -4,6 +4,7 @@
 
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <sqlite3.h>
 
 namespace {
@@ -152,6 +153,14 @@ void PreparedStatement::bind(int index, qint64 value)
         m_query->bindValue(index, value);
 }
 
+void PreparedStatement::bind(int index, sqlite3_value *value)
+{
+    if (!m_statement)
+        throw DbError(DbCondition::Other, QStringLiteral("un valor de SQLite fuera de SQLite"),
+                      m_sql);
+    checkSqlite(sqlite3_bind_value(m_statement, index + 1, value));
+}
+
 void PreparedStatement::bind(int index, QStringView text)
 {
     if (!m_statement) {
@@ -230,6 +239,13 @@ bool PreparedStatement::fetch()
     const QSqlError error = sqliteError(m_sqlite, result);
     sqlite3_reset(m_statement);
     throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement, error, m_sql);
+}
+
+int PreparedStatement::columnCount() const
+{
+    if (!m_statement)
+        return m_query->record().count();
+    return sqlite3_column_count(m_statement);
 }
 
 std::optional<qint64> PreparedStatement::integer(int column) const

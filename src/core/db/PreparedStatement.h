@@ -14,6 +14,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 // A statement prepared once and run many times with new values. Must not
 // outlive its connection.
@@ -42,6 +43,9 @@ public:
     void bind(int index, QUtf8StringView text);
     // Any other value, mapped as run() maps it.
     void bindValue(int index, const QVariant &value) { bindVariant(index, value); }
+    // A value as SQLite itself hands it out, of the kind it is stored as;
+    // the system database only.
+    void bind(int index, sqlite3_value *value);
     void step();
 
     // Reading a long result: the first call runs the statement, each call
@@ -49,6 +53,8 @@ public:
     // statement to be run again. On the system database the values come
     // straight from SQLite, without a QVariant per value.
     bool fetch();
+    // How many columns each row of the result has.
+    int columnCount() const;
     // The column's whole number; nothing when it holds none (NULL, text).
     std::optional<qint64> integer(int column) const;
     // Null for NULL.

@@ -15,7 +15,12 @@ QVariant orNull(const QString &text)
 
 ChangeAuthor ChangeAuthor::current()
 {
-    const passwd *entry = ::getpwuid(::geteuid());
-    return {orNull(entry ? QString::fromLocal8Bit(entry->pw_name) : QString()),
-            orNull(QSysInfo::machineHostName())};
+    // Looked up once: the user database is a file read on every call, and
+    // neither the process's user nor its machine changes while it runs.
+    static const ChangeAuthor author = [] {
+        const passwd *entry = ::getpwuid(::geteuid());
+        return ChangeAuthor{orNull(entry ? QString::fromLocal8Bit(entry->pw_name) : QString()),
+                            orNull(QSysInfo::machineHostName())};
+    }();
+    return author;
 }

@@ -2,7 +2,9 @@
 
 #include "db/Connection.h"
 #include "history/ChangeAuthor.h"
+#include "history/ChangeCounter.h"
 #include "history/HistoryBound.h"
+#include "history/HistorySql.h"
 #include "history/HistoryTables.h"
 #include "history/KnownState.h"
 #include "history/RowDiff.h"
@@ -35,6 +37,9 @@ ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
         return;
     HistoryTables::ensure(m_system);
     RowDiff::ready(m_system);
+    if (const auto counter = ChangeCounter::current(m_system);
+        counter && counter == ChangeCounter::stamped(m_system))
+        m_counter = counter;
 }
 
 void ChangeSet::watch(const QString &table, const QString &keyColumn, const QVariant &key)
@@ -66,11 +71,11 @@ void ChangeSet::watchKnown(const QString &table)
         return;
     const RowImage image(m_system, table);
     KnownState::ensureBaseline(m_system, image);
-    m_system.execute(
-        QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
-                       "SELECT tabla, fila, clave, datos, huella FROM tpvconfig_estado "
-                       "WHERE tabla = ?"),
-        {table});
+    HistorySql::run(m_system,
+                    QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
+                                   "SELECT tabla, fila, clave, datos, huella FROM tpvconfig_estado "
+                                   "WHERE tabla = ?"),
+                    {table});
     m_tables << table;
 }
 
@@ -79,7 +84,8 @@ void ChangeSet::snapshot(const QString &into, const QString &table)
     const RowImage image(m_system, table);
     if (!image.exists())
         return;
-    m_system.execute(
+    HistorySql::run(
+        m_system,
         QStringLiteral("INSERT OR IGNORE INTO temp.%1 (tabla, fila, clave, datos, "
                        "huella) SELECT ?, rowid, %2, %3, %4 FROM %5")
             .arg(into, image.key(), image.json(), image.hash(), RowImage::quoted(table)),
@@ -94,6 +100,10 @@ qint64 ChangeSet::record()
         m_touched->writeBeforeAndAfter();
     for (const QString &table : m_tables)
         snapshot(QStringLiteral("tpvconfig_despues"), table);
+    // Whatever this records, what the history knows still matches the
+    // tables once the write commits.
+    if (m_counter)
+        ChangeCounter::stamp(m_system, *m_counter);
     if (!RowDiff::compute(m_system))
         return 0;
     const qint64 id = writeChangeSet();
@@ -107,19 +117,20 @@ qint64 ChangeSet::writeChangeSet()
     const bool known = m_origin.kind != kOutside;
     const ChangeAuthor author = known ? ChangeAuthor::current() : ChangeAuthor{};
     const qint64 id =
-        m_system
-            .query(QStringLiteral(
-                       "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
-                       "deshace) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-                   {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
-                    author.machine, m_origin.kind, m_origin.description,
-                    m_origin.undoes ? QVariant(m_origin.undoes)
-                                    : QVariant(QMetaType(QMetaType::LongLong))})
-            .value(QStringLiteral("id"))
+        HistorySql::first(
+            m_system,
+            QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
+                           "deshace) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
+            {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
+             author.machine, m_origin.kind, m_origin.description,
+             m_origin.undoes ? QVariant(m_origin.undoes)
+                             : QVariant(QMetaType(QMetaType::LongLong))})
+            .value(0)
             .toLongLong();
-    m_system.execute(QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
-                                    "despues) SELECT ?, tabla, clave, antes, despues "
-                                    "FROM temp.tpvconfig_diferencia ORDER BY orden"),
-                     {id});
+    HistorySql::run(m_system,
+                    QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
+                                   "despues) SELECT ?, tabla, clave, antes, despues "
+                                   "FROM temp.tpvconfig_diferencia ORDER BY orden"),
+                    {id});
     return id;
 }

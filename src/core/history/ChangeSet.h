@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 class Connection;
 class TouchedRows;
@@ -64,4 +65,7 @@ private:
     std::unique_ptr<TouchedRows> m_touched;
     // The tables read whole before and after.
     QStringList m_tables;
+    // The file's change counter before the write, when the history had seen
+    // every table by then: the commit then leaves the history current.
+    std::optional<quint32> m_counter;
 };

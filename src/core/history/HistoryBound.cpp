@@ -1,6 +1,7 @@
 #include "history/HistoryBound.h"
 
 #include "db/Connection.h"
+#include "history/HistorySql.h"
 
 namespace HistoryBound {
 
@@ -14,10 +15,12 @@ void prune(Connection &system, const QDateTime &now, int kept)
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < "
                                           "(SELECT max(id) FROM tpvconfig_cambios) - ? "
                                           "AND cuando < ?");
-    system.execute(
-        QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN (%1)").arg(oldest), bound);
-    system.execute(QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1)").arg(oldest),
-                   bound);
+    HistorySql::run(
+        system, QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN (%1)").arg(oldest),
+        bound);
+    HistorySql::run(system,
+                    QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1)").arg(oldest),
+                    bound);
 }
 
 } // namespace HistoryBound

@@ -2,6 +2,8 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "history/ChangeCounter.h"
+#include "history/HistorySql.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
 
@@ -73,11 +75,11 @@ QSet<QString> &checkedSchemas()
 
 QString schemaSeen(Connection &system)
 {
-    const QString version = system
-                                .query(QStringLiteral("SELECT schema_version AS tpvconfig_esquema "
-                                                      "FROM pragma_schema_version()"))
-                                .value(QStringLiteral("tpvconfig_esquema"))
-                                .toString();
+    const QString version =
+        HistorySql::first(system, QStringLiteral("SELECT schema_version AS tpvconfig_esquema "
+                                                 "FROM pragma_schema_version()"))
+            .value(0)
+            .toString();
     sqlite3 *handle = system.sqliteHandle();
     return QStringLiteral("%1|%2|%3")
         .arg(quintptr(handle))
@@ -259,6 +261,7 @@ void copyInto(Connection &system, const QString &schema)
         system.execute(
             QStringLiteral("INSERT INTO %1%2 SELECT * FROM main.%2").arg(prefix, table.name));
     }
+    ChangeCounter::drop(system, schema);
 }
 
 QStringList takeNotices()

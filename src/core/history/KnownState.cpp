@@ -1,28 +1,30 @@
 #include "history/KnownState.h"
 
 #include "db/Connection.h"
+#include "history/HistorySql.h"
 #include "history/RowImage.h"
 
 namespace KnownState {
 
 void ensureBaseline(Connection &system, const RowImage &image)
 {
-    if (!system
-             .query(QStringLiteral("SELECT 1 FROM tpvconfig_huellas WHERE tabla = ?"),
-                    {image.table()})
-             .atEnd())
+    if (HistorySql::any(system, QStringLiteral("SELECT 1 FROM tpvconfig_huellas WHERE tabla = ?"),
+                        {image.table()}))
         return;
-    system.execute(QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"), {image.table()});
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
+                    {image.table()});
     if (image.exists())
-        system.execute(
+        HistorySql::run(
+            system,
             QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
                            "huella) SELECT ?, rowid, %1, %2, %3 FROM %4")
                 .arg(image.key(), image.json(), image.hash(), RowImage::quoted(image.table())),
             {image.table()});
-    system.execute(QStringLiteral("INSERT INTO tpvconfig_huellas (tabla, filas, huella) "
-                                  "SELECT ?, count(*), coalesce(sum(huella), 0) "
-                                  "FROM tpvconfig_estado WHERE tabla = ?"),
-                   {image.table(), image.table()});
+    HistorySql::run(system,
+                    QStringLiteral("INSERT INTO tpvconfig_huellas (tabla, filas, huella) "
+                                   "SELECT ?, count(*), coalesce(sum(huella), 0) "
+                                   "FROM tpvconfig_estado WHERE tabla = ?"),
+                    {image.table(), image.table()});
 }
 
 Fingerprint live(Connection &system, const RowImage &image)
@@ -38,12 +40,12 @@ Fingerprint live(Connection &system, const RowImage &image)
 
 Fingerprint recorded(Connection &system, const QString &table)
 {
-    const Recordset row = system.query(
-        QStringLiteral("SELECT filas, huella FROM tpvconfig_huellas WHERE tabla = ?"), {table});
-    if (row.atEnd())
+    const QVariantList row = HistorySql::first(
+        system, QStringLiteral("SELECT filas, huella FROM tpvconfig_huellas WHERE tabla = ?"),
+        {table});
+    if (row.isEmpty())
         return {-1, 0};
-    return {row.value(QStringLiteral("filas")).toLongLong(),
-            row.value(QStringLiteral("huella")).toLongLong()};
+    return {row[0].toLongLong(), row[1].toLongLong()};
 }
 
 namespace {
@@ -51,20 +53,16 @@ namespace {
 // The count and the sum a query of one table's rows gives, read at once.
 QVariantList countAndSum(Connection &system, const QString &sql, const QVariantList &values)
 {
-    const Recordset row = system.query(sql, values);
-    return {row.value(QStringLiteral("n")), row.value(QStringLiteral("h"))};
+    return HistorySql::first(system, sql, values);
 }
 
 } // namespace
 
 void apply(Connection &system)
 {
-    QStringList tables;
-    for (Recordset rows =
-             system.query(QStringLiteral("SELECT DISTINCT tabla FROM temp.tpvconfig_sueltas"));
-         !rows.atEnd(); rows.next())
-        tables << rows.value(QStringLiteral("tabla")).toString();
-    for (const QString &table : tables) {
+    const QVariantList tables = HistorySql::column(
+        system, QStringLiteral("SELECT DISTINCT tabla FROM temp.tpvconfig_sueltas"));
+    for (const QVariant &table : tables) {
         // The fingerprint moves by what the known state held for the rows
         // that are not unchanged in place and what they hold now, so it
         // stays the fingerprint of the known state without reading the rest
@@ -81,14 +79,16 @@ void apply(Connection &system)
                         QStringLiteral("SELECT count(*) AS n, coalesce(sum(huella), 0) AS h "
                                        "FROM temp.tpvconfig_sueltas WHERE tabla = ? AND lado = 1"),
                         {table});
-        system.execute(QStringLiteral("UPDATE tpvconfig_huellas SET filas = filas - ? + ?, "
-                                      "huella = huella - ? + ? WHERE tabla = ?"),
-                       {gone[0], come[0], gone[1], come[1], table});
-        system.execute(QStringLiteral("DELETE ") + touched, {table, table});
+        HistorySql::run(system,
+                        QStringLiteral("UPDATE tpvconfig_huellas SET filas = filas - ? + ?, "
+                                       "huella = huella - ? + ? WHERE tabla = ?"),
+                        {gone[0], come[0], gone[1], come[1], table});
+        HistorySql::run(system, QStringLiteral("DELETE ") + touched, {table, table});
     }
-    system.execute(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
-                                  "huella) SELECT tabla, fila, clave, datos, huella "
-                                  "FROM temp.tpvconfig_sueltas WHERE lado = 1"));
+    HistorySql::run(system,
+                    QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
+                                   "huella) SELECT tabla, fila, clave, datos, huella "
+                                   "FROM temp.tpvconfig_sueltas WHERE lado = 1"));
 }
 
 } // namespace KnownState

@@ -1,16 +1,18 @@
 #include "history/RowImage.h"
 
 #include "db/Connection.h"
+#include "history/HistorySql.h"
 
 RowImage::RowImage(Connection &connection, const QString &table) : m_table(table)
 {
     // Named as the history's tables are, so that a trace of the statements
     // tells the history's from the settings' own.
-    for (Recordset rows = connection.query(QStringLiteral("SELECT name AS tpvconfig_columna FROM "
-                                                          "pragma_table_info(?) ORDER BY cid"),
-                                           {table});
-         !rows.atEnd(); rows.next())
-        m_columns << rows.value(QStringLiteral("tpvconfig_columna")).toString();
+    const QVariantList names = HistorySql::column(
+        connection,
+        QStringLiteral("SELECT name AS tpvconfig_columna FROM pragma_table_info(?) ORDER BY cid"),
+        {table});
+    for (const QVariant &name : names)
+        m_columns << name.toString();
 }
 
 QString RowImage::quoted(const QString &name)

@@ -2,6 +2,8 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/PreparedStatement.h"
+#include "db/ReusedStatements.h"
 #include "history/RowImage.h"
 
 #include <QStringList>
@@ -9,48 +11,6 @@
 // it only when asked.
 #define SQLITE_ENABLE_PREUPDATE_HOOK
 #include <sqlite3.h>
-
-namespace {
-
-// One statement of the connection's own, run once per row.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const QString &sql) : m_db(db)
-    {
-        check(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr));
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    sqlite3_stmt *get() const { return m_statement; }
-    void bindText(int index, const QString &text)
-    {
-        const QByteArray utf8 = text.toUtf8();
-        check(sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
-                                SQLITE_TRANSIENT));
-    }
-    void run()
-    {
-        const int result = sqlite3_step(m_statement);
-        sqlite3_reset(m_statement);
-        if (result != SQLITE_DONE)
-            check(result);
-    }
-
-private:
-    void check(int result) const
-    {
-        if (result != SQLITE_OK)
-            throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
-
-} // namespace
 
 TouchedRows::TouchedRows(Connection &system) : m_system(system), m_db(system.sqliteHandle())
 {
@@ -115,35 +75,39 @@ void TouchedRows::writeBeforeAndAfter()
             pairs << RowImage::literal(image.columns()[column]) + QStringLiteral(", ") + bound;
             values << bound;
         }
-        Statement before(
-            m_db, QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
-                                 "(tabla, fila, clave, datos, huella) VALUES (?1, ?2, "
-                                 "coalesce(CAST(?3 AS TEXT), ''), json_object(%1), "
-                                 "tpvconfig_huella(%2))")
-                      .arg(pairs.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
-        Statement after(m_db,
-                        QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_despues "
-                                       "(tabla, fila, clave, datos, huella) SELECT ?1, "
-                                       "rowid, %1, %2, %3 FROM %4 WHERE rowid = ?2")
-                            .arg(image.key(), image.json(), image.hash(), RowImage::quoted(table)));
-        before.bindText(1, table);
-        after.bindText(1, table);
+        // Kept prepared: the same two statements serve every save.
+        PreparedStatement &before = ReusedStatements::get(
+            m_system,
+            QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
+                           "(tabla, fila, clave, datos, huella) VALUES (?1, ?2, "
+                           "coalesce(CAST(?3 AS TEXT), ''), json_object(%1), "
+                           "tpvconfig_huella(%2))")
+                .arg(pairs.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))));
+        PreparedStatement &after = ReusedStatements::get(
+            m_system, QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_despues "
+                                     "(tabla, fila, clave, datos, huella) SELECT ?1, "
+                                     "rowid, %1, %2, %3 FROM %4 WHERE rowid = ?2")
+                          .arg(image.key(), image.json(), image.hash(), RowImage::quoted(table)));
+        before.bind(0, QStringView(table));
+        after.bind(0, QStringView(table));
         for (const auto &[place, row] : m_rows) {
             if (place.first != table)
                 continue;
-            sqlite3_bind_int64(after.get(), 2, place.second);
-            after.run();
+            after.bind(1, qint64(place.second));
+            after.step();
             if (!row.existed)
                 continue;
             if (row.values.size() != size_t(image.columns().size()))
                 throw DbError(DbCondition::Other,
                               QStringLiteral("la tabla %1 ha cambiado de columnas").arg(table));
-            sqlite3_bind_int64(before.get(), 2, place.second);
+            before.bind(1, qint64(place.second));
             if (key >= 0)
-                sqlite3_bind_value(before.get(), 3, row.values[size_t(key)]);
+                before.bind(2, row.values[size_t(key)]);
+            else
+                before.bindValue(2, QVariant());
             for (size_t column = 0; column < row.values.size(); ++column)
-                sqlite3_bind_value(before.get(), int(column) + 4, row.values[column]);
-            before.run();
+                before.bind(int(column) + 3, row.values[column]);
+            before.step();
         }
     }
 }

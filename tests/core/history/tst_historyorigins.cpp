@@ -77,6 +77,7 @@ private Q_SLOTS:
     void eachStoreActionIsOneChangeSet();
     void anEntryThatCannotBeWrittenLeavesTheSettings();
     void changesMadeByOthersAreCaughtOnce();
+    void changesMadeByOthersAreCaughtAfterTheHistoryVouched();
     void importIsOneChangeSetAndExportLeavesTheHistoryOut();
     void restoreKeepsTheHistoryAndSaysFromWhich();
     void pruningKeepsTheNewestOrTheLastYear_data();
@@ -210,6 +211,32 @@ void TestHistoryOrigins::changesMadeByOthersAreCaughtOnce()
     PrinterStore(*db).save(1, "Otra vez", "0");
     QCOMPARE(shapes(*db, start + 1), QStringList{"panel|Impresoras: Guardar|printer|1|11"});
     QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+}
+
+void TestHistoryOrigins::changesMadeByOthersAreCaughtAfterTheHistoryVouched()
+{
+    SiteFixture site;
+    auto db = openConfiguredSystem(site);
+    RecordingMessagePath messages;
+    OutsideChanges::catchUp(*db, messages);
+    // Our own save leaves the history vouching for the tables: no table is
+    // read at the next look, and still every write by another program, of
+    // a value as long as the one before, in either journal mode, is caught.
+    PrinterStore(*db).save(1, "Propia", "0");
+    QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+    for (const char *sql : {"UPDATE printer SET prnDes = 'Ajena' WHERE prnCod = 1",
+                            "PRAGMA journal_mode=WAL; UPDATE printer SET prnDes = 'Otra1' "
+                            "WHERE prnCod = 1",
+                            "UPDATE printer SET prnDes = 'Otra2' WHERE prnCod = 1"}) {
+        const qint64 start = lastChangeSet(*db);
+        sqliteShell(site.systemPath(), QString::fromLatin1(sql));
+        QCOMPARE(OutsideChanges::catchUp(*db, messages), start + 1);
+        QCOMPARE(shapes(*db, start), QStringList{"fuera|cambiado fuera del programa|printer|1|11"});
+        QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+        PrinterStore(*db).save(1, "Propia", "0");
+        QCOMPARE(shapes(*db, start + 1), QStringList{"panel|Impresoras: Guardar|printer|1|11"});
+    }
+    QVERIFY(messages.shown.isEmpty());
 }
 
 void TestHistoryOrigins::importIsOneChangeSetAndExportLeavesTheHistoryOut()
