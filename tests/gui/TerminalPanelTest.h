@@ -33,7 +33,7 @@ inline const QStringList kProfiles{"0   Ninguno",   "1  Cocina", "2  Barra y coc
                                    "1234 Eventos",  "7  ",       "2002ª planta"};
 
 // The terminal panel in the working window; its tests are in two files.
-class TestTerminalPanel : public QObject
+class TestTerminalPanel : public QObject, private WindowKeys
 {
     Q_OBJECT
 
@@ -73,13 +73,9 @@ private Q_SLOTS:
     void tabReachesTheOptionsAndEnterInThePathSaves();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
+    QWidget *keyedWindow() const override { return window.get(); }
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
     QComboBox *list(const QString &name) const { return child<QComboBox>(name); }
-    QWidget *focused() const { return window->focusWidget(); }
     void enter(const QString &name, const QString &text);
     void addRow(const QVariantMap &columns);
     QVariantMap storedRow(const QString &terminal) const;

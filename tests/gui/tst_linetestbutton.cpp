@@ -19,7 +19,7 @@
 
 // "Probar" in the scale and proximity panels, by keyboard, against a scale
 // and a reader played on pseudo-terminals.
-class TestLineTestButton : public QObject
+class TestLineTestButton : public QObject, private WindowKeys
 {
     Q_OBJECT
 
@@ -30,15 +30,7 @@ private Q_SLOTS:
     void readerTryCancelledWithEscape();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
-    QWidget *focused() const { return window->focusWidget(); }
-    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(focused(), key, modifiers);
-    }
+    QWidget *keyedWindow() const override { return window.get(); }
 
     std::unique_ptr<SiteFixture> site;
     std::unique_ptr<PseudoTerminals> line;

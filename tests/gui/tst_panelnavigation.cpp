@@ -48,7 +48,7 @@ const Panel *panelNamed(const QString &navigation)
 
 } // namespace
 
-class TestPanelNavigation : public QObject
+class TestPanelNavigation : public QObject, private WindowKeys
 {
     Q_OBJECT
 
@@ -68,11 +68,7 @@ private Q_SLOTS:
     void altHShowsTheHistoryOfTheRecordOnScreen();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
-    QWidget *focused() const { return window->focusWidget(); }
+    QWidget *keyedWindow() const override { return window.get(); }
     void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(focused(), key, modifiers);

@@ -28,7 +28,7 @@
 // "Probar impresora" and "Abrir cajón" in the terminal panel, by keyboard,
 // against a network printer on loopback and a parallel port that takes
 // nothing.
-class TestPrinterTryButtons : public QObject
+class TestPrinterTryButtons : public QObject, private WindowKeys
 {
     Q_OBJECT
 
@@ -42,16 +42,9 @@ private Q_SLOTS:
     void escapeGivesUp();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
-    QWidget *focused() const { return window->focusWidget(); }
-    void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(focused(), key, modifiers);
-    }
-    void typeText(const QString &text)
+    QWidget *keyedWindow() const override { return window.get(); }
+    // Typed into the focused field and confirmed.
+    void typeAndEnter(const QString &text)
     {
         QTest::keyClicks(focused(), text);
         type(Qt::Key_Return);
@@ -109,14 +102,14 @@ void TestPrinterTryButtons::fillTerminal(const QString &printerCode, const QStri
     QTRY_COMPARE(focused(), child("txtCodTPV"));
     // The window takes no keys until the catalogue's lists are in.
     QVERIFY(waitForCatalogue(window->session()));
-    typeText("3");
+    typeAndEnter("3");
     QCOMPARE(focused(), child("txtCodImp"));
     QVERIFY(!child("cmdProbarImp")->isEnabled());
-    typeText(printerCode);
+    typeAndEnter(printerCode);
     QCOMPARE(focused(), child("txtNomPuerto"));
     // A printer code alone is not enough.
     QVERIFY(!child("cmdProbarImp")->isEnabled());
-    typeText(port);
+    typeAndEnter(port);
     QCOMPARE(focused(), child("cmbCajon"));
     QVERIFY(child("cmdProbarImp")->isEnabled());
     QVERIFY(!child("cmdAbrirCajon")->isEnabled());

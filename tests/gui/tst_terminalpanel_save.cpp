@@ -352,10 +352,6 @@ void TestTerminalPanel::lockedSystemDatabase()
 void TestTerminalPanel::keyboardAloneFromTopToBottom()
 {
     REQUIRE_STAND_IN();
-    const auto type = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(focused(), key, modifiers);
-    };
-    const auto typeText = [this](const QString &text) { QTest::keyClicks(focused(), text); };
     QCOMPARE(focused(), field("txtCodTPV"));
     typeText("1");
     type(Qt::Key_Return);
