@@ -108,9 +108,10 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString,
     QSqlDatabase db = QSqlDatabase::addDatabase(engine == Engine::Jet ? QStringLiteral("QSQLITE")
                                                                       : QStringLiteral("QODBC"),
                                                 connection->m_name);
-    if (engine == Engine::Jet)
+    if (engine == Engine::Jet) {
         openJet(db, parts, options);
-    else
+        connection->m_lockWaitMs = options.busyTimeoutMs;
+    } else
         openSqlServer(db, parts, options);
     qCDebug(lcDb) << "opened" << connection->m_name << provider;
     return connection;

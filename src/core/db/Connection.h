@@ -50,6 +50,9 @@ public:
     // SQLite's own handle of a Jet connection, for what Qt's driver cannot
     // do (backups, the autocommit state); nullptr for any other engine.
     sqlite3 *sqliteHandle() const;
+    // How long a statement on a Jet file waits for another program's lock
+    // before the file counts as locked.
+    int lockWaitMs() const { return m_lockWaitMs; }
 
 private:
     Connection(QString name, Engine engine);
@@ -58,4 +61,5 @@ private:
 
     QString m_name;
     Engine m_engine;
+    int m_lockWaitMs = 0;
 };

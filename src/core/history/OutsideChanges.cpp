@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "db/NoLockWait.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
 #include "history/ChangeCounter.h"
@@ -113,6 +114,10 @@ qint64 catchUp(Connection &system, MessagePath &messages)
 {
     qint64 id = 0;
     try {
+        // A look that finds the file held is left to the next one: what
+        // others changed stays in the tables until then, and the window
+        // does not wait on their lock.
+        const NoLockWait noWaiting(system);
         id = record(system);
     } catch (const DbError &error) {
         qCWarning(lcHistory).noquote() << "comparing with the history:" << error.describe();

@@ -15,7 +15,8 @@ namespace OutsideChanges {
 // unknown user and machine, timed when it is noticed; the first time, takes
 // the tables as they are for what the history knows. Tells once, through
 // messages, a history table that had to be set aside. A history that cannot
-// be read or written is logged and left: it never stops the settings.
+// be read or written, or a file another program holds, is logged and left
+// to the next look without waiting: it never stops the settings.
 // Returns the new change set's number, or 0.
 qint64 catchUp(Connection &system, MessagePath &messages);
 

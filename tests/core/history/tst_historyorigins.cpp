@@ -1,5 +1,6 @@
 #include "ConfiguredSystem.h"
 #include "HistoryRows.h"
+#include "LockHolder.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "cashlink/CashLinkStore.h"
@@ -16,6 +17,7 @@
 #include "sitetools/SiteCommands.h"
 #include "terminal/TerminalStore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -78,6 +80,7 @@ private Q_SLOTS:
     void anEntryThatCannotBeWrittenLeavesTheSettings();
     void changesMadeByOthersAreCaughtOnce();
     void changesMadeByOthersAreCaughtAfterTheHistoryVouched();
+    void aHeldFileIsLeftToTheNextLook();
     void importIsOneChangeSetAndExportLeavesTheHistoryOut();
     void restoreKeepsTheHistoryAndSaysFromWhich();
     void pruningKeepsTheNewestOrTheLastYear_data();
@@ -236,6 +239,28 @@ void TestHistoryOrigins::changesMadeByOthersAreCaughtAfterTheHistoryVouched()
         PrinterStore(*db).save(1, "Propia", "0");
         QCOMPARE(shapes(*db, start + 1), QStringList{"panel|Impresoras: Guardar|printer|1|11"});
     }
+    QVERIFY(messages.shown.isEmpty());
+}
+
+// The window looks at every panel it opens: a file another program holds is
+// left to the next look, never waited for, and nothing it changed is lost.
+void TestHistoryOrigins::aHeldFileIsLeftToTheNextLook()
+{
+    SiteFixture site;
+    auto db = openConfiguredSystem(site);
+    RecordingMessagePath messages;
+    OutsideChanges::catchUp(*db, messages);
+    sqliteShell(site.systemPath(), "UPDATE printer SET prnDes = 'A mano' WHERE prnCod = 1");
+    const qint64 start = lastChangeSet(*db);
+    {
+        LockHolder other(site.systemPath(), "BEGIN IMMEDIATE");
+        QElapsedTimer looking;
+        looking.start();
+        QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+        QVERIFY2(looking.elapsed() < db->lockWaitMs(), "the look waited for the lock");
+    }
+    QCOMPARE(OutsideChanges::catchUp(*db, messages), start + 1);
+    QCOMPARE(shapes(*db, start), QStringList{"fuera|cambiado fuera del programa|printer|1|11"});
     QVERIFY(messages.shown.isEmpty());
 }
 
