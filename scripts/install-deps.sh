@@ -14,6 +14,7 @@ BUILD_PACKAGES=(
     build-essential
     cmake
     ninja-build
+    ccache
     qt6-base-dev
     qt6-serialport-dev  # the scale and proximity reader line test
     libqt6sql6-odbc
