@@ -7,7 +7,7 @@
 #include "PrinterListener.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -28,11 +28,12 @@
 // "Probar impresora" and "Abrir cajón" in the terminal panel, by keyboard,
 // against a network printer on loopback and a parallel port that takes
 // nothing.
-class TestPrinterTryButtons : public QObject, private WindowKeys
+class TestPrinterTryButtons : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void ticketWithTheFieldsOnTheScreen();
@@ -42,7 +43,6 @@ private Q_SLOTS:
     void escapeGivesUp();
 
 private:
-    QWidget *keyedWindow() const override { return window.get(); }
     // Typed into the focused field and confirmed.
     void typeAndEnter(const QString &text)
     {
@@ -54,29 +54,26 @@ private:
     // The parallel port's FIFO, its buffer full and never read.
     void stallParallelPort();
 
-    std::unique_ptr<SiteFixture> site;
     std::unique_ptr<PrinterListener> printer;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
     QString fifo;
     int fifoReader = -1;
     int fifoFiller = -1;
 };
 
+void TestPrinterTryButtons::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestPrinterTryButtons::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
+    makeSite();
     printer = std::make_unique<PrinterListener>(PrinterListener::Mode::Recording,
                                                 QByteArray("\x12\x12\x12\x12"));
     fifo = site->root() + "/lp0";
     PlatformOptions options = site->options();
     options.lptDevices.insert(1, fifo);
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(options, *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow(options));
     Connection &db = *window->session().main;
     db.execute("DELETE FROM printer");
     db.execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES "
@@ -86,9 +83,8 @@ void TestPrinterTryButtons::init()
 void TestPrinterTryButtons::cleanup()
 {
     window.reset();
-    messages.reset();
     printer.reset();
-    site.reset();
+    closeWindow();
     for (int *end : {&fifoReader, &fifoFiller}) {
         if (*end >= 0)
             ::close(*end);
@@ -133,7 +129,6 @@ void TestPrinterTryButtons::stallParallelPort()
 
 void TestPrinterTryButtons::ticketWithTheFieldsOnTheScreen()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("5", QString("127.0.0.1:%1").arg(printer->port()));
     QVERIFY(pick(child<QComboBox>("cmbIdioma"), "2 - Euskera"));
     child("cmdGuardar")->setFocus();
@@ -167,7 +162,6 @@ void TestPrinterTryButtons::ticketWithTheFieldsOnTheScreen()
 
 void TestPrinterTryButtons::drawerPulseAlone()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("5", QString("127.0.0.1:%1").arg(printer->port()));
     type(Qt::Key_A, Qt::AltModifier);
     QTRY_COMPARE(messages->shown.size(), 1);
@@ -180,7 +174,6 @@ void TestPrinterTryButtons::drawerPulseAlone()
 
 void TestPrinterTryButtons::portThatDoesNotFitTheType()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("5", "LPT1");
     type(Qt::Key_M, Qt::AltModifier);
     QTRY_COMPARE(messages->shown.size(), 1);
@@ -193,7 +186,6 @@ void TestPrinterTryButtons::portThatDoesNotFitTheType()
 
 void TestPrinterTryButtons::stalledPrinterEndsAtItsLimitWithTheWindowLive()
 {
-    REQUIRE_STAND_IN();
     stallParallelPort();
     fillTerminal("6", "LPT1");
     QString waitingLine;
@@ -216,7 +208,6 @@ void TestPrinterTryButtons::stalledPrinterEndsAtItsLimitWithTheWindowLive()
 
 void TestPrinterTryButtons::escapeGivesUp()
 {
-    REQUIRE_STAND_IN();
     stallParallelPort();
     fillTerminal("6", "LPT1");
     QTimer::singleShot(300, this, [] {
