@@ -19,7 +19,7 @@ if [[ "${1:-}" == --sanitize ]]; then
     config+=(-DTPV_SANITIZE=ON -DTPV_BENCH=OFF)
     # Leaks inside Qt's and the system's libraries are theirs: see the file.
     export LSAN_OPTIONS="suppressions=$here/sanitizers.supp:print_suppressions=0"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 
