@@ -147,7 +147,8 @@ void HistoryPanel::reloadOn(qint64 id)
 
 void HistoryPanel::toOldest()
 {
-    // The page the list was reading when it failed stays, and says so.
+    // Every page left, in one look; a page that cannot be read is told, and
+    // the list goes as far as it could read.
     m_model->fetchAll();
     const int rows = m_model->rowCount();
     if (rows == 0)
