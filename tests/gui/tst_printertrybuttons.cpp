@@ -39,6 +39,7 @@ private Q_SLOTS:
     void drawerPulseAlone();
     void portThatDoesNotFitTheType();
     void stalledPrinterEndsAtItsLimitWithTheWindowLive();
+    void deviceAlwaysWithDataEndsWithTheWindowLive();
     void escapeGivesUp();
 
 private:
@@ -74,6 +75,7 @@ void TestPrinterTryButtons::init()
     fifo = site->root() + "/lp0";
     PlatformOptions options = site->options();
     options.lptDevices.insert(1, fifo);
+    options.lptDevices.insert(2, QStringLiteral("/dev/zero"));
     messages = std::make_unique<RecordingMessagePath>();
     window = openWorkingWindow(options, *messages);
     QVERIFY(window);
@@ -212,6 +214,22 @@ void TestPrinterTryButtons::stalledPrinterEndsAtItsLimitWithTheWindowLive()
                          "datos en 5 s; enviados 0 bytes")
                      .arg(fifo)),
              qPrintable(messages->shown[0].text));
+}
+
+void TestPrinterTryButtons::deviceAlwaysWithDataEndsWithTheWindowLive()
+{
+    REQUIRE_STAND_IN();
+    fillTerminal("6", "LPT2");
+    const LoopWatch watch;
+    type(Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(messages->shown.size(), 1, 15000);
+    QVERIFY2(watch.keptRunning(), qPrintable(watch.describe()));
+    const QString said = messages->shown[0].text;
+    QVERIFY2(said.contains("pero la impresora no ha confirmado que ha recibido el ticket.") &&
+                 said.contains("lo que ha llegado por la conexión no es un estado"),
+             qPrintable(said));
+    // The edits on the screen are still there.
+    QCOMPARE(child<QLineEdit>("txtNomPuerto")->text(), "LPT2");
 }
 
 void TestPrinterTryButtons::escapeGivesUp()

@@ -140,8 +140,11 @@ void TestPrinterCommands::commands()
     QVERIFY2((result.out + result.err).contains(QString(said).replace("DEVICE", device)),
              qPrintable(result.out + result.err));
 
-    QByteArray taken = line.heard();
     QFile file(site.root() + "/lp0");
+    // What the line took may still be on its way to the peer.
+    if (!printed.isEmpty() && !file.exists())
+        QTRY_VERIFY(!line.heard().isEmpty());
+    QByteArray taken = line.heard();
     if (file.open(QIODevice::ReadOnly))
         taken = file.readAll();
     QStringList read = EscPosReader::read(taken);
