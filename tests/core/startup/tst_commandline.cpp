@@ -332,7 +332,7 @@ void TestCommandLine::errors_data()
     QTest::newRow("export and import") << QStringList{"--export", "a.json", "--import=b.json"}
                                        << "las opciones --export y --import no van juntas";
     QTest::newRow("dry run without import") << QStringList{"--export", "a.json", "--dry-run"}
-                                            << "la opción --dry-run solo va con --import";
+                                            << "la opción --dry-run solo va con --import o --copy-terminal";
     QTest::newRow("export without a file")
         << QStringList{"--export"} << "falta el valor de la opción --export (FICHERO)";
     QTest::newRow("a parallel port out of range")
