@@ -153,7 +153,13 @@ void TestTerminalCopyBox::previewThenCopyByKeyboard()
                  .value("origen")
                  .toString(),
              "Terminal: copiar TPV 3 a 1, 5");
-    QVERIFY(child("cmdCopiarTPV")->hasFocus());
+    // The copy's warning came once, naming every drawer on the port.
+    QCOMPARE(messages->shown.size(), 1);
+    QVERIFY2(messages->last().startsWith("El COM 3 lo usan a la vez el cajón del TPV 3, el cajón "
+                                         "del TPV 5 y el cajón del TPV 1."),
+             qPrintable(messages->last()));
+    // Offscreen, a closed box does not activate the window again: its focus widget tells.
+    QCOMPARE(focused(), child("cmdCopiarTPV"));
 }
 
 void TestTerminalCopyBox::escapeWritesNothing()
