@@ -81,14 +81,14 @@ TerminalCopyDialog::TerminalCopyDialog(Session &session, MessagePath &messages,
     setObjectName(QStringLiteral("frmCopiarTPV"));
     const QString name = registered.value(origin).name;
     setWindowTitle(QStringLiteral("Copiar a otros TPV"));
-    auto *heading = new QLabel(
-        QStringLiteral("Copiar la configuración del TPV %1%2 a:")
-            .arg(origin, name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name)),
-        this);
+    auto *heading =
+        new QLabel(QStringLiteral("Copiar la configuración del TPV %1%2 a:")
+                       .arg(origin, name.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(name)),
+                   this);
     m_list->setObjectName(QStringLiteral("lstDestinos"));
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("TPV"), QStringLiteral("Nombre"),
-                             QStringLiteral("Qué cambiaría")});
+    m_list->setHeaderLabels(
+        {QStringLiteral("TPV"), QStringLiteral("Nombre"), QStringLiteral("Qué cambiaría")});
     m_list->header()->setStretchLastSection(true);
     for (const QString &code : targetsOf(origin, registered)) {
         auto *item = new QTreeWidgetItem(m_list, {code, registered.value(code).name, QString()});
@@ -101,8 +101,8 @@ TerminalCopyDialog::TerminalCopyDialog(Session &session, MessagePath &messages,
     m_detail->setWordWrap(true);
     m_detail->setTextFormat(Qt::PlainText);
     m_keepPrinter->setObjectName(QStringLiteral("chkSinImpresora"));
-    m_keepPrinter->setToolTip(QStringLiteral(
-        "Cada TPV conserva su impresora, su puerto y el puerto de su cajón"));
+    m_keepPrinter->setToolTip(
+        QStringLiteral("Cada TPV conserva su impresora, su puerto y el puerto de su cajón"));
     m_copy->setObjectName(QStringLiteral("cmdCopiar"));
     m_copy->setDefault(true);
     m_cancel->setObjectName(QStringLiteral("cmdCancelar"));
@@ -161,8 +161,8 @@ bool TerminalCopyDialog::preview()
         targets << m_list->topLevelItem(i)->text(Column::Code);
     std::optional<TerminalCopyPlan> plan;
     if (!StoreFailure::guard(m_messages, MessagePath::defaultTitle(), kNotRead, [&] {
-            plan = TerminalCopy(*m_session.main)
-                       .plan(m_origin, targets, m_keepPrinter->isChecked());
+            plan =
+                TerminalCopy(*m_session.main).plan(m_origin, targets, m_keepPrinter->isChecked());
         }))
         return false;
     if (!plan) {
@@ -201,8 +201,7 @@ void TerminalCopyDialog::showDetail()
 void TerminalCopyDialog::checkAll(bool checked)
 {
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        m_list->topLevelItem(i)->setCheckState(Column::Code,
-                                               checked ? Qt::Checked : Qt::Unchecked);
+        m_list->topLevelItem(i)->setCheckState(Column::Code, checked ? Qt::Checked : Qt::Unchecked);
 }
 
 void TerminalCopyDialog::toggleCurrent()
@@ -254,8 +253,7 @@ void TerminalCopyDialog::copy()
             QStringLiteral("La configuración de %1 ha cambiado en la base de datos desde que se "
                            "mostró. ¿Desea copiar igualmente?")
                 .arg(SpanishList::joined(done.changedSince));
-        const bool over = m_messages.ask(MessagePath::Choices::YesNo,
-                                         MessagePath::defaultTitle(),
+        const bool over = m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(),
                                          question) == MessagePath::Answer::Yes;
         if (!over || !write(true)) {
             // The list shows what is there now; the checks stay.

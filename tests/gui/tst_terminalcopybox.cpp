@@ -129,7 +129,7 @@ void TestTerminalCopyBox::previewThenCopyByKeyboard()
         QCOMPARE(column(list, 2).at(0), "nuevo");
         QVERIFY2(column(list, 2).at(2).startsWith("Nombre del puerto: "),
                  qPrintable(column(list, 2).at(2)));
-        QVERIFY(list->hasFocus());
+        QCOMPARE(box->focusWidget(), list);
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(list->topLevelItem(3)->checkState(0), Qt::Checked);
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);

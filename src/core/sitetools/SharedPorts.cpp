@@ -51,9 +51,8 @@ QStringList conflictsOf(Connection &system, const QStringList &devices)
     QStringList conflicts;
     const QMap<int, QStringList> claimed = claims(system).devices();
     for (auto it = claimed.cbegin(); it != claimed.cend(); ++it) {
-        const bool named = std::any_of(devices.cbegin(), devices.cend(), [&it](const QString &d) {
-            return it.value().contains(d);
-        });
+        const bool named = std::any_of(devices.cbegin(), devices.cend(),
+                                       [&it](const QString &d) { return it.value().contains(d); });
         if (it.value().size() > 1 && named)
             conflicts << QStringLiteral("El COM %1 lo usan a la vez %2.")
                              .arg(it.key())

@@ -444,7 +444,8 @@ int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &requ
     } catch (const DbError &error) {
         return siteError(err, doing, error);
     }
-    if (const auto refused = TerminalCopy::refusal(request.origin, *targets, catalogue.registered)) {
+    if (const auto refused =
+            TerminalCopy::refusal(request.origin, *targets, catalogue.registered)) {
         sayError(err, *refused + QStringLiteral(" No se ha copiado nada."));
         return kRefused;
     }

@@ -434,7 +434,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (result.dryRun && result.mode != Mode::Import && result.mode != Mode::CopyTerminal &&
         !help && !version)
-        return failure(QStringLiteral("la opción --dry-run solo va con --import o --copy-terminal"));
+        return failure(
+            QStringLiteral("la opción --dry-run solo va con --import o --copy-terminal"));
     if ((!result.copy.targets.isEmpty() || result.copy.keepPrinter) &&
         result.mode != Mode::CopyTerminal && !help && !version)
         return failure(

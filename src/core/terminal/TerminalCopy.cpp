@@ -57,7 +57,7 @@ const QStringList &TerminalCopy::printerColumns()
 }
 
 std::optional<QString> TerminalCopy::refusal(const QString &origin, const QStringList &targets,
-                                              const QHash<QString, RegisteredTerminal> &registered)
+                                             const QHash<QString, RegisteredTerminal> &registered)
 {
     if (targets.isEmpty())
         return QStringLiteral("No se ha indicado ningún TPV al que copiar.");
@@ -99,10 +99,9 @@ std::optional<TerminalCopyPlan> TerminalCopy::plan(const QString &origin,
     }
     for (const QString &target : targets) {
         const auto stored = rows.constFind(target);
-        plan.targets.append({target,
-                             stored == rows.cend() ? std::nullopt
-                                                   : std::optional<StoredRow>(*stored),
-                             copied});
+        plan.targets.append(
+            {target, stored == rows.cend() ? std::nullopt : std::optional<StoredRow>(*stored),
+             copied});
     }
     return plan;
 }

@@ -4,7 +4,8 @@
 
 RecordChange TerminalCopyTarget::change() const
 {
-    RecordChange change{{QStringLiteral("pconfig"), terminal}, stored, stored.value_or(StoredRow())};
+    RecordChange change{
+        {QStringLiteral("pconfig"), terminal}, stored, stored.value_or(StoredRow())};
     for (qsizetype i = 0; i < copied.columns().size(); ++i)
         change.after->set(copied.columns().at(i), copied.values().at(i));
     return change;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QStringList kColumns{"pconfTpv", "pconfCod",  "pconfPuerto",   "pconfCajon",
+const QStringList kColumns{"pconfTpv",       "pconfCod",  "pconfPuerto", "pconfCajon",
                            "pconfCajPuerto", "pconflogo", "pconfidioma", "Cashruta"};
 const QString kRow3 = "'3',2,'LPT1','2','3',-1,'1','C:\\CASH\\'";
 const QString kRow5 = "'5',9,'COM2','0','1',0,'0','\\'";
@@ -39,13 +39,12 @@ void TestCopyTerminal::exitsByWhatItDid_data()
                                            "'6',2,'LPT1','2','3',-1,'1','C:\\CASH\\'"};
     QTest::newRow("sin impresora")
         << QStringList{"--copy-terminal", "3", "--to", "5", "--sin-impresora"} << 0
-        << "TPV 5: Cajón: "
-        << QStringList{kRow3, "'5',9,'COM2','2','1',-1,'1','C:\\CASH\\'"};
-    QTest::newRow("dry run") << QStringList{"--copy-terminal", "3", "--to", "5-6", "--dry-run"}
-                             << 0 << "TPV 5: Código impresora: " << QStringList{kRow3, kRow5};
-    QTest::newRow("the origin among the targets") << QStringList{"--copy-terminal", "3", "--to=3"} << 1
-                                       << "tpvconfig: El TPV 3 es el de origen"
-                                       << QStringList{kRow3, kRow5};
+        << "TPV 5: Cajón: " << QStringList{kRow3, "'5',9,'COM2','2','1',-1,'1','C:\\CASH\\'"};
+    QTest::newRow("dry run") << QStringList{"--copy-terminal", "3", "--to", "5-6", "--dry-run"} << 0
+                             << "TPV 5: Código impresora: " << QStringList{kRow3, kRow5};
+    QTest::newRow("the origin among the targets")
+        << QStringList{"--copy-terminal", "3", "--to=3"} << 1
+        << "tpvconfig: El TPV 3 es el de origen" << QStringList{kRow3, kRow5};
     QTest::newRow("a list that does not parse")
         << QStringList{"--copy-terminal", "3", "--to", "5-"} << 1
         << "tpvconfig: --to espera una lista de TPV como 4,5,7-12, no «5-»"

@@ -9,10 +9,10 @@
 
 namespace {
 
-const QStringList kColumns{"pconfTpv",  "pconfCod",      "pconfPuerto", "pconfCajon",
-                           "pconfCajPuerto", "pconflogo", "pconfsiempre", "pconfidioma",
-                           "Enviarsp",  "Suprcargos",    "agruparcargos", "Enviosp",
-                           "idPerfil",  "Proximidad",    "Cashconnect", "Cashruta"};
+const QStringList kColumns{"pconfTpv",       "pconfCod",   "pconfPuerto",   "pconfCajon",
+                           "pconfCajPuerto", "pconflogo",  "pconfsiempre",  "pconfidioma",
+                           "Enviarsp",       "Suprcargos", "agruparcargos", "Enviosp",
+                           "idPerfil",       "Proximidad", "Cashconnect",   "Cashruta"};
 
 // Terminal 3, with what the panel's lists cannot show (drawer kind '7', a
 // yes stored as 1) and a column the panel does not edit (Enviosp); 2 holds
@@ -34,9 +34,9 @@ const QString kRow6New = "'6',2,'LPT1','7','3',-1,0,'1',-1,1,0,NULL,12,0,-1,'C:\
 const QString kRow1New = "'1',2,'LPT1','7','3',-1,0,'1',-1,1,0,NULL,12,0,-1,'C:\\CASH\\'";
 
 // Terminal 5's fields that a copy of 3 changes, and those left with --sin-impresora.
-const QStringList kFieldsOf5{"pconfCod",   "pconfPuerto", "pconfCajon",    "pconfCajPuerto",
-                             "pconflogo",  "pconfsiempre", "pconfidioma",  "enviarsp",
-                             "Suprcargos", "agruparcargos", "idperfil",    "proximidad",
+const QStringList kFieldsOf5{"pconfCod",    "pconfPuerto",   "pconfCajon",  "pconfCajPuerto",
+                             "pconflogo",   "pconfsiempre",  "pconfidioma", "enviarsp",
+                             "Suprcargos",  "agruparcargos", "idperfil",    "proximidad",
                              "Cashconnect", "Cashruta"};
 
 QHash<QString, RegisteredTerminal> registered()
@@ -95,9 +95,8 @@ void TestTerminalCopy::lists_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("codes"); // empty: refused
     QTest::addColumn<QString>("shown");
-    QTest::newRow("codes and a range") << "4,5,7-12" << QStringList{"4", "5", "7", "8", "9", "10",
-                                                                     "11", "12"}
-                                       << "4, 5, 7-12";
+    QTest::newRow("codes and a range")
+        << "4,5,7-12" << QStringList{"4", "5", "7", "8", "9", "10", "11", "12"} << "4, 5, 7-12";
     QTest::newRow("blanks, repeats") << " 4 , 4,2-3 " << QStringList{"4", "2", "3"} << "4, 2, 3";
     QTest::newRow("two-digit code as typed") << "05,6" << QStringList{"05", "6"} << "05, 6";
     QTest::newRow("backwards range") << "9-7" << QStringList{} << "";
@@ -134,9 +133,9 @@ void TestTerminalCopy::copies_data()
                                 << QStringList{kRow3, kRow2, kRow5, kRow6New};
     QTest::newRow("equal target") << "2" << false << "" << QStringList{"2: igual"}
                                   << QStringList{kRow3, kRow2, kRow5};
-    QTest::newRow("changed target") << "5" << false << ""
-                                    << QStringList{"5: " + kFieldsOf5.join(',')}
-                                    << QStringList{kRow3, kRow2, kRow5Copied};
+    QTest::newRow("changed target")
+        << "5" << false << "" << QStringList{"5: " + kFieldsOf5.join(',')}
+        << QStringList{kRow3, kRow2, kRow5Copied};
     QStringList kept = kFieldsOf5;
     for (const QString &column : TerminalCopy::printerColumns())
         kept.removeAll(column);
@@ -145,9 +144,8 @@ void TestTerminalCopy::copies_data()
     QTest::newRow("a range") << "1-2,5" << false << ""
                              << QStringList{"1: nuevo", "2: igual", "5: " + kFieldsOf5.join(',')}
                              << QStringList{kRow3, kRow2, kRow5Copied, kRow1New};
-    QTest::newRow("a target unregistered")
-        << "5,4" << false << "El TPV 4 no está registrado." << QStringList{}
-        << QStringList{kRow3, kRow2, kRow5};
+    QTest::newRow("a target unregistered") << "5,4" << false << "El TPV 4 no está registrado."
+                                           << QStringList{} << QStringList{kRow3, kRow2, kRow5};
     QTest::newRow("the origin among them")
         << "2-3" << false << "El TPV 3 es el de origen; no se copia sobre sí mismo."
         << QStringList{} << QStringList{kRow3, kRow2, kRow5};
@@ -178,7 +176,8 @@ void TestTerminalCopy::copies()
                 // the history's to show.
                 QStringList columns;
                 for (const FieldChange &field : target.change().fields()) {
-                    QVERIFY(lines.takeFirst().startsWith(FieldCaptions::caption("pconfig", field.column) + ": "));
+                    QVERIFY(lines.takeFirst().startsWith(
+                        FieldCaptions::caption("pconfig", field.column) + ": "));
                     columns << field.column;
                 }
                 lines = QStringList{columns.join(',')};
@@ -201,7 +200,8 @@ void TestTerminalCopy::oneChangeSetUndoneWhole()
 {
     const QStringList before = rows();
     TerminalCopy copy(*db);
-    const TerminalCopy::Result done = copy.write(copy.plan("3", {"1", "2", "5", "6"}, false).value());
+    const TerminalCopy::Result done =
+        copy.write(copy.plan("3", {"1", "2", "5", "6"}, false).value());
     QVERIFY(done.changeSet);
     const Recordset set =
         db->query("SELECT origen, (SELECT count(*) FROM tpvconfig_historial WHERE cambio = c.id) "
@@ -237,8 +237,9 @@ void TestTerminalCopy::aTargetChangedSinceThePreviewIsNamed()
     // "Sí": the copy goes over what is there now.
     done = copy.write(plan, true);
     QVERIFY(done.changeSet);
-    QCOMPARE(rows(), (QStringList{kRow3, kRow2, kRow5Copied,
-                                   "'6',2,'LPT1','7','3',-1,0,'1',-1,1,0,NULL,12,0,-1,'C:\\CASH\\'"}));
+    QCOMPARE(rows(),
+             (QStringList{kRow3, kRow2, kRow5Copied,
+                          "'6',2,'LPT1','7','3',-1,0,'1',-1,1,0,NULL,12,0,-1,'C:\\CASH\\'"}));
 
     // The origin changed is named too.
     const TerminalCopyPlan again = copy.plan("3", {"1"}, false).value();
