@@ -177,6 +177,14 @@ QStringList SiteReport::lines() const
     return lines;
 }
 
+QStringList SiteReport::skippedBecause() const
+{
+    QStringList why;
+    for (const Skipped &skipped : m_skipped)
+        why << skipped.why;
+    return why;
+}
+
 void SiteReport::checkValues(const Recordset &row, const QString &table, const QString &name)
 {
     const QStringList columns = row.columns();
@@ -258,6 +266,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
             for (const SendingProfile &profile : std::as_const(read->profiles))
                 profiles.insert(profile.number);
             registered = QSet<QString>(read->registered.keyBegin(), read->registered.keyEnd());
+            m_catalogue = *read;
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "sitetools/PortClaims.h"
+#include "terminal/TerminalCatalogue.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class Connection;
 class DbError;
@@ -37,6 +39,11 @@ public:
     bool hasErrors() const;
     // One line per finding and skipped check, then the summary.
     QStringList lines() const;
+    // The registered terminals and sending profiles the checks read; nothing
+    // when the catalogue did not answer.
+    const std::optional<TerminalCatalogue> &catalogue() const { return m_catalogue; }
+    // Why the catalogue's checks were skipped; empty when they ran.
+    QStringList skippedBecause() const;
 
 private:
     void error(const QString &table, const QString &row, const QString &text);
@@ -66,4 +73,5 @@ private:
     };
     void skip(const QString &why, const DbError &error);
     QList<Skipped> m_skipped;
+    std::optional<TerminalCatalogue> m_catalogue;
 };
