@@ -35,7 +35,9 @@ SheetExport::~SheetExport()
 QString SheetExport::defaultPath()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (folder.isEmpty())
+    // A till's user often has no documents folder; the box would otherwise
+    // open wherever the program was started.
+    if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
     return QDir(folder).filePath(QStringLiteral("hoja-instalacion-%1.pdf")
                                      .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));

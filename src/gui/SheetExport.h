@@ -12,7 +12,8 @@ class QThread;
 class QWidget;
 
 // Ctrl+P in the window, "Hoja de la instalación…": asks where to save the
-// sheet (the documents folder, hoja-instalacion-AAAAMMDD.pdf), then reads
+// sheet (hoja-instalacion-AAAAMMDD.pdf in the documents folder, or in the
+// home folder when there is none), then reads
 // the site and draws the PDF on a thread of its own, so that a catalogue
 // that does not answer never holds the window; says where it went, or why
 // not, through the message path.

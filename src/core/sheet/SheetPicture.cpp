@@ -188,9 +188,9 @@ void header(SheetCanvas &canvas, const SiteSheet &sheet, int page, qsizetype sho
                 canvas.font(6));
     link(canvas, {48, y + 1.5}, {56, y + 1.5}, true);
     canvas.line(QRectF(57, y, 34, 3), QStringLiteral("cajón en su puerto serie"), canvas.font(6));
-    SheetMarks::drawOne(canvas, QStringLiteral("1"), true, QRectF(92, y - 0.4, 4, 3.8));
+    SheetMarks::drawOne(canvas, QStringLiteral("n"), true, QRectF(92, y - 0.4, 4, 3.8));
     canvas.line(QRectF(97, y, 10, 3), QStringLiteral("error"), canvas.font(6));
-    SheetMarks::drawOne(canvas, QStringLiteral("2"), false, QRectF(107, y - 0.4, 4, 3.8));
+    SheetMarks::drawOne(canvas, QStringLiteral("n"), false, QRectF(107, y - 0.4, 4, 3.8));
     canvas.line(QRectF(112, y, 60, 3),
                 QStringLiteral("aviso (explicados en la última página)"), canvas.font(6));
 
