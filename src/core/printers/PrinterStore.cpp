@@ -79,9 +79,9 @@ std::vector<PrinterRecord> PrinterStore::findAll(const QList<qint64> &codes)
     return found;
 }
 
-qint64 PrinterStore::codeCount()
+qint64 PrinterStore::total()
 {
-    return m_connection.query(QStringLiteral("SELECT count(DISTINCT prnCod) AS n FROM printer"))
+    return m_connection.query(QStringLiteral("SELECT count(*) AS n FROM printer"))
         .value(QStringLiteral("n"))
         .toLongLong();
 }

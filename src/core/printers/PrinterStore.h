@@ -39,8 +39,8 @@ public:
     std::optional<PrinterRecord> find(qint64 code);
     // The first printer of each code that has one, by code.
     std::vector<PrinterRecord> findAll(const QList<qint64> &codes);
-    // How many different codes the table holds.
-    qint64 codeCount();
+    // How many rows the table holds, repeated codes included.
+    qint64 total();
     // Updates the description and type of the first printer with that code, or
     // adds a new printer; the code of an existing row is never rewritten.
     // type is what prnTipo is to hold: PrinterType::stored() of a position,

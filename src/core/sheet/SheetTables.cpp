@@ -132,16 +132,14 @@ SheetTable marks(const SiteSheet &sheet)
                                   mark.error ? QStringLiteral("ERROR") : QStringLiteral("AVISO"),
                                   mark.where, mark.text};
     QStringList notes;
-    if (sheet.marks.isEmpty())
+    if (sheet.marks.isEmpty()) {
         table.headers.clear();
-    if (sheet.marks.isEmpty())
         notes << QStringLiteral("El informe de la instalación no encuentra errores ni avisos en "
                                 "lo que muestra esta hoja.");
-    if (sheet.errorsNotShown + sheet.warningsNotShown > 0)
-        notes << QStringLiteral("Además hay %1 errores y %2 avisos en impresoras que no usa "
-                                "ningún terminal; tpvconfig --report los lista.")
-                     .arg(sheet.errorsNotShown)
-                     .arg(sheet.warningsNotShown);
+    }
+    if (sheet.otherPrinters > 0)
+        notes << QStringLiteral("Las impresoras que no usa ningún terminal no se revisan en esta "
+                                "hoja; tpvconfig --report las revisa todas.");
     table.note = notes.join(u' ');
     return table;
 }

@@ -75,7 +75,7 @@ struct SiteSheet
     bool catalogueAnswered = false;
     QList<Terminal> terminals;
     QList<Printer> printers;
-    // Codes in the printer table that no terminal uses.
+    // Rows of the printer table that no terminal uses.
     qint64 otherPrinters = 0;
     QList<SerialDevice> scales;
     std::optional<SerialDevice> reader;
@@ -83,11 +83,6 @@ struct SiteSheet
     bool keepsHistory = false;
     QList<HistoryLine> history;
     QList<Mark> marks;
-    // Findings about what the sheet does not draw (printers no terminal
-    // uses): counted, not listed, so that a table of many thousand rows
-    // does not fill hundreds of pages.
-    int errorsNotShown = 0;
-    int warningsNotShown = 0;
 
     static inline const QString kNoCatalogue = QStringLiteral("sin catálogo");
     // How many change sets the sheet lists.

@@ -103,7 +103,9 @@ void readTerminals(SiteSheet &sheet, Connection &system, const SiteReport &repor
     std::map<qint64, PrinterRecord> used;
     for (PrinterRecord &printer : printers.findAll(codes))
         used.emplace(printer.code, std::move(printer));
-    sheet.otherPrinters = printers.codeCount() - qint64(used.size());
+    // The later rows of a code in use count among the others: the suite
+    // reads only the first.
+    sheet.otherPrinters = printers.total() - qint64(used.size());
 
     QHash<qint64, QStringList> users;
     const std::optional<TerminalCatalogue> &catalogue = report.catalogue();
@@ -181,10 +183,9 @@ void readHistory(SiteSheet &sheet, Connection &system)
                                                 HistoryText::summary(entry)};
 }
 
-// Which of the picture's boxes a finding belongs to; nothing for what the
-// picture does not draw.
-std::optional<std::pair<SiteSheet::Place, QString>> placeOf(const SiteReport::Finding &finding,
-                                                            const SiteSheet &sheet)
+// Which of the picture's boxes a finding belongs to; the site as a whole
+// for what has no box of its own (con, a printer).
+std::pair<SiteSheet::Place, QString> placeOf(const SiteReport::Finding &finding)
 {
     using Place = SiteSheet::Place;
     const auto key = [&finding](const char *prefix) -> std::optional<QString> {
@@ -194,36 +195,27 @@ std::optional<std::pair<SiteSheet::Place, QString>> placeOf(const SiteReport::Fi
         return HistoryText::shown(finding.row.mid(start.size()));
     };
     if (finding.table == QLatin1String("puertos"))
-        return std::pair{Place::Port, finding.row};
+        return {Place::Port, finding.row};
     if (const auto terminal = key("terminal "))
-        return std::pair{Place::Terminal, *terminal};
+        return {Place::Terminal, *terminal};
     if (const auto scale = key("báscula "))
-        return std::pair{Place::Scale, *scale};
-    if (const auto printer = key("impresora ")) {
-        for (const SiteSheet::Printer &used : sheet.printers) {
-            if (QString::number(used.code) == *printer)
-                return std::pair{Place::Site, QString()};
-        }
-        return std::nullopt;
-    }
+        return {Place::Scale, *scale};
     if (finding.table == QLatin1String("proximidad"))
-        return std::pair{Place::Reader, QString()};
+        return {Place::Reader, {}};
     if (finding.table.compare(QLatin1String("Cashconnect"), Qt::CaseInsensitive) == 0)
-        return std::pair{Place::CashLink, QString()};
-    return std::pair{Place::Site, QString()};
+        return {Place::CashLink, {}};
+    return {Place::Site, {}};
 }
 
 void markFindings(SiteSheet &sheet, const SiteReport &report)
 {
     for (const SiteReport::Finding &finding : report.findings()) {
-        const bool error = finding.level == SiteReport::Finding::Level::Error;
-        const auto place = placeOf(finding, sheet);
-        if (!place) {
-            ++(error ? sheet.errorsNotShown : sheet.warningsNotShown);
-            continue;
-        }
+        const auto [place, key] = placeOf(finding);
         sheet.marks << SiteSheet::Mark{
-            int(sheet.marks.size()) + 1, error, place->first, place->second,
+            int(sheet.marks.size()) + 1,
+            finding.level == SiteReport::Finding::Level::Error,
+            place,
+            key,
             HistoryText::shown(finding.row.isEmpty()
                                    ? finding.table
                                    : QStringLiteral("%1, %2").arg(finding.table, finding.row)),
@@ -242,7 +234,7 @@ SiteSheet read(Session &session, const DriveRoot &root)
     sheet.machine = QSysInfo::machineHostName();
     sheet.made = QDateTime::currentDateTime();
     Connection &system = *session.main;
-    const SiteReport report = SiteReport::check(session, root);
+    const SiteReport report = SiteReport::check(session, root, SiteReport::Printers::InUse);
     // One state of the site for everything the sheet shows.
     Transaction reading(system);
     sheet.catalogueAnswered = report.catalogue().has_value();

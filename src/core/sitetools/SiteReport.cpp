@@ -78,7 +78,7 @@ QString causeInLine(const DbError &error, const QString &server, const QString &
 
 } // namespace
 
-SiteReport SiteReport::check(Session &session, const DriveRoot &root)
+SiteReport SiteReport::check(Session &session, const DriveRoot &root, Printers printers)
 {
     SiteReport report;
     Connection &system = *session.main;
@@ -114,7 +114,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     }
     if (!con.atEnd())
         report.checkValues(con, QStringLiteral("con"), {});
-    report.checkPrinters(system);
+    report.checkPrinters(system, printers);
     report.checkTerminals(session, root);
     report.checkScales(system);
     report.checkProximity(system);
@@ -213,15 +213,19 @@ void SiteReport::checkValues(const QStringList &columns,
     }
 }
 
-void SiteReport::checkPrinters(Connection &system)
+void SiteReport::checkPrinters(Connection &system, Printers which)
 {
     const QString table = QStringLiteral("printer");
     // The longest table by far: read straight from the engine, and only the
-    // first row of each code made into values.
+    // first row of each code made into values. The terminals' printers are
+    // picked by the engine, compared as checkTerminals() compares them.
     const QStringList columns = system.columns(table);
     const qsizetype codeAt = columnAt(columns, QStringLiteral("prnCod"));
-    PreparedStatement rows =
-        system.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    PreparedStatement rows = system.prepare(
+        QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid")
+            .arg(table, which == Printers::All
+                            ? QString()
+                            : QStringLiteral("WHERE prnCod IN (SELECT +pconfCod FROM pconfig)")));
     Duplicates codes;
     while (rows.fetch()) {
         if (codeAt < 0)

@@ -30,10 +30,15 @@ public:
         QString text;
     };
 
+    // Which printers are checked: every one, or those the terminals use (a
+    // table of hundreds of thousands of rows is read whole only for All).
+    enum class Printers { All, InUse };
+
     // Reads the system database through session.main and the catalogue named
     // in con; when the catalogue cannot be reached the checks that need it
     // are said to be skipped. Throws DbError when the site cannot be read.
-    static SiteReport check(Session &session, const DriveRoot &root);
+    static SiteReport check(Session &session, const DriveRoot &root,
+                            Printers printers = Printers::All);
 
     const QList<Finding> &findings() const { return m_findings; }
     bool hasErrors() const;
@@ -53,7 +58,7 @@ private:
     void checkValues(const Recordset &row, const QString &table, const QString &name);
     void checkValues(const QStringList &columns, const std::function<QVariant(qsizetype)> &valueAt,
                      const QString &table, const QString &name);
-    void checkPrinters(Connection &system);
+    void checkPrinters(Connection &system, Printers which);
     void checkTerminals(Session &session, const DriveRoot &root);
     void checkScales(Connection &system);
     void checkProximity(Connection &system);

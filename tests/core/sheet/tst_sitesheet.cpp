@@ -149,12 +149,12 @@ void TestSiteSheet::listsOnlyThePrintersInUse()
     db.execute("WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                "INSERT INTO printer SELECT i, 'Compatible ' || i, '1' FROM n",
                {1000 + 409000 - before - 1});
-    const int others = db.query("SELECT count(DISTINCT prnCod) AS n FROM printer").value("n").toInt() - 2;
+    const int others = db.query("SELECT count(*) AS n FROM printer").value("n").toInt() - 2;
     const Sheet sheet = sheetOf(*made);
     QVERIFY(sheet.text.contains("Epson TM-T20"));
     QVERIFY(sheet.text.contains("Star TSP143"));
     QVERIFY(!sheet.text.contains("Compatible "));
-    QVERIFY(others > 408000);
+    QCOMPARE(others + 2, 409000);
     QVERIFY(sheet.text.contains(QStringLiteral("Hay %1 impresoras más en la tabla de impresoras")
                                     .arg(QLocale(QLocale::Spanish).toString(others))));
     QVERIFY2(sheet.pages <= 5, qPrintable(QString::number(sheet.pages)));
