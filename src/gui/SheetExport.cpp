@@ -28,8 +28,10 @@ SheetExport::SheetExport(PlatformOptions options, MessagePath &messages,
 SheetExport::~SheetExport()
 {
     // The reads keep to the catalogue link's time limits: a bounded wait.
-    if (m_worker)
+    if (m_worker) {
         m_worker->wait();
+        delete m_worker;
+    }
 }
 
 QString SheetExport::defaultPath()
