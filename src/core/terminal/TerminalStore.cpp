@@ -78,6 +78,11 @@ TerminalRecord recordOf(const Recordset &row)
 
 TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
 
+const QStringList &TerminalStore::columns()
+{
+    return kColumns;
+}
+
 std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
 {
     const Recordset row =

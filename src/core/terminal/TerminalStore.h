@@ -16,6 +16,9 @@ class TerminalStore
 public:
     explicit TerminalStore(Connection &main);
 
+    // Every column of the record, as find() reads them into stored.
+    static const QStringList &columns();
+
     std::optional<TerminalRecord> find(const QString &terminal);
     // The row of every terminal (its first), in the order they were added.
     QList<TerminalRecord> firstRows();
