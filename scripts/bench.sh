@@ -34,6 +34,8 @@ for printers in 100000 409000; do
     "$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
     echo
 done
+"$top/bench/core/sheet/bench_sheet.sh" "$build/src/tpvconfig" "${1:-5}" 409000
+echo
 "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"

@@ -1,8 +1,10 @@
 #include "catalogue/CatalogueLink.h"
 #include "gui/MainWindow.h"
+#include "gui/Twips.h"
 #include "history/HistoryCommands.h"
 #include "messages/StreamMessagePath.h"
 #include "serial/LineCommands.h"
+#include "sheet/SheetFile.h"
 #include "settings/Session.h"
 #include "sitetools/SiteCommands.h"
 #include "startup/CommandLine.h"
@@ -10,6 +12,7 @@
 #include "ticketprinter/PrinterCommands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -101,6 +104,16 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Check: {
         QCoreApplication app(argc, argv);
         return leave(checkStartup(commandLine.options));
+    }
+    case CommandLine::Mode::Sheet: {
+        // Its fonts need a GUI application but no display: a till reached by
+        // SSH has none, and nothing is shown.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return leave(SheetFile::command(commandLine.options, commandLine.siteFile,
+                                        Twips::layoutFont(), out, err));
     }
     case CommandLine::Mode::Report:
     case CommandLine::Mode::Export:

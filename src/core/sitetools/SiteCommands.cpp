@@ -208,19 +208,32 @@ QString countsOf(const SiteDiff &diff)
 
 namespace SiteCommands {
 
+std::unique_ptr<Session> openSite(const PlatformOptions &options, QTextStream &err)
+{
+    auto session = std::make_unique<Session>(options);
+    session->main = openSystem(options, err);
+    if (!session->main || !tablesMade(*session->main, options, err))
+        return nullptr;
+    return session;
+}
+
+int siteUnreadable(QTextStream &err, const DbError &error)
+{
+    return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
+}
+
 int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 {
-    Session session(options);
-    session.main = openSystem(options, err);
-    if (!session.main || !tablesMade(*session.main, options, err))
+    const std::unique_ptr<Session> session = openSite(options, err);
+    if (!session)
         return kSiteError;
     try {
-        const SiteReport found = SiteReport::check(session, DriveRoot(options.driveRoot));
+        const SiteReport found = SiteReport::check(*session, DriveRoot(options.driveRoot));
         for (const QString &line : found.lines())
             say(out, line);
         return found.hasErrors() ? kRefused : kDone;
     } catch (const DbError &error) {
-        return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
+        return siteUnreadable(err, error);
     }
 }
 

@@ -4,7 +4,11 @@
 
 #include <QString>
 
+#include <memory>
+
+class DbError;
 class QTextStream;
+class Session;
 struct PlatformOptions;
 
 // The command-line modes that work on a site's settings without a window.
@@ -15,6 +19,12 @@ namespace SiteCommands {
 
 // A site file is a few KB; anything near this is no site file.
 constexpr qint64 kMaxSiteFileBytes = 64 * 1024 * 1024;
+
+// The site's session with its system database open and its settings tables
+// made; nothing, said on err, when that cannot be done.
+std::unique_ptr<Session> openSite(const PlatformOptions &options, QTextStream &err);
+// Says on err that the site's settings could not be read; returns 2.
+int siteUnreadable(QTextStream &err, const DbError &error);
 
 // --report: 0 without errors, 1 with errors, 2 when the site cannot be read.
 int report(const PlatformOptions &options, QTextStream &out, QTextStream &err);

@@ -76,7 +76,7 @@ QString causeInLine(const DbError &error, const QString &server, const QString &
 
 } // namespace
 
-SiteReport SiteReport::check(Session &session, const DriveRoot &root)
+SiteReport SiteReport::check(Session &session, const DriveRoot &root, Printers printers)
 {
     SiteReport report;
     Connection &system = *session.main;
@@ -104,7 +104,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     }
     if (!con.atEnd())
         report.checkValues(con, QStringLiteral("con"), {});
-    report.checkPrinters(system);
+    report.checkPrinters(system, printers);
     report.checkTerminals(session, root);
     report.checkScales(system);
     report.checkProximity(system);
@@ -167,6 +167,14 @@ QStringList SiteReport::lines() const
     return lines;
 }
 
+QStringList SiteReport::skippedBecause() const
+{
+    QStringList why;
+    for (const Skipped &skipped : m_skipped)
+        why << skipped.why;
+    return why;
+}
+
 void SiteReport::checkValues(const Recordset &row, const QString &table, const QString &name)
 {
     const QStringList columns = row.columns();
@@ -195,15 +203,19 @@ void SiteReport::checkValues(const QStringList &columns,
     }
 }
 
-void SiteReport::checkPrinters(Connection &system)
+void SiteReport::checkPrinters(Connection &system, Printers which)
 {
     const QString table = QStringLiteral("printer");
     // The longest table by far: read straight from the engine, and only the
-    // first row of each code made into values.
+    // first row of each code made into values. The terminals' printers are
+    // picked by the engine, compared as checkTerminals() compares them.
     const QStringList columns = system.columns(table);
     const qsizetype codeAt = columnAt(columns, QStringLiteral("prnCod"));
-    PreparedStatement rows =
-        system.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    PreparedStatement rows = system.prepare(
+        QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid")
+            .arg(table, which == Printers::All
+                            ? QString()
+                            : QStringLiteral("WHERE prnCod IN (SELECT +pconfCod FROM pconfig)")));
     Duplicates codes;
     while (rows.fetch()) {
         if (codeAt < 0)
@@ -239,6 +251,7 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
             for (const SendingProfile &profile : read.profiles)
                 profiles.insert(profile.number);
             registered = QSet<QString>(read.registered.keyBegin(), read.registered.keyEnd());
+            m_catalogue = read;
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }

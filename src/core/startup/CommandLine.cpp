@@ -22,6 +22,7 @@ enum class Option {
     Check,
     Report,
     Export,
+    Sheet,
     Import,
     DryRun,
     Backups,
@@ -94,6 +95,11 @@ QList<OptionDefinition> optionDefinitions()
          QStringLiteral("FICHERO"),
          QStringLiteral("Guarda los ajustes del sitio (con, impresoras, terminales, báscula, "
                         "proximidad y Cash) en un fichero JSON.")},
+        {Option::Sheet,
+         {QStringLiteral("--sheet")},
+         QStringLiteral("FICHERO.pdf"),
+         QStringLiteral("Escribe la hoja de la instalación en PDF: el dibujo de qué terminal "
+                        "imprime dónde, y las tablas de ajustes y últimos cambios.")},
         {Option::Import,
          {QStringLiteral("--import")},
          QStringLiteral("FICHERO"),
@@ -354,6 +360,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::Check:
         case Option::Report:
         case Option::Export:
+        case Option::Sheet:
         case Option::Import:
         case Option::Backups:
         case Option::Restore:
@@ -369,6 +376,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 {Option::Check, Mode::Check},
                 {Option::Report, Mode::Report},
                 {Option::Export, Mode::Export},
+                {Option::Sheet, Mode::Sheet},
                 {Option::Import, Mode::Import},
                 {Option::Backups, Mode::Backups},
                 {Option::Restore, Mode::Restore},

@@ -16,6 +16,7 @@ struct CommandLine
         Check,
         Report,
         Export,
+        Sheet,
         Import,
         Backups,
         Restore,
@@ -31,9 +32,9 @@ struct CommandLine
 
     PlatformOptions options;
     Mode mode = Mode::Window;
-    // The settings file of --export and --import, the copy of --restore, the
-    // scale code of --probe-scale, the terminal of --print-test and
-    // --open-drawer.
+    // The settings file of --export and --import, the PDF of --sheet, the
+    // copy of --restore, the scale code of --probe-scale, the terminal of
+    // --print-test and --open-drawer.
     QString siteFile;
     // --import only says what it would change.
     bool dryRun = false;

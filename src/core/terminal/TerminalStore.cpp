@@ -5,6 +5,8 @@
 #include "history/RecordedWrite.h"
 #include "terminal/CodedList.h"
 
+#include <QSet>
+
 namespace {
 
 // Yes/no columns hold true as -1, as Jet stores them.
@@ -42,21 +44,8 @@ const QString kTerminal = QStringLiteral("pconfTpv");
 const QString kFirstRow =
     QStringLiteral("rowid = (SELECT min(rowid) FROM pconfig WHERE pconfTpv = ?)");
 
-} // namespace
-
-TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
-
-const QStringList &TerminalStore::columns()
+TerminalRecord recordOf(const Recordset &row)
 {
-    return kColumns;
-}
-
-std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
-{
-    const Recordset row =
-        m_main.query(QStringLiteral("SELECT * FROM pconfig WHERE ") + kFirstRow, {terminal});
-    if (row.atEnd())
-        return std::nullopt;
     TerminalRecord record;
     record.stored = StoredRow::read(row, kColumns);
     const auto value = [&record](const char *column) {
@@ -83,6 +72,38 @@ std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
     record.cashLink = yesNo(value("Cashconnect"));
     record.cashPath = value("Cashruta").toString();
     return record;
+}
+
+} // namespace
+
+TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
+
+const QStringList &TerminalStore::columns()
+{
+    return kColumns;
+}
+
+std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
+{
+    const Recordset row =
+        m_main.query(QStringLiteral("SELECT * FROM pconfig WHERE ") + kFirstRow, {terminal});
+    if (row.atEnd())
+        return std::nullopt;
+    return recordOf(row);
+}
+
+QList<TerminalRecord> TerminalStore::firstRows()
+{
+    QList<TerminalRecord> records;
+    QSet<QString> seen;
+    for (Recordset row = FirstRow::inStoredOrder(m_main, kTable); !row.atEnd(); row.next()) {
+        const QString terminal = row.value(kTerminal).toString();
+        if (seen.contains(terminal))
+            continue;
+        seen.insert(terminal);
+        records.append(recordOf(row));
+    }
+    return records;
 }
 
 bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRecord> &seen)
