@@ -487,14 +487,16 @@ void TestSiteCommands::dryRunSaysWhatTheImportRecords_data()
            "('3', 'A')"
         << nothing << moved;
     QTest::newRow("printers in another order")
-        << "DELETE FROM printer; INSERT INTO printer VALUES (12, 'Epson', '0'), (3, 'Star', '1')"
+        << "DELETE FROM printer WHERE prnCod IN (3, 12); INSERT INTO printer VALUES (12, "
+           "'Epson', '0'), (3, 'Star', '1')"
         << nothing << moved;
     // As an older version of the suite spelled it.
     QTest::newRow("a column with other capitals")
         << "ALTER TABLE pconfig RENAME COLUMN pconfPuerto TO PCONFPUERTO" << nothing
         << "no cambia nada en el sitio";
     QTest::newRow("one row changed, the others moved")
-        << "DELETE FROM printer; INSERT INTO printer VALUES (12, 'Epson', '0'), (3, 'Otra', '1')"
+        << "DELETE FROM printer WHERE prnCod IN (3, 12); INSERT INTO printer VALUES (12, "
+           "'Epson', '0'), (3, 'Otra', '1')"
         << "printer: se cambia prnCod=3 (prnCod=3, prnDes=Star, prnTipo=1)\nSe importarían 0 "
            "filas añadidas, 1 cambiada y 0 quitadas."
         << "0 filas añadidas, 1 cambiada y 0 quitadas";
