@@ -84,8 +84,8 @@ void WorkPanel::carryEarlyEdits(const EarlyEdits &early, const QString &stored)
     if (changes.isEmpty())
         return;
     const QString record = stored.left(1).toUpper() + stored.mid(1);
-    if (askYesNo(QStringLiteral("%1 ya existe. ¿Aplicar lo escrito?\n%2")
-                     .arg(record, changes.join(u'\n')))) {
+    if (askYesNo(QStringLiteral("%1 ya existe. ¿Aplicar lo escrito?").arg(record),
+                 changes.join(u'\n'))) {
         early.edited.restoreEditsSince(early.before);
         return;
     }

@@ -506,8 +506,9 @@ void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked()
         QVERIFY(waitForCatalogue(window->session()));
     }
     QCOMPARE(messages->asked.size(), question.isEmpty() ? 0 : 1);
+    // The fields it would change are listed under the question.
     if (!question.isEmpty())
-        QCOMPARE(messages->asked[0].text, question);
+        QCOMPARE(messages->asked[0].text + u'\n' + messages->asked[0].details, question);
     QCOMPARE(messages->texts(), told);
     QCOMPARE(showsEditsBeforeCode(panel), kept);
     if (stored.isEmpty())
