@@ -64,20 +64,20 @@ void TerminalPanel::buildFields()
 {
     using namespace TerminalLayout;
     // Created in the order Tab follows among the fields outside the Enter chain.
-    addLabel(this, QStringLiteral("Codigo TPV"), 150, 315, 1095);
     m_txtCodTPV = textField(this, "txtCodTPV", kCodeLength, 1680, 270, 405);
+    addLabel(this, QStringLiteral("Codigo TPV"), 150, 315, 1095, m_txtCodTPV);
     m_lbNomTPV = placed(new QLabel(this), "lbNomTPV", 2175, 300, 3330, kInfoHeight);
 
     m_printer = new PrinterCodeField(m_session, messages(), this);
     m_port = new PortDrawerFields(messages(), this);
     m_options = new TicketOptions(this);
 
-    addLabel(this, QStringLiteral("Idioma Ticket"), 180, 2925, 1500);
     m_cmbIdioma = placed(new QComboBox(this), "cmbIdioma", 1695, 2865, 2715, kFieldHeight);
+    addLabel(this, QStringLiteral("Idioma Ticket"), 180, 2925, 1500, m_cmbIdioma);
     addLabel(this, QStringLiteral("Solo Imp. Tickets"), 4560, 2940, 1500);
 
-    addLabel(this, QStringLiteral("Perfil de envio"), 150, 3300, 1380);
     m_comboPerfil = placed(new ProfileList(this), "ComboPerfil", 1695, 3240, 2715, kFieldHeight);
+    addLabel(this, QStringLiteral("Perfil de envio"), 150, 3300, 1380, m_comboPerfil);
     m_option1 = placed(new ShownOption(QStringLiteral("Telecomanda"), this), "Option1", 4530, 3285,
                        1275, kOptionHeight);
 
@@ -96,7 +96,6 @@ void TerminalPanel::connectFields()
 {
     KeyboardPolicy::onEnterOrTab(m_txtCodTPV, [this] { lookUp(); });
     KeyboardPolicy::closeWindowOnEscape(m_txtCodTPV);
-    m_txtCodTPV->installEventFilter(this);
 
     m_printer->field()->installEventFilter(this);
     connect(m_printer, &PrinterCodeField::confirmed, this,
@@ -139,12 +138,7 @@ QWidget *TerminalPanel::fieldAfterKey() const
 
 bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == m_txtCodTPV) {
-        // A new code starts from an empty panel, once the edits are settled.
-        if (!settleEdits())
-            return true;
-        clearFields();
-    } else if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn) {
         // Fields reached out of order send the focus back to the one missing.
         if (watched == m_printer->field() && m_txtCodTPV->text().isEmpty())
             m_txtCodTPV->setFocus();
@@ -283,7 +277,7 @@ void TerminalPanel::showTerminal(const QString &code)
     if (record || !printerCode.isEmpty())
         removeButton()->setEnabled(true);
     m_loaded = record;
-    markLoaded(code);
+    markLoaded(code, record ? QStringLiteral("la configuración del TPV %1").arg(code) : QString());
     // A profile chosen before the code is the terminal's, as a stored one is.
     if (m_comboPerfil->chosen() != 0)
         m_comboPerfil->setEnabled(true);

@@ -49,6 +49,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A click in the terminal code.
+    void startNewCode() override { clearFields(); }
     QWidget *fieldAfterKey() const override;
     QString historyTable() const override { return QStringLiteral("pconfig"); }
     // Enter or Tab in the terminal code.

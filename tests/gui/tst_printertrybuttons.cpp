@@ -41,6 +41,8 @@ private Q_SLOTS:
     void stalledPrinterEndsAtItsLimitWithTheWindowLive();
     void deviceAlwaysWithDataEndsWithTheWindowLive();
     void escapeGivesUp();
+    void emptiedPanelOffersNoTry_data();
+    void emptiedPanelOffersNoTry();
 
 private:
     QWidget *keyedWindow() const override { return window.get(); }
@@ -250,6 +252,47 @@ void TestPrinterTryButtons::escapeGivesUp()
     QVERIFY(messages->shown.isEmpty());
     QCOMPARE(child<QLineEdit>("txtNomPuerto")->text(), "LPT1");
     QCOMPARE(focused(), child("cmdAbrirCajon"));
+}
+
+void TestPrinterTryButtons::emptiedPanelOffersNoTry_data()
+{
+    QTest::addColumn<bool>("serial");
+    // Emptied by the save by Enter in the drawer's port, else by a click in
+    // the terminal code once the saved terminal is loaded again.
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("serial drawer, saved by Enter in its port") << true << true;
+    QTest::newRow("serial drawer, click in the terminal code") << true << false;
+    QTest::newRow("drawer on the printer, click in the terminal code") << false << false;
+}
+
+void TestPrinterTryButtons::emptiedPanelOffersNoTry()
+{
+    REQUIRE_STAND_IN();
+    QFETCH(bool, serial);
+    QFETCH(bool, byEnter);
+    fillTerminal("6", "LPT1");
+    QVERIFY(pick(child<QComboBox>("cmbIdioma"), "0 - Castellano"));
+    if (serial) {
+        QVERIFY(pick(child<QComboBox>("cmbCajon"), "2 - Conectado puerto serie"));
+        QVERIFY(pick(child<QComboBox>("cmbCajPuerto"), "com3"));
+    }
+    QVERIFY(child("cmdAbrirCajon")->isEnabled());
+    if (byEnter) {
+        type(Qt::Key_Return);
+    } else {
+        child<QPushButton>("cmdGuardar")->click();
+        child("txtCodTPV")->setFocus();
+        typeAndEnter("3");
+        QVERIFY(child("cmdAbrirCajon")->isEnabled());
+        QTest::mouseClick(child("txtCodTPV"), Qt::LeftButton);
+    }
+    QCOMPARE(rowsOf(*window->session().main, "pconfig", {"pconfTpv"}), QStringList{"'3'"});
+    QCOMPARE(child<QComboBox>("cmbCajon")->currentText(), "0 - No hay");
+    QVERIFY(!child("cmdProbarImp")->isEnabled());
+    QVERIFY(!child("cmdAbrirCajon")->isEnabled());
+    messages->shown.clear();
+    type(Qt::Key_A, Qt::AltModifier);
+    QVERIFY(messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestPrinterTryButtons)

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 // Our own parser rather than QCommandLineParser: its help and error lines are
@@ -299,6 +301,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     bool version = false;
     bool discoverGiven = false;
     QString modeOption;
+    // Given twice, one of them would be dropped unseen: --undo 3 --undo 2.
+    QSet<Option> given;
+    QSet<QString> portsGiven;
     // Only one thing is run at a time.
     const auto chooseMode = [&](Mode mode, const QString &name) {
         if (!modeOption.isEmpty() && modeOption != name)
@@ -322,6 +327,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                          [&name](const OptionDefinition &s) { return s.names.contains(name); });
         if (definition == definitions.cend())
             return failure(QStringLiteral("opción desconocida: %1").arg(name));
+
+        const bool repeatable = definition->option == Option::Discover ||
+                                definition->option == Option::Com ||
+                                definition->option == Option::Lpt;
+        if (!repeatable && given.contains(definition->option))
+            return failure(QStringLiteral("la opción %1 se ha dado más de una vez")
+                               .arg(definition->names.constLast()));
+        given.insert(definition->option);
 
         QString value;
         if (definition->valueName.isEmpty()) {
@@ -405,8 +418,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             break;
         }
         case Option::Since: {
+            // Four digits for the year: the date parser takes a sign too.
+            static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
             const QDate day = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-            if (!day.isValid())
+            if (!shape.match(value).hasMatch() || !day.isValid())
                 return failure(
                     QStringLiteral("--since espera una fecha AAAA-MM-DD, no «%1»").arg(value));
             result.history.since = day.startOfDay();
@@ -433,6 +448,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (!numeric || port < 1 || port > 9 || device.isEmpty())
                 return failure(
                     QStringLiteral("%1 espera N=RUTA con N de 1 a 9, no «%2»").arg(name, value));
+            const QString portGiven = definition->names.constLast() + QString::number(port);
+            if (portsGiven.contains(portGiven))
+                return failure(QStringLiteral("%1 %2 se ha dado más de una vez").arg(name).arg(port));
+            portsGiven.insert(portGiven);
             (definition->option == Option::Com ? result.options.comDevices
                                                : result.options.lptDevices)
                 .insert(port, device);

@@ -225,8 +225,6 @@ void TestCommandLine::options_data()
                           << false;
     QTest::newRow("root=") << QStringList{"--root=/srv/c d"} << "/srv/c d" << QString() << local
                            << false;
-    QTest::newRow("last root wins")
-        << QStringList{"--root", "/a", "--root", "/b"} << "/b" << QString() << local << false;
     QTest::newRow("driver") << QStringList{"--odbc-driver", "FreeTDS"} << home << "FreeTDS" << local
                             << false;
     QTest::newRow("discover repeated")
@@ -270,8 +268,6 @@ void TestCommandLine::modes_data()
                             << false;
     QTest::newRow("dry run first")
         << QStringList{"--dry-run", "--import", "x.json"} << Mode::Import << "x.json" << true;
-    QTest::newRow("mode repeated")
-        << QStringList{"--check", "--check"} << Mode::Check << QString() << false;
     QTest::newRow("print test") << QStringList{"--print-test", "3"} << Mode::PrintTest << "3"
                                 << false;
     QTest::newRow("open drawer") << QStringList{"--open-drawer=3"} << Mode::OpenDrawer << "3"
@@ -366,6 +362,26 @@ void TestCommandLine::errors_data()
         << "las opciones --since y --record solo van con --history";
     QTest::newRow("a day that is none") << QStringList{"--history", "--since", "2026-02-30"}
                                         << "--since espera una fecha AAAA-MM-DD, no «2026-02-30»";
+    QTest::newRow("a year with a sign") << QStringList{"--history", "--since", "-2026-01-01"}
+                                        << "--since espera una fecha AAAA-MM-DD, no «-2026-01-01»";
+    QTest::newRow("a year of five digits")
+        << QStringList{"--history", "--since=12026-01-01"}
+        << "--since espera una fecha AAAA-MM-DD, no «12026-01-01»";
+    // Given twice, one of the two would be dropped unseen.
+    QTest::newRow("undo twice") << QStringList{"--undo", "3", "--undo", "2"}
+                                << "la opción --undo se ha dado más de una vez";
+    QTest::newRow("a mode twice")
+        << QStringList{"--check", "--check"} << "la opción --check se ha dado más de una vez";
+    QTest::newRow("root twice") << QStringList{"--root=/a", "--root", "/b"}
+                                << "la opción --root se ha dado más de una vez";
+    QTest::newRow("since twice")
+        << QStringList{"--history", "--since", "2026-01-01", "--since=2026-02-01"}
+        << "la opción --since se ha dado más de una vez";
+    QTest::newRow("help by two names")
+        << QStringList{"-h", "--help"} << "la opción --help se ha dado más de una vez";
+    QTest::newRow("one serial port twice")
+        << QStringList{"--com", "3=/dev/ttyUSB0", "--com=3=/dev/ttyUSB1"}
+        << "--com 3 se ha dado más de una vez";
     QTest::newRow("a table that is none")
         << QStringList{"--history", "--record", "impresoras:3"}
         << "--record espera TABLA:CLAVE con una de las tablas con, printer, pconfig, bascula, "
