@@ -12,7 +12,8 @@ build="$top/build-release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTPV_BENCH_SWITCHES=ON
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
-    bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel
+    bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel \
+    bench_history_filter
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -38,6 +39,8 @@ echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"
 echo
 "$build/bench/core/history/bench_history_save" "$@"
+echo
+"$build/bench/core/history/bench_history_filter" "$@"
 echo
 "$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo

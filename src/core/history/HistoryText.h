@@ -21,8 +21,10 @@ namespace HistoryText {
 // number, 9600 and '9600' must not look alike.
 QString value(const std::optional<QVariant> &stored, bool showKind = false);
 // A field's value before and after, each showing its kind when the two
-// are of different kinds.
-std::pair<QString, QString> values(const FieldChange &field);
+// are of different kinds, and each in its panel's words where the panel
+// shows it otherwise: "n (Ninguno)", "1 (COM 1)", "Sí". A table the
+// catalogue does not know has its values shown as stored.
+std::pair<QString, QString> values(const FieldChange &field, const QString &table = QString());
 // The time in local time.
 QString when(const QDateTime &utc);
 // "usuario@equipo"; "(desconocido)" for a change made by another program.

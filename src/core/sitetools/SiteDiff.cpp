@@ -1,18 +1,10 @@
 #include "sitetools/SiteDiff.h"
 
+#include "tables/TableCatalogue.h"
+
 #include <QHash>
-#include <QMap>
 
 namespace {
-
-QString keyColumnOf(const QString &table)
-{
-    static const QMap<QString, QString> keys{
-        {QStringLiteral("printer"), QStringLiteral("prnCod")},
-        {QStringLiteral("pconfig"), QStringLiteral("pconfTpv")},
-        {QStringLiteral("bascula"), QStringLiteral("BasCod")}};
-    return keys.value(table);
-}
 
 QString describe(const SiteSnapshot::Table &table, const QVariantList &row)
 {
@@ -38,7 +30,7 @@ bool sameValues(const QVariantList &a, const QVariantList &b)
 
 qsizetype keyIndexOf(const SiteSnapshot::Table &table)
 {
-    const QString key = keyColumnOf(table.name);
+    const QString key = TableCatalogue::keyColumn(table.name);
     for (qsizetype i = 0; !key.isEmpty() && i < table.columns.size(); ++i) {
         if (table.columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
             return i;

@@ -88,8 +88,9 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     QCOMPARE(plan.changeLines(),
              (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
                           "Impresora 12: Código: — → 12", "Impresora 12: Descripción: — → Star",
-                          "Impresora 12: Tipo: — → 2", "Impresora 7: Código: 7 → —",
-                          "Impresora 7: Descripción: Nueva → —", "Impresora 7: Tipo: 0 → —"}));
+                          "Impresora 12: Tipo: — → 2 (2 - Ethernet)", "Impresora 7: Código: 7 → —",
+                          "Impresora 7: Descripción: Nueva → —",
+                          "Impresora 7: Tipo: 0 (0 - Paralelo) → —"}));
     const auto undone = undo.run(plan);
     QVERIFY(std::holds_alternative<qint64>(undone));
     const qint64 id = std::get<qint64>(undone);

@@ -1,0 +1,102 @@
+#include "history/ShownText.h"
+
+#include "db/Connection.h"
+#include "db/DbError.h"
+#include "history/FieldCaptions.h"
+#include "history/HistoryText.h"
+#include "history/RecordChange.h"
+#include "history/RowJson.h"
+
+#include <sqlite3.h>
+
+namespace ShownText {
+
+namespace {
+
+QString textOf(sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                             sqlite3_value_bytes(value));
+}
+
+std::optional<StoredRow> rowOf(sqlite3_value *value)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return std::nullopt;
+    return RowJson::parse(textOf(value));
+}
+
+void result(sqlite3_context *context, const QString &text)
+{
+    const QByteArray bytes = folded(text).toUtf8();
+    sqlite3_result_text(context, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    result(context, textOf(arguments[0]));
+}
+
+// A damaged entry shows its record's name alone.
+void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    RecordChange change{{textOf(arguments[0]), textOf(arguments[1])},
+                        rowOf(arguments[2]),
+                        rowOf(arguments[3])};
+    QStringList lines{HistoryText::recordName(change)};
+    if ((change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
+        (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL)) {
+        for (const FieldChange &field : change.fields())
+            lines << HistoryText::field(change, field)
+                  << FieldCaptions::shortName(change.record.table, field.column);
+    }
+    result(context, lines.join(u'\n'));
+}
+
+void define(sqlite3 *handle, const char *name, int arguments,
+            void (*function)(sqlite3_context *, int, sqlite3_value **))
+{
+    if (sqlite3_create_function_v2(handle, name, arguments,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                   function, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+} // namespace
+
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_D);
+    QString kept;
+    kept.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing)
+            kept += c;
+    }
+    return kept.toCaseFolded();
+}
+
+void install(Connection &connection)
+{
+    sqlite3 *handle = connection.sqliteHandle();
+    if (!handle)
+        return;
+    // Once per connection: SQLite refuses to replace a function while a
+    // statement of the connection is still being read.
+    sqlite3_stmt *probe = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT tpvconfig_plegado('')", -1, &probe, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_finalize(probe);
+        return;
+    }
+    define(handle, "tpvconfig_plegado", 1, foldText);
+    define(handle, "tpvconfig_texto", 4, recordText);
+}
+
+} // namespace ShownText
