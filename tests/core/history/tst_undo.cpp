@@ -138,7 +138,7 @@ void TestUndo::aRecordChangedSinceIsSkippedOrNothingGoes()
                           "Epson TM",
                           "Impresora 12 se ha vuelto a grabar después del cambio: Código es 12, "
                           "se esperaba —; Descripción es Star otra vez, se esperaba —; Tipo es "
-                          "2, se esperaba —"}));
+                          "2 (2 - Ethernet), se esperaba —"}));
     QCOMPARE(plan.writable(), 1);
 
     // Cancelled: the plan is let go, nothing was written.
