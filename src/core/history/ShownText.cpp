@@ -7,6 +7,7 @@
 #include "history/RecordChange.h"
 #include "history/RowJson.h"
 
+#include <QHash>
 #include <sqlite3.h>
 
 namespace ShownText {
@@ -68,18 +69,38 @@ void define(sqlite3 *handle, const char *name, int arguments,
         throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
+// One character folded; a filter reads thousands of entries, and the
+// same few characters come back in all of them.
+const QString &foldedChar(QChar c)
+{
+    thread_local QHash<char16_t, QString> known;
+    const auto found = known.constFind(c.unicode());
+    if (found != known.cend())
+        return *found;
+    QString kept;
+    for (const QChar part : QString(c).normalized(QString::NormalizationForm_D)) {
+        if (part.category() != QChar::Mark_NonSpacing)
+            kept += part;
+    }
+    return *known.insert(c.unicode(), kept.toCaseFolded());
+}
+
 } // namespace
 
 QString folded(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString kept;
-    kept.reserve(decomposed.size());
-    for (const QChar c : decomposed) {
-        if (c.category() != QChar::Mark_NonSpacing)
-            kept += c;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.unicode() < 0x80)
+            result += c.toLower();
+        else if (c.isSurrogate())
+            result += c; // beyond every caption and list entry
+        else
+            result += foldedChar(c);
     }
-    return kept.toCaseFolded();
+    return result;
 }
 
 void install(Connection &connection)
