@@ -6,11 +6,10 @@
 // measured in the same run; the goal is the panel's answer within a second.
 
 #include "../printers/Median.h"
+#include "HistoryAtBound.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "db/Transaction.h"
-#include "history/ChangeSet.h"
-#include "history/HistoryBound.h"
 #include "history/HistoryReader.h"
 
 #include <QCoreApplication>
@@ -52,15 +51,7 @@ void create(const QString &path)
 void fill(Connection &db)
 {
     Transaction transaction(db, Transaction::Mode::Write);
-    ChangeSet changes(db, {QStringLiteral("panel"), QStringLiteral("Terminal: Guardar")});
-    changes.watchTable(QStringLiteral("pconfig"));
-    changes.record();
-    db.execute(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
-            "SELECT '2026-01-01T00:00:00.000Z', 'u', 'e', 'panel', 'Terminal: Guardar' FROM n")
-            .arg(HistoryBound::keptChangeSets));
+    fillHistory(db, QStringLiteral("pconfig"), QStringLiteral("Terminal: Guardar"));
     const QString before = QString::fromUtf8(kTerminal);
     QString after = before;
     after.replace(QStringLiteral("LPT1"), QStringLiteral("LPT2"));
