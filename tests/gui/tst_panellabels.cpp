@@ -33,8 +33,8 @@ QString labelOf(const QWidget *field)
     const QRect box = field->geometry();
     const QLabel *left = nullptr;
     const QLabel *above = nullptr;
-    for (const QLabel *label : field->parentWidget()->findChildren<QLabel *>(
-             Qt::FindDirectChildrenOnly)) {
+    for (const QLabel *label :
+         field->parentWidget()->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         if (label->buddy() == field)
             return label->text();
         const QRect at = label->geometry();

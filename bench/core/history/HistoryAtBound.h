@@ -13,11 +13,10 @@ inline void fillHistory(Connection &db, const QString &table, const QString &ori
     ChangeSet changes(db, {QStringLiteral("panel"), origin});
     changes.watchTable(table);
     changes.record();
-    db.execute(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
-            "SELECT '2020-01-01T00:00:00.000Z', 'u', 'e', 'panel', ? FROM n")
-            .arg(HistoryBound::keptChangeSets),
-        {origin});
+    db.execute(QStringLiteral(
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                   "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
+                   "SELECT '2020-01-01T00:00:00.000Z', 'u', 'e', 'panel', ? FROM n")
+                   .arg(HistoryBound::keptChangeSets),
+               {origin});
 }

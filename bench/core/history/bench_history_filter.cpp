@@ -40,8 +40,8 @@ void create(const QString &path)
     sqlite3 *db = nullptr;
     const QByteArray file = QFile::encodeName(path);
     if (sqlite3_open(file.constData(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "CREATE TABLE pconfig (pconfTpv VARCHAR(1))", nullptr, nullptr,
-                     nullptr) != SQLITE_OK) {
+        sqlite3_exec(db, "CREATE TABLE pconfig (pconfTpv VARCHAR(1))", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
         std::fprintf(stderr, "bench_history_filter: %s\n", sqlite3_errmsg(db));
         std::exit(1);
     }

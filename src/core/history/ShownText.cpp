@@ -47,9 +47,8 @@ void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
 // A damaged entry shows its record's name alone.
 void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
 {
-    RecordChange change{{textOf(arguments[0]), textOf(arguments[1])},
-                        rowOf(arguments[2]),
-                        rowOf(arguments[3])};
+    RecordChange change{
+        {textOf(arguments[0]), textOf(arguments[1])}, rowOf(arguments[2]), rowOf(arguments[3])};
     QStringList lines{HistoryText::recordName(change)};
     if ((change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
         (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL)) {

@@ -24,8 +24,8 @@ std::vector<TableDefinition> made(bool devicesOnly)
 {
     std::vector<TableDefinition> tables;
     for (const TableSpec &table : TableCatalogue::tables()) {
-        const bool first = table.name == QLatin1String("printer") ||
-                           table.name == QLatin1String("pconfig");
+        const bool first =
+            table.name == QLatin1String("printer") || table.name == QLatin1String("pconfig");
         if (!table.create.isEmpty() && !(devicesOnly && first))
             tables.push_back(definition(table));
     }

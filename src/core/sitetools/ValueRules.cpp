@@ -14,13 +14,15 @@ ValueRules::Rule flagRule(const QString &column)
         const int flag = value.toString().toInt(&number);
         if (number && flag >= -1 && flag <= 1)
             return std::nullopt;
-        return QStringLiteral("%1 %2 no es sí (-1) ni no (0)").arg(column, ValueRules::shown(value));
+        return QStringLiteral("%1 %2 no es sí (-1) ni no (0)")
+            .arg(column, ValueRules::shown(value));
     };
 }
 
 ValueRules::Rule listRule(const TableSpec &table, const ColumnSpec &column)
 {
-    const ColumnSpec *condition = column.onlyWith.isEmpty() ? nullptr : table.column(column.onlyWith);
+    const ColumnSpec *condition =
+        column.onlyWith.isEmpty() ? nullptr : table.column(column.onlyWith);
     return [&column, condition](const QVariant &value,
                                 const ValueRules::RowValue &row) -> std::optional<QString> {
         if (condition &&
@@ -28,10 +30,9 @@ ValueRules::Rule listRule(const TableSpec &table, const ColumnSpec &column)
             return std::nullopt;
         if (column.values.positionOf(value))
             return std::nullopt;
-        const QString text =
-            QStringLiteral("%1 %2 fuera de la lista")
-                .arg(column.listWhat.isEmpty() ? column.name : column.listWhat,
-                     ValueRules::shown(value));
+        const QString text = QStringLiteral("%1 %2 fuera de la lista")
+                                 .arg(column.listWhat.isEmpty() ? column.name : column.listWhat,
+                                      ValueRules::shown(value));
         return column.listRange.isEmpty() ? text
                                           : text + QStringLiteral(" (%1)").arg(column.listRange);
     };

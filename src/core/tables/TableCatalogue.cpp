@@ -23,8 +23,7 @@ ColumnSpec column(const char *name, std::optional<Type> kind, const char *captio
 }
 
 // A column of the same list, with the words the report names it by.
-ColumnSpec listed(ColumnSpec spec, ValueList values, const char *what = "",
-                  const char *range = "")
+ColumnSpec listed(ColumnSpec spec, ValueList values, const char *what = "", const char *range = "")
 {
     spec.values = std::move(values);
     spec.listWhat = QString::fromUtf8(what);
@@ -80,18 +79,18 @@ ValueList parities(bool lower)
 // The five columns of a serial line, in the order the panels show them.
 std::vector<ColumnSpec> serialLine(const char *const (&names)[5], const char *prefix, bool lower)
 {
-    const auto field = [prefix](const char *name) {
-        return QByteArray(prefix).append(name);
-    };
+    const auto field = [prefix](const char *name) { return QByteArray(prefix).append(name); };
     return {
-        listed(column(names[0], Type::Integer, "Puerto", "puerto", field("COM").constData()), serialPorts()),
+        listed(column(names[0], Type::Integer, "Puerto", "puerto", field("COM").constData()),
+               serialPorts()),
         listed(column(names[1], Type::Integer, "Velocidad", "velocidad", field("Vel").constData()),
                plain({110, 300, 1200, 2400, 4800, 9600, 19200})),
         listed(column(names[2], Type::Integer, "N. Bits", "bits", field("NBits").constData()),
                plain({5, 6, 7, 8})),
         listed(column(names[3], Type::Text, "Paridad", "paridad", field("Paridad").constData()),
                parities(lower)),
-        listed(column(names[4], Type::Integer, "N. Bits parada", "bits de parada", field("BitsPar").constData()),
+        listed(column(names[4], Type::Integer, "N. Bits parada", "bits de parada",
+                      field("BitsPar").constData()),
                plain({1, 2})),
     };
 }
@@ -116,11 +115,12 @@ void madeBy(TableSpec &table, const char *probe, const char *create)
 
 TableSpec con()
 {
-    ColumnSpec type = listed(column("ConTipo", {}, "Tipo conexión", "tipo de conexión", "cmbConn"),
-                             ValueList(Match::Whole, {{QStringLiteral("0"), QStringLiteral("0 - Access")},
-                                                      {QStringLiteral("1"), QStringLiteral("1 - SQL 2000")},
-                                                      {QStringLiteral("2"), QStringLiteral("2 - SQL 2005")},
-                                                      {QStringLiteral("8"), QStringLiteral("8 - SQL 2008")}}));
+    ColumnSpec type =
+        listed(column("ConTipo", {}, "Tipo conexión", "tipo de conexión", "cmbConn"),
+               ValueList(Match::Whole, {{QStringLiteral("0"), QStringLiteral("0 - Access")},
+                                        {QStringLiteral("1"), QStringLiteral("1 - SQL 2000")},
+                                        {QStringLiteral("2"), QStringLiteral("2 - SQL 2005")},
+                                        {QStringLiteral("8"), QStringLiteral("8 - SQL 2008")}}));
     // The report checks the engine type by itself: the program cannot start without it.
     type.ruled = false;
     TableSpec table = named("con", "Conexión", "Conexión");
@@ -169,12 +169,12 @@ std::vector<ColumnSpec> terminalColumns()
         column("pconflogo", Type::Bit, "Imprimir Logo", "logo", "logo"),
         later(column("pconfsiempre", Type::Bit, "Imprimir Ticket siempre", "ticket siempre",
                      "siempre")),
-        later(listed(column("pconfidioma", Type::Text, "Idioma Ticket", "idioma", "cmbIdioma"),
-                     codes(Match::Whole,
-                           {"0 - Castellano", "1 - Català", "2 - Euskera", "3 - Galego"}, 0),
-                     "idioma del ticket", "0 a 3")),
-        later(column("Enviarsp", Type::Bit, "Enviar Comanda siempre", "comanda siempre",
-                     "siempre2")),
+        later(listed(
+            column("pconfidioma", Type::Text, "Idioma Ticket", "idioma", "cmbIdioma"),
+            codes(Match::Whole, {"0 - Castellano", "1 - Català", "2 - Euskera", "3 - Galego"}, 0),
+            "idioma del ticket", "0 a 3")),
+        later(
+            column("Enviarsp", Type::Bit, "Enviar Comanda siempre", "comanda siempre", "siempre2")),
         later(column("Suprcargos", Type::Bit, "Suprimir cargos cuando la mesa esta facturada.",
                      "suprimir cargos", "suprimir")),
         later(column("agruparcargos", Type::Bit, "Agrupar cargos", "agrupar cargos", "agrupar")),
@@ -183,8 +183,8 @@ std::vector<ColumnSpec> terminalColumns()
         later(column("idPerfil", Type::Integer, "Perfil de envio", "perfil", "ComboPerfil")),
         later(column("Proximidad", Type::Bit, "Gestión por Control de proximidad", "proximidad",
                      "CheckProxi")),
-        later(column("Cashconnect", Type::Bit, "Enlace con Caschconnect", "enlace Cash",
-                     "chk_cash")),
+        later(
+            column("Cashconnect", Type::Bit, "Enlace con Caschconnect", "enlace Cash", "chk_cash")),
         later(column("CashRuta", Type::Text, "Ruta del Fichero de enlace", "ruta de enlace",
                      "txt_cash")),
     };
@@ -276,8 +276,8 @@ TableSpec proximidad()
 TableSpec cashconnect()
 {
     TableSpec table = named("Cashconnect", "Cash", "Cash");
-    table.columns = {column("Rutafichero", Type::Text, "Ruta del Fichero de enlace", "ruta",
-                            "txt_cash1")};
+    table.columns = {
+        column("Rutafichero", Type::Text, "Ruta del Fichero de enlace", "ruta", "txt_cash1")};
     madeBy(table, "SELECT * FROM Cashconnect ",
            "CREATE TABLE Cashconnect (Rutafichero VARCHAR(100))");
     table.defaultRows = {QStringLiteral("INSERT INTO Cashconnect(Rutafichero)values('')")};
@@ -304,8 +304,8 @@ namespace TableCatalogue {
 
 const std::vector<TableSpec> &tables()
 {
-    static const std::vector<TableSpec> all{con(),        printer(),    pconfig(),
-                                            bascula(),    proximidad(), cashconnect()};
+    static const std::vector<TableSpec> all{con(),     printer(),    pconfig(),
+                                            bascula(), proximidad(), cashconnect()};
     return all;
 }
 

@@ -224,22 +224,27 @@ void TestHistoryReader::valuesInThePanelsWords_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("serial lists") << "bascula" << R"({"BasCom":1,"BasPar":"n","BasVel":9600})"
+    QTest::newRow("serial lists") << "bascula"
+                                  << R"({"BasCom":1,"BasPar":"n","BasVel":9600})"
                                   << R"({"BasCom":2,"BasPar":"p","BasVel":19200})"
                                   << QStringList{"Puerto: 1 (COM 1) → 2 (COM 2)",
                                                  "Paridad: n (Ninguno) → p (Par)",
                                                  "Velocidad: 9600 → 19200"};
-    QTest::newRow("coded lists") << "pconfig" << R"({"pconfCajon":"1","pconfidioma":"0"})"
+    QTest::newRow("coded lists") << "pconfig"
+                                 << R"({"pconfCajon":"1","pconfidioma":"0"})"
                                  << R"({"pconfCajon":"2","pconfidioma":"9"})"
                                  << QStringList{"Cajon: 1 (1 - Conectado impresora) → "
                                                 "2 (2 - Conectado puerto serie)",
                                                 "Idioma Ticket: 0 (0 - Castellano) → 9"};
-    QTest::newRow("check boxes") << "pconfig" << R"({"pconflogo":0,"Proximidad":1,"Enviosp":0})"
+    QTest::newRow("check boxes") << "pconfig"
+                                 << R"({"pconflogo":0,"Proximidad":1,"Enviosp":0})"
                                  << R"({"pconflogo":-1,"Proximidad":0,"Enviosp":"0"})"
                                  << QStringList{"Imprimir Logo: No → Sí",
                                                 "Gestión por Control de proximidad: 1 (Sí) → No",
                                                 "Enviosp (sin uso): No → «0» (No)"};
-    QTest::newRow("a kind apart") << "printer" << R"({"prnTipo":1})" << R"({"prnTipo":"1"})"
+    QTest::newRow("a kind apart") << "printer"
+                                  << R"({"prnTipo":1})"
+                                  << R"({"prnTipo":"1"})"
                                   << QStringList{"Tipo: 1 (1 - Serie) → «1» (1 - Serie)"};
 }
 
@@ -406,9 +411,8 @@ void TestHistoryReader::historyCommandSpeaksThePanelsWords()
     QTextStream err(&said);
     QCOMPARE(HistoryCommands::print(site->options(), {}, out, err), 0);
     const QString head = "1  2026-12-01 10:00:00  ana@caja1  Báscula: Guardar  Báscula 4: ";
-    QCOMPARE(printed.split('\n').first(2),
-             (QStringList{head + "Puerto: 1 (COM 1) → 3 (COM 3)",
-                          head + "Paridad: n (Ninguno) → p (Par)"}));
+    QCOMPARE(printed.split('\n').first(2), (QStringList{head + "Puerto: 1 (COM 1) → 3 (COM 3)",
+                                                        head + "Paridad: n (Ninguno) → p (Par)"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryReader)

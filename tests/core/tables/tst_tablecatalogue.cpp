@@ -85,7 +85,8 @@ void TestTableCatalogue::upgradesAddTheOthers()
         const qsizetype created = table.create.isEmpty() ? 0 : createdColumns(table.create).size();
         for (std::size_t at = std::size_t(created); at < table.columns.size(); ++at) {
             if (!table.create.isEmpty())
-                QVERIFY2(added.contains(table.columns.at(at).name), qPrintable(table.columns.at(at).name));
+                QVERIFY2(added.contains(table.columns.at(at).name),
+                         qPrintable(table.columns.at(at).name));
         }
     }
 }
@@ -112,29 +113,50 @@ void TestTableCatalogue::listsReadStoredValues_data()
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shown"); // "" for none
 
-    QTest::newRow("scale parity, its own case") << "bascula" << "BasPar" << QVariant("p") << "Par";
-    QTest::newRow("scale parity, either case") << "bascula" << "BasPar" << QVariant("N") << "Ninguno";
-    QTest::newRow("reader parity, its case only") << "proximidad" << "Paridad" << QVariant("n") << "";
-    QTest::newRow("reader parity") << "proximidad" << "Paridad" << QVariant("E") << "Espacio";
-    QTest::newRow("a parity word is no letter") << "bascula" << "BasPar" << QVariant("Par") << "";
-    QTest::newRow("a port number") << "bascula" << "BasCom" << QVariant(3) << "COM 3";
-    QTest::newRow("a port as text") << "proximidad" << "Puerto" << QVariant(" 2 ") << "COM 2";
-    QTest::newRow("a speed as a real") << "bascula" << "BasVel" << QVariant(9600.0) << "9600";
-    QTest::newRow("a speed off the list") << "bascula" << "BasVel" << QVariant(9601) << "";
-    QTest::newRow("a drawer") << "pconfig" << "pconfCajon" << QVariant("2")
-                              << "2 - Conectado puerto serie";
-    QTest::newRow("a drawer, not whole") << "pconfig" << "pconfCajon" << QVariant("1.0") << "";
-    QTest::newRow("a drawer port") << "pconfig" << "pconfCajPuerto" << QVariant("1") << "com1";
-    QTest::newRow("no drawer port 0") << "pconfig" << "pconfCajPuerto" << QVariant("0") << "";
-    QTest::newRow("a printer type") << "printer" << "prnTipo" << QVariant("2") << "2 - Ethernet";
-    QTest::newRow("a printer type, blanks") << "printer" << "prnTipo" << QVariant(" 2") << "";
-    QTest::newRow("an engine") << "con" << "ConTipo" << QVariant(8) << "8 - SQL 2008";
-    QTest::newRow("yes") << "pconfig" << "pconflogo" << QVariant(-1) << "Sí";
-    QTest::newRow("yes, as others write it") << "pconfig" << "Proximidad" << QVariant(1) << "Sí";
-    QTest::newRow("no") << "pconfig" << "Cashconnect" << QVariant(0) << "No";
-    QTest::newRow("no flag") << "pconfig" << "Enviarsp" << QVariant(2) << "";
-    QTest::newRow("Null") << "pconfig" << "pconflogo" << QVariant() << "";
-    QTest::newRow("a free text") << "pconfig" << "pconfPuerto" << QVariant("LPT1") << "";
+    QTest::newRow("scale parity, its own case") << "bascula"
+                                                << "BasPar" << QVariant("p") << "Par";
+    QTest::newRow("scale parity, either case") << "bascula"
+                                               << "BasPar" << QVariant("N") << "Ninguno";
+    QTest::newRow("reader parity, its case only") << "proximidad"
+                                                  << "Paridad" << QVariant("n") << "";
+    QTest::newRow("reader parity") << "proximidad"
+                                   << "Paridad" << QVariant("E") << "Espacio";
+    QTest::newRow("a parity word is no letter") << "bascula"
+                                                << "BasPar" << QVariant("Par") << "";
+    QTest::newRow("a port number") << "bascula"
+                                   << "BasCom" << QVariant(3) << "COM 3";
+    QTest::newRow("a port as text") << "proximidad"
+                                    << "Puerto" << QVariant(" 2 ") << "COM 2";
+    QTest::newRow("a speed as a real") << "bascula"
+                                       << "BasVel" << QVariant(9600.0) << "9600";
+    QTest::newRow("a speed off the list") << "bascula"
+                                          << "BasVel" << QVariant(9601) << "";
+    QTest::newRow("a drawer") << "pconfig"
+                              << "pconfCajon" << QVariant("2") << "2 - Conectado puerto serie";
+    QTest::newRow("a drawer, not whole") << "pconfig"
+                                         << "pconfCajon" << QVariant("1.0") << "";
+    QTest::newRow("a drawer port") << "pconfig"
+                                   << "pconfCajPuerto" << QVariant("1") << "com1";
+    QTest::newRow("no drawer port 0") << "pconfig"
+                                      << "pconfCajPuerto" << QVariant("0") << "";
+    QTest::newRow("a printer type") << "printer"
+                                    << "prnTipo" << QVariant("2") << "2 - Ethernet";
+    QTest::newRow("a printer type, blanks") << "printer"
+                                            << "prnTipo" << QVariant(" 2") << "";
+    QTest::newRow("an engine") << "con"
+                               << "ConTipo" << QVariant(8) << "8 - SQL 2008";
+    QTest::newRow("yes") << "pconfig"
+                         << "pconflogo" << QVariant(-1) << "Sí";
+    QTest::newRow("yes, as others write it") << "pconfig"
+                                             << "Proximidad" << QVariant(1) << "Sí";
+    QTest::newRow("no") << "pconfig"
+                        << "Cashconnect" << QVariant(0) << "No";
+    QTest::newRow("no flag") << "pconfig"
+                             << "Enviarsp" << QVariant(2) << "";
+    QTest::newRow("Null") << "pconfig"
+                          << "pconflogo" << QVariant() << "";
+    QTest::newRow("a free text") << "pconfig"
+                                 << "pconfPuerto" << QVariant("LPT1") << "";
 }
 
 void TestTableCatalogue::listsReadStoredValues()
