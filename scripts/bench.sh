@@ -13,7 +13,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
     -DTPV_BENCH_SWITCHES=ON
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
     bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel \
-    bench_history_filter
+    bench_history_filter bench_terminal_copy
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -45,3 +45,5 @@ echo
 "$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo
 "$build/bench/gui/bench_history_panel" "$@"
+echo
+"$build/bench/core/terminal/bench_terminal_copy" "$@"

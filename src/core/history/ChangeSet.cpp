@@ -92,7 +92,7 @@ void ChangeSet::snapshot(const QString &into, const QString &table)
         {table});
 }
 
-qint64 ChangeSet::record()
+qint64 ChangeSet::record(Unchanged unchanged)
 {
     if (!m_kept)
         return 0;
@@ -104,7 +104,7 @@ qint64 ChangeSet::record()
     // tables once the write commits.
     if (m_counter)
         ChangeCounter::stamp(m_system, *m_counter);
-    if (!RowDiff::compute(m_system))
+    if (!RowDiff::compute(m_system) && unchanged == Unchanged::Skipped)
         return 0;
     const qint64 id = writeChangeSet();
     KnownState::apply(m_system);

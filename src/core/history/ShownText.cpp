@@ -44,19 +44,25 @@ void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
     result(context, textOf(arguments[0]));
 }
 
-// A damaged entry shows its record's name alone.
+// The record's lines as the list, the panel and --history show them, and
+// the fields' short words of the list's summary.
 void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
 {
     RecordChange change{
         {textOf(arguments[0]), textOf(arguments[1])}, rowOf(arguments[2]), rowOf(arguments[3])};
-    QStringList lines{HistoryText::recordName(change)};
-    if ((change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
-        (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL)) {
-        for (const FieldChange &field : change.fields())
-            lines << HistoryText::field(change, field)
-                  << FieldCaptions::shortName(change.record.table, field.column);
+    change.readable = (change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
+                      (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL);
+    QStringList shown = HistoryText::lines(change);
+    if (change.readable) {
+        const bool whole = !change.before || !change.after;
+        for (const FieldChange &field : change.fields()) {
+            // A record added or removed is one line; the panel lists its fields.
+            if (whole)
+                shown << HistoryText::field(change, field);
+            shown << FieldCaptions::shortName(change.record.table, field.column);
+        }
     }
-    result(context, lines.join(u'\n'));
+    result(context, shown.join(u'\n'));
 }
 
 void define(sqlite3 *handle, const char *name, int arguments,
