@@ -140,17 +140,21 @@ void TestHistoryReader::filters_data()
     QTest::newRow("origin") << "" << QVariant() << "terminal"
                             << "" << "" << QList<qint64>{3};
     QTest::newRow("user") << "" << QVariant() << "luis@caja"
-                          << "" << "" << QList<qint64>{2};
+                          << ""
+                          << "" << QList<qint64>{2};
     QTest::newRow("a value") << "" << QVariant() << "TM-T88"
                              << "" << "" << QList<qint64>{3};
     QTest::newRow("a wildcard as typed") << "" << QVariant() << "50%"
                                          << "" << "" << QList<qint64>{2};
     QTest::newRow("a caption") << "" << QVariant() << "Código impresora"
-                               << "" << "" << QList<qint64>{3};
+                               << ""
+                               << "" << QList<qint64>{3};
     QTest::newRow("a list's entry") << "" << QVariant() << "serie"
-                                    << "" << "" << QList<qint64>{2, 1};
+                                    << ""
+                                    << "" << QList<qint64>{2, 1};
     QTest::newRow("a record's name") << "" << QVariant() << "tpv 3"
-                                     << "" << "" << QList<qint64>{3};
+                                     << ""
+                                     << "" << QList<qint64>{3};
     QTest::newRow("since a day") << "" << QVariant() << ""
                                  << "2026-12-03" << "" << QList<qint64>{4, 3};
     QTest::newRow("until a day, whole") << "" << QVariant() << ""
@@ -300,7 +304,8 @@ void TestHistoryReader::summaries_data()
         << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N (Ninguno) → «»",
                        "N. Bits parada: (nulo) → 1"}
         << QStringList{"Báscula 1: Velocidad: 9600 → 9600.0", "Báscula 1: N. Bits: 8 → «8»",
-                       "Báscula 1: Paridad: N (Ninguno) → «»", "Báscula 1: N. Bits parada: (nulo) → 1"};
+                       "Báscula 1: Paridad: N (Ninguno) → «»",
+                       "Báscula 1: N. Bits parada: (nulo) → 1"};
     QTest::newRow("an insert among others")
         << "printer"
         << "5"
@@ -336,7 +341,8 @@ void TestHistoryReader::summaries_data()
     QTest::newRow("a terminal added")
         << "pconfig"
         << "3"
-        << "" << R"({"pconfTpv":"3","pconfCod":5,"pconfCajon":null})" << 1 << "TPV 3: alta"
+        << ""
+        << R"({"pconfTpv":"3","pconfCod":5,"pconfCajon":null})" << 1 << "TPV 3: alta"
         << QStringList{"Codigo TPV: — → 3", "Código impresora: — → 5", "Cajon: — → (nulo)"}
         << QStringList{"TPV 3: alta (Codigo TPV: 3; Código impresora: 5; Cajon: (nulo))"};
 }

@@ -87,10 +87,11 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     QVERIFY(!plan.refusal);
     QVERIFY(plan.conflicts().isEmpty());
     // A record that comes back or goes is one line, with its values.
-    QCOMPARE(plan.changeLines(),
-             (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
-                          "Impresora 12: alta (Código: 12; Descripción: Star; Tipo: 2 (2 - Ethernet))",
-                          "Impresora 7: baja (Código: 7; Descripción: Nueva; Tipo: 0 (0 - Paralelo))"}));
+    QCOMPARE(
+        plan.changeLines(),
+        (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
+                     "Impresora 12: alta (Código: 12; Descripción: Star; Tipo: 2 (2 - Ethernet))",
+                     "Impresora 7: baja (Código: 7; Descripción: Nueva; Tipo: 0 (0 - Paralelo))"}));
     const auto undone = undo.run(plan);
     QVERIFY(std::holds_alternative<qint64>(undone));
     const qint64 id = std::get<qint64>(undone);
