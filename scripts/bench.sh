@@ -13,7 +13,7 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
     -DTPV_BENCH_SWITCHES=ON
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
     bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel \
-    bench_terminal_copy
+    bench_history_filter bench_terminal_copy
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -41,6 +41,8 @@ echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"
 echo
 "$build/bench/core/history/bench_history_save" "$@"
+echo
+"$build/bench/core/history/bench_history_filter" "$@"
 echo
 "$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo

@@ -16,7 +16,8 @@ struct HistoryFilter
     QString table;
     // With a table: those that changed this record of it.
     std::optional<QString> key;
-    // Those whose origin, user, machine, keys or values hold this text.
+    // Those whose origin, user or machine, or whose records' names, fields'
+    // captions or values as shown hold this text, accents and case aside.
     QString text;
 
     bool namesRecords() const { return !table.isEmpty(); }

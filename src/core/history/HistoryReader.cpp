@@ -4,6 +4,7 @@
 #include "db/Recordset.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
+#include "history/ShownText.h"
 
 #include <limits>
 
@@ -19,16 +20,6 @@ std::optional<StoredRow> rowOf(const QString &json, bool *readable)
     if (!row)
         *readable = false;
     return row;
-}
-
-// A LIKE pattern that finds text as typed: its own % and _ are no wildcards.
-QString containing(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
 }
 
 // A key is never NULL in the history: a null string would be bound as one.
@@ -105,13 +96,16 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
             values << bound(*filter.key);
     }
     if (!filter.text.isEmpty()) {
-        const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
-        where << QStringLiteral("(c.origen%2 OR c.usuario%2 OR c.equipo%2 OR EXISTS (SELECT 1 "
-                                "FROM %1 h WHERE h.cambio = c.id AND (h.clave%2 OR h.antes%2 OR "
-                                "h.despues%2)))")
-                     .arg(HistoryTables::entries, like);
-        for (int i = 0; i < 6; ++i)
-            values << containing(filter.text);
+        // What is shown, not what is stored: captions and values in the
+        // panels' words, a record by its name.
+        ShownText::install(m_system);
+        where << QStringLiteral("(instr(tpvconfig_plegado(c.origen), ?) OR "
+                                "instr(tpvconfig_plegado(c.usuario || '@' || c.equipo), ?) OR "
+                                "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND "
+                                "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues), ?)))")
+                     .arg(HistoryTables::entries);
+        for (int i = 0; i < 3; ++i)
+            values << ShownText::folded(filter.text);
     }
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
     if (records <= 0 || entries.isEmpty())

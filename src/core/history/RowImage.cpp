@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "history/HistorySql.h"
+#include "tables/TableCatalogue.h"
 
 RowImage::RowImage(Connection &connection, const QString &table) : m_table(table)
 {
@@ -39,13 +40,7 @@ QString RowImage::json() const
 
 QString RowImage::keyColumn(const QString &table)
 {
-    if (table.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("prnCod");
-    if (table.compare(QLatin1String("pconfig"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("pconfTpv");
-    if (table.compare(QLatin1String("bascula"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("BasCod");
-    return {};
+    return TableCatalogue::keyColumn(table);
 }
 
 QString RowImage::hash() const

@@ -15,7 +15,7 @@ QString UndoConflict::text() const
     }
     QStringList fields;
     for (const FieldChange &field : found.fields()) {
-        const auto [expected, present] = HistoryText::values(field);
+        const auto [expected, present] = HistoryText::values(field, record.table);
         fields << QStringLiteral("%1 es %2, se esperaba %3")
                       .arg(FieldCaptions::caption(record.table, field.column), present, expected);
     }

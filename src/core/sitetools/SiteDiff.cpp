@@ -1,22 +1,14 @@
 #include "sitetools/SiteDiff.h"
 
+#include "tables/TableCatalogue.h"
+
 #include <QHash>
-#include <QMap>
 
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
-
-QString keyColumnOf(const QString &table)
-{
-    static const QMap<QString, QString> keys{
-        {QStringLiteral("printer"), QStringLiteral("prnCod")},
-        {QStringLiteral("pconfig"), QStringLiteral("pconfTpv")},
-        {QStringLiteral("bascula"), QStringLiteral("BasCod")}};
-    return keys.value(table);
-}
 
 QString describe(const SiteSnapshot::Table &table, const QVariantList &row)
 {
@@ -52,7 +44,7 @@ size_t hashOf(const QVariantList &row)
 
 qsizetype keyIndexOf(const SiteSnapshot::Table &table)
 {
-    const QString key = keyColumnOf(table.name);
+    const QString key = TableCatalogue::keyColumn(table.name);
     for (qsizetype i = 0; !key.isEmpty() && i < table.columns.size(); ++i) {
         if (table.columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
             return i;

@@ -13,6 +13,7 @@
 #include "sitetools/PortClaims.h"
 #include "sitetools/SiteCatalogue.h"
 #include "sitetools/ValueRules.h"
+#include "tables/TableCatalogue.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRecord.h"
@@ -210,16 +211,17 @@ void SiteReport::checkPrinters(Connection &system, Printers which)
     // first row of each code made into values. The terminals' printers are
     // picked by the engine, compared as checkTerminals() compares them.
     const QStringList columns = system.columns(table);
-    const qsizetype codeAt = columnAt(columns, QStringLiteral("prnCod"));
+    const QString key = TableCatalogue::keyColumn(table);
+    const qsizetype codeAt = columnAt(columns, key);
     PreparedStatement rows = system.prepare(
         QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid")
             .arg(table, which == Printers::All
                             ? QString()
-                            : QStringLiteral("WHERE prnCod IN (SELECT +pconfCod FROM pconfig)")));
+                            : QStringLiteral("WHERE %1 IN (SELECT +pconfCod FROM pconfig)").arg(key)));
     Duplicates codes;
     while (rows.fetch()) {
         if (codeAt < 0)
-            throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna prnCod"), table);
+            throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna ") + key, table);
         const std::optional<qint64> number = rows.integer(int(codeAt));
         const QString code = number ? QString::number(*number) : rows.value(int(codeAt)).toString();
         if (!codes.isFirst(code))
@@ -270,12 +272,13 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         existing.insert({printer.typeId(), printer.toString()});
     }
 
+    const QString key = TableCatalogue::keyColumn(kPconfig);
     Duplicates terminals;
     for (Recordset row = FirstRow::inStoredOrder(system, kPconfig); !row.atEnd(); row.next()) {
         const auto value = [&row](const char *column) {
             return row.value(QString::fromLatin1(column));
         };
-        const QString code = value("pconfTpv").toString();
+        const QString code = row.value(key).toString();
         if (!terminals.isFirst(code))
             continue;
         const QString name = QStringLiteral("terminal %1").arg(code);
@@ -314,9 +317,10 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
 void SiteReport::checkScales(Connection &system)
 {
     const QString table = QStringLiteral("bascula");
+    const QString key = TableCatalogue::keyColumn(table);
     Duplicates scales;
     for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
-        const QString code = row.value(QStringLiteral("BasCod")).toString();
+        const QString code = row.value(key).toString();
         if (!scales.isFirst(code))
             continue;
         m_ports.scale(code, row.value(SerialCodec(SerialTable::Scale).column(SerialSetting::Port)));

@@ -40,7 +40,7 @@ void ChangeFields::showChanges(const QList<RecordChange> &changes, qint64 more)
             continue;
         }
         for (const FieldChange &field : change.fields()) {
-            const auto [before, after] = HistoryText::values(field);
+            const auto [before, after] = HistoryText::values(field, change.record.table);
             items << item(
                 {record, FieldCaptions::caption(change.record.table, field.column), before, after},
                 record + QStringLiteral(": ") + HistoryText::field(change, field));

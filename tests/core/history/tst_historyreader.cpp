@@ -26,12 +26,17 @@ private Q_SLOTS:
     void readsNewestFirstAPageAtATime();
     void filters_data();
     void filters();
+    void findsWhatThePanelsShow_data();
+    void findsWhatThePanelsShow();
     void summaries_data();
     void summaries();
+    void valuesInThePanelsWords_data();
+    void valuesInThePanelsWords();
     void historyCommandPrintsOneLinePerField();
     void historyCommandSaysWhenNothingMatches_data();
     void historyCommandSaysWhenNothingMatches();
     void historyCommandOnSitesWithoutOne();
+    void historyCommandSpeaksThePanelsWords();
 
 private:
     qint64 addChangeSet(const QString &when, const QVariant &user, const QString &origin);
@@ -134,12 +139,22 @@ void TestHistoryReader::filters_data()
                                         << "" << "" << QList<qint64>{4};
     QTest::newRow("origin") << "" << QVariant() << "terminal"
                             << "" << "" << QList<qint64>{3};
-    QTest::newRow("user") << "" << QVariant() << "luis"
-                          << "" << "" << QList<qint64>{2};
+    QTest::newRow("user") << "" << QVariant() << "luis@caja"
+                          << ""
+                          << "" << QList<qint64>{2};
     QTest::newRow("a value") << "" << QVariant() << "TM-T88"
                              << "" << "" << QList<qint64>{3};
     QTest::newRow("a wildcard as typed") << "" << QVariant() << "50%"
                                          << "" << "" << QList<qint64>{2};
+    QTest::newRow("a caption") << "" << QVariant() << "Código impresora"
+                               << ""
+                               << "" << QList<qint64>{3};
+    QTest::newRow("a list's entry") << "" << QVariant() << "serie"
+                                    << ""
+                                    << "" << QList<qint64>{2, 1};
+    QTest::newRow("a record's name") << "" << QVariant() << "tpv 3"
+                                     << ""
+                                     << "" << QList<qint64>{3};
     QTest::newRow("since a day") << "" << QVariant() << ""
                                  << "2026-12-03" << "" << QList<qint64>{4, 3};
     QTest::newRow("until a day, whole") << "" << QVariant() << ""
@@ -189,6 +204,79 @@ void TestHistoryReader::filters()
     }
 }
 
+void TestHistoryReader::findsWhatThePanelsShow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("a caption, accents aside") << "Cajón" << QList<qint64>{1};
+    QTest::newRow("a caption, case aside") << "IMPRIMIR LOGO" << QList<qint64>{1};
+    QTest::newRow("a list's entry") << "Conectado puerto serie" << QList<qint64>{1};
+    QTest::newRow("a check box's word") << "→ Sí" << QList<qint64>{1};
+    QTest::newRow("a parity's word") << "ninguno" << QList<qint64>{2};
+    QTest::newRow("a value beside its word") << "n (ninguno) → p (par)" << QList<qint64>{2};
+    QTest::newRow("a port") << "COM 2" << QList<qint64>{2};
+    QTest::newRow("a short word") << "paridad" << QList<qint64>{2};
+    QTest::newRow("a stored name is not shown") << "pconfCajon" << QList<qint64>{};
+    QTest::newRow("nor the stored row") << "\"BasPar\"" << QList<qint64>{};
+}
+
+void TestHistoryReader::findsWhatThePanelsShow()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, expected);
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Terminal: Guardar"), "pconfig", "3",
+             R"({"pconfTpv":"3","pconfCajon":"1","pconflogo":0})",
+             R"({"pconfTpv":"3","pconfCajon":"2","pconflogo":-1})");
+    addEntry(addChangeSet("2026-12-02T10:00:00.000Z", "ana", "Báscula: Guardar"), "bascula", "1",
+             R"({"BasCod":1,"BasCom":1,"BasPar":"n"})", R"({"BasCod":1,"BasCom":2,"BasPar":"p"})");
+    HistoryFilter filter;
+    filter.text = text;
+    QCOMPARE(ids(filter), expected);
+}
+
+void TestHistoryReader::valuesInThePanelsWords_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("serial lists") << "bascula"
+                                  << R"({"BasCom":1,"BasPar":"n","BasVel":9600})"
+                                  << R"({"BasCom":2,"BasPar":"p","BasVel":19200})"
+                                  << QStringList{"Puerto: 1 (COM 1) → 2 (COM 2)",
+                                                 "Paridad: n (Ninguno) → p (Par)",
+                                                 "Velocidad: 9600 → 19200"};
+    QTest::newRow("coded lists") << "pconfig"
+                                 << R"({"pconfCajon":"1","pconfidioma":"0"})"
+                                 << R"({"pconfCajon":"2","pconfidioma":"9"})"
+                                 << QStringList{"Cajon: 1 (1 - Conectado impresora) → "
+                                                "2 (2 - Conectado puerto serie)",
+                                                "Idioma Ticket: 0 (0 - Castellano) → 9"};
+    QTest::newRow("check boxes") << "pconfig"
+                                 << R"({"pconflogo":0,"Proximidad":1,"Enviosp":0})"
+                                 << R"({"pconflogo":-1,"Proximidad":0,"Enviosp":"0"})"
+                                 << QStringList{"Imprimir Logo: No → Sí",
+                                                "Gestión por Control de proximidad: 1 (Sí) → No",
+                                                "Enviosp (sin uso): No → «0» (No)"};
+    QTest::newRow("a kind apart") << "printer"
+                                  << R"({"prnTipo":1})"
+                                  << R"({"prnTipo":"1"})"
+                                  << QStringList{"Tipo: 1 (1 - Serie) → «1» (1 - Serie)"};
+}
+
+void TestHistoryReader::valuesInThePanelsWords()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, fields);
+    const RecordChange change{{table, "1"}, RowJson::parse(before), RowJson::parse(after)};
+    QStringList shown;
+    for (const FieldChange &field : change.fields())
+        shown << HistoryText::field(change, field);
+    QCOMPARE(shown, fields);
+}
+
 void TestHistoryReader::summaries_data()
 {
     QTest::addColumn<QString>("table");
@@ -213,10 +301,11 @@ void TestHistoryReader::summaries_data()
         << R"({"BasVel":9600,"BasBd":8,"BasPar":"N","BasStop":null})"
         << R"({"BasVel":9600.0,"BasBd":"8","BasPar":"","BasStop":1})" << 1
         << "Báscula 1: velocidad 9600 → 9600.0, bits 8 → «8» y 2 campos más"
-        << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N → «»",
+        << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N (Ninguno) → «»",
                        "N. Bits parada: (nulo) → 1"}
         << QStringList{"Báscula 1: Velocidad: 9600 → 9600.0", "Báscula 1: N. Bits: 8 → «8»",
-                       "Báscula 1: Paridad: N → «»", "Báscula 1: N. Bits parada: (nulo) → 1"};
+                       "Báscula 1: Paridad: N (Ninguno) → «»",
+                       "Báscula 1: N. Bits parada: (nulo) → 1"};
     QTest::newRow("an insert among others")
         << "printer"
         << "5"
@@ -252,9 +341,10 @@ void TestHistoryReader::summaries_data()
     QTest::newRow("a terminal added")
         << "pconfig"
         << "3"
-        << "" << R"({"pconfTpv":"3","pconfCod":5,"pconfCajon":null})" << 1 << "TPV 3: alta"
-        << QStringList{"Código TPV: — → 3", "Código impresora: — → 5", "Cajón: — → (nulo)"}
-        << QStringList{"TPV 3: alta (Código TPV: 3; Código impresora: 5; Cajón: (nulo))"};
+        << ""
+        << R"({"pconfTpv":"3","pconfCod":5,"pconfCajon":null})" << 1 << "TPV 3: alta"
+        << QStringList{"Codigo TPV: — → 3", "Código impresora: — → 5", "Cajon: — → (nulo)"}
+        << QStringList{"TPV 3: alta (Codigo TPV: 3; Código impresora: 5; Cajon: (nulo))"};
 }
 
 void TestHistoryReader::summaries()
@@ -385,6 +475,21 @@ void TestHistoryReader::historyCommandOnSitesWithoutOne()
     QCOMPARE(HistoryCommands::print(nowhere, {}, out, err), 2);
     QVERIFY2(said.startsWith("tpvconfig: no se puede abrir la base de datos del sistema"),
              qPrintable(said));
+}
+
+void TestHistoryReader::historyCommandSpeaksThePanelsWords()
+{
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Báscula: Guardar"), "bascula", "4",
+             R"({"BasCod":4,"BasCom":1,"BasVel":9600,"BasBd":8,"BasPar":"n","BasStop":1})",
+             R"({"BasCod":4,"BasCom":3,"BasVel":9600,"BasBd":8,"BasPar":"p","BasStop":1})");
+    QString printed;
+    QString said;
+    QTextStream out(&printed);
+    QTextStream err(&said);
+    QCOMPARE(HistoryCommands::print(site->options(), {}, out, err), 0);
+    const QString head = "1  2026-12-01 10:00:00  ana@caja1  Báscula: Guardar  Báscula 4: ";
+    QCOMPARE(printed.split('\n').first(2), (QStringList{head + "Puerto: 1 (COM 1) → 3 (COM 3)",
+                                                        head + "Paridad: n (Ninguno) → p (Par)"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryReader)

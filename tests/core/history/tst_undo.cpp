@@ -87,10 +87,11 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     QVERIFY(!plan.refusal);
     QVERIFY(plan.conflicts().isEmpty());
     // A record that comes back or goes is one line, with its values.
-    QCOMPARE(plan.changeLines(),
-             (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
-                          "Impresora 12: alta (Código: 12; Descripción: Star; Tipo: 2)",
-                          "Impresora 7: baja (Código: 7; Descripción: Nueva; Tipo: 0)"}));
+    QCOMPARE(
+        plan.changeLines(),
+        (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
+                     "Impresora 12: alta (Código: 12; Descripción: Star; Tipo: 2 (2 - Ethernet))",
+                     "Impresora 7: baja (Código: 7; Descripción: Nueva; Tipo: 0 (0 - Paralelo))"}));
     const auto undone = undo.run(plan);
     QVERIFY(std::holds_alternative<qint64>(undone));
     const qint64 id = std::get<qint64>(undone);
@@ -138,7 +139,7 @@ void TestUndo::aRecordChangedSinceIsSkippedOrNothingGoes()
                           "Epson TM",
                           "Impresora 12 se ha vuelto a grabar después del cambio: Código es 12, "
                           "se esperaba —; Descripción es Star otra vez, se esperaba —; Tipo es "
-                          "2, se esperaba —"}));
+                          "2 (2 - Ethernet), se esperaba —"}));
     QCOMPARE(plan.writable(), 1);
 
     // Cancelled: the plan is let go, nothing was written.

@@ -39,7 +39,7 @@ void TestCopyTerminal::exitsByWhatItDid_data()
                                            "'6',2,'LPT1','2','3',-1,'1','C:\\CASH\\'"};
     QTest::newRow("sin impresora")
         << QStringList{"--copy-terminal", "3", "--to", "5", "--sin-impresora"} << 0
-        << "TPV 5: Cajón: " << QStringList{kRow3, "'5',9,'COM2','2','1',-1,'1','C:\\CASH\\'"};
+        << "TPV 5: Cajon: " << QStringList{kRow3, "'5',9,'COM2','2','1',-1,'1','C:\\CASH\\'"};
     QTest::newRow("dry run") << QStringList{"--copy-terminal", "3", "--to", "5-6", "--dry-run"} << 0
                              << "TPV 5: Código impresora: " << QStringList{kRow3, kRow5};
     QTest::newRow("the origin among the targets")
