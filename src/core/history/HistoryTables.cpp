@@ -35,11 +35,11 @@ const QList<Table> &tables()
                         "origen TEXT NOT NULL, deshace INTEGER, tamano INTEGER)"),
          {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)")}},
         {entries,
-         QStringLiteral("id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,fila INTEGER,antes TEXT,"
-                        "despues TEXT,deshecho INTEGER"),
+         QStringLiteral("id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
+                        "fila INTEGER,deshecho INTEGER"),
          QStringLiteral("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, "
                         "cambio INTEGER NOT NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, "
-                        "fila INTEGER, antes TEXT, despues TEXT, deshecho INTEGER)"),
+                        "antes TEXT, despues TEXT, fila INTEGER, deshecho INTEGER)"),
          {QStringLiteral("CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)"),
           QStringLiteral("CREATE INDEX tpvconfig_historial_clave "
                          "ON tpvconfig_historial(tabla, clave)")}},
