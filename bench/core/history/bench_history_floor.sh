@@ -51,6 +51,7 @@ goal() { # name value limit
 }
 
 for n in "${sizes[@]}"; do
+    rm -rf "$work/a" "$work/pristine" "$work/imported" "$work/t"
     # The site files: n printers, and the same printers each changed.
     site "$work/a"
     printers "$work/a" "$n"

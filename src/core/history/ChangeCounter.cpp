@@ -32,7 +32,7 @@ std::optional<quint32> current(Connection &system)
 
 qint64 dataVersion(Connection &system)
 {
-    return HistorySql::first(system, QStringLiteral("PRAGMA data_version")).value(0).toLongLong();
+    return HistorySql::first(system, QStringLiteral("SELECT data_version AS tpvconfig_version FROM pragma_data_version()")).value(0).toLongLong();
 }
 
 void readySeen(Connection &system)

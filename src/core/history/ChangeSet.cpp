@@ -10,6 +10,7 @@
 #include "history/HistoryTables.h"
 #include "history/KnownState.h"
 #include "history/OutsideChanges.h"
+#include "history/RowImage.h"
 #include "history/RowJson.h"
 #include "history/TableDiff.h"
 #include "history/TouchedRows.h"
@@ -71,7 +72,7 @@ qint64 ChangeSet::record()
         const QStringList touched = m_touched->tables();
         std::vector<TableRows> rows;
         for (const QString &table : touched) {
-            const QStringList columns = m_system.columns(table);
+            const QStringList columns = RowImage(m_system, table).columns();
             // A table whose columns changed (made, or upgraded) is compared
             // whole: its recorded rows stand for other columns.
             if (m_known.contains(table))

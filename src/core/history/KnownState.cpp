@@ -18,12 +18,12 @@ namespace {
 // Every row of the table in its order, each as the state keeps it.
 template <typename Each> void eachLiveRow(Connection &system, const QString &table, Each each)
 {
-    const int columns = int(system.columns(table).size());
+    const int columns = int(RowImage(system, table).columns().size());
     if (columns == 0)
         return;
     PreparedStatement &rows = ReusedStatements::get(
         system,
-        QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(RowImage::quoted(table)));
+        QStringLiteral("SELECT rowid AS tpvconfig_fila, * FROM %1 ORDER BY rowid").arg(RowImage::quoted(table)));
     std::vector<sqlite3_value *> values(static_cast<size_t>(columns));
     while (rows.fetch()) {
         const qint64 row = *rows.integer(0);
@@ -75,7 +75,7 @@ void ensureBaseline(Connection &system, const QString &table)
     HistorySql::run(system,
                     QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
                                    "columnas) VALUES (?, ?, ?, ?)"),
-                    {table, print.rows, print.sum, listed(system.columns(table))});
+                    {table, print.rows, print.sum, listed(RowImage(system, table).columns())});
 }
 
 Fingerprint live(Connection &system, const QString &table)
@@ -112,7 +112,7 @@ QStringList columns(Connection &system, const QString &table)
 
 TableRows differences(Connection &system, const QString &table)
 {
-    TableRows rows{table, columns(system, table), system.columns(table), {}, {}};
+    TableRows rows{table, columns(system, table), RowImage(system, table).columns(), {}, {}};
     PreparedStatement &known = ReusedStatements::get(
         system, QStringLiteral("SELECT fila, huella, datos FROM tpvconfig_estado WHERE tabla = ? "
                                "ORDER BY fila"));

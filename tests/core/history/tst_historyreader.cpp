@@ -56,7 +56,8 @@ void TestHistoryReader::init()
                 "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
                 "deshace INTEGER)");
     db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
-                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)");
+                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
+                "INTEGER, deshecho INTEGER)");
 }
 
 void TestHistoryReader::cleanup()
