@@ -53,8 +53,8 @@ void fill(Connection &db)
 {
     // The history at its bound, so that every save also prunes.
     Transaction transaction(db, Transaction::Mode::Write);
-    ChangeSet changes(db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
-    changes.watchTable(QStringLiteral("printer"));
+    ChangeSet changes(db, ChangeOrigin::panel(QStringLiteral("Impresoras: Guardar")));
+    changes.watch(QStringLiteral("printer"));
     changes.record();
     db.execute(
         QStringLiteral(
