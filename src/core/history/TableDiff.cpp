@@ -5,11 +5,53 @@
 
 #include <QHash>
 #include <algorithm>
-#include <deque>
 
 namespace {
 
 using Side = std::vector<std::pair<qint64, const StateRow *>>;
+constexpr size_t kNone = size_t(-1);
+
+// Places kept in their order under a value, taken first come first: a head
+// per value and a link per place, with no allocation per value beyond the
+// hash's own.
+template <typename Value> class Queues
+{
+public:
+    explicit Queues(size_t places) : m_next(places, kNone), m_tail(places, kNone) {}
+
+    void add(const Value &value, size_t place)
+    {
+        const auto found = m_heads.find(value);
+        if (found == m_heads.end() || *found == kNone) {
+            m_heads.insert(value, place);
+            m_tail[place] = place;
+            return;
+        }
+        const size_t head = *found;
+        m_next[m_tail[head]] = place;
+        m_tail[head] = place;
+    }
+
+    // The first place left under value; kNone when none is.
+    size_t take(const Value &value)
+    {
+        const auto found = m_heads.find(value);
+        if (found == m_heads.end() || *found == kNone)
+            return kNone;
+        const size_t place = *found;
+        const size_t next = m_next[place];
+        if (next != kNone)
+            m_tail[next] = m_tail[place];
+        *found = next;
+        return place;
+    }
+
+private:
+    QHash<Value, size_t> m_heads;
+    std::vector<size_t> m_next;
+    // For a head, the last place of its queue.
+    std::vector<size_t> m_tail;
+};
 
 // One side's rows not unchanged in place, in the table's order.
 Side sorted(const std::unordered_map<qint64, StateRow> &rows,
@@ -85,24 +127,22 @@ TableDiff::TableDiff(const TableRows &rows)
 
     // A row that only moved: the same values on the other side, the n-th
     // of equal rows before with the n-th after.
-    QHash<QByteArray, std::deque<size_t>> movedTo;
+    Queues<QByteArray> movedTo(after.size());
     for (size_t at = 0; at < after.size(); ++at)
-        movedTo[after[at].second->image].push_back(at);
+        movedTo.add(after[at].second->image, at);
     std::vector<bool> afterTaken(after.size(), false);
     Side leftBefore;
     for (const auto &entry : before) {
-        const auto same = movedTo.find(entry.second->image);
-        if (same != movedTo.end() && !same->empty()) {
-            afterTaken[same->front()] = true;
-            same->pop_front();
-        } else {
+        const size_t same = movedTo.take(entry.second->image);
+        if (same != kNone)
+            afterTaken[same] = true;
+        else
             leftBefore.push_back(entry);
-        }
     }
 
     const QString keyColumn = RowImage::keyColumn(rows.table);
     std::vector<Entry> changes;
-    QHash<QString, std::deque<size_t>> byKey;
+    Queues<QString> byKey(after.size());
     for (size_t at = 0; at < after.size(); ++at) {
         if (afterTaken[at])
             continue;
@@ -110,16 +150,14 @@ TableDiff::TableDiff(const TableRows &rows)
         entry.row = after[at].first;
         entry.after = stored(rows.columnsAfter, *after[at].second);
         entry.key = keyColumn.isEmpty() ? QStringLiteral("") : keyText(entry.after->value(keyColumn));
-        byKey[entry.key].push_back(changes.size());
+        byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
     }
     for (const auto &[row, state] : leftBefore) {
         std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
         const QString key = keyColumn.isEmpty() ? QStringLiteral("") : keyText(old->value(keyColumn));
-        const auto pairs = byKey.find(key);
-        if (pairs != byKey.end() && !pairs->empty()) {
-            Entry &entry = changes[pairs->front()];
-            pairs->pop_front();
+        if (const size_t pair = byKey.take(key); pair != kNone) {
+            Entry &entry = changes[pair];
             entry.before = std::move(old);
             narrow(entry, keyColumn);
             continue;
