@@ -238,8 +238,8 @@ QString WorkPanel::named(const QString &description)
     return description.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(description);
 }
 
-bool WorkPanel::askYesNo(const QString &text)
+bool WorkPanel::askYesNo(const QString &text, const QString &details)
 {
-    return m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(), text) ==
-           MessagePath::Answer::Yes;
+    return m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(), text,
+                          details) == MessagePath::Answer::Yes;
 }

@@ -145,8 +145,9 @@ protected:
     bool confirmDelete(const QString &question, int rows);
     // " («description»)" after a record's name; nothing for an empty one.
     static QString named(const QString &description);
-    // A question whose safe answer, the default, is "No".
-    bool askYesNo(const QString &text);
+    // A question whose safe answer, the default, is "No"; details, a list
+    // that may be long, go under it where they scroll.
+    bool askYesNo(const QString &text, const QString &details = {});
 
 private:
     FieldValues onScreen() const;

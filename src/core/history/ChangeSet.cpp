@@ -60,7 +60,7 @@ void ChangeSet::watchKnown(const QString &table)
         m_known << table;
 }
 
-qint64 ChangeSet::record()
+qint64 ChangeSet::record(Unchanged unchanged)
 {
     if (!m_kept)
         return 0;
@@ -94,7 +94,7 @@ qint64 ChangeSet::record()
         changed = changed || !diffs.back().entries().empty();
     }
     qint64 id = 0;
-    if (changed) {
+    if (changed || unchanged == Unchanged::Recorded) {
         id = writeChangeSet(0);
         PreparedStatement &entry = ReusedStatements::get(
             m_system, QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "

@@ -42,10 +42,16 @@ public:
     // The table compared whole with what the history last recorded of it.
     void watchKnown(const QString &table);
 
+    // Whether a change set that changed no row is written all the same: an
+    // action the user must find in the history whatever it did (a restore
+    // that only put rows in another order).
+    enum class Unchanged { Skipped, Recorded };
+
     // After writing, still inside the transaction: writes one entry per
     // record that changed and the change set, and prunes the oldest. The
-    // new change set's number, or 0 when nothing changed (nothing written).
-    qint64 record();
+    // new change set's number, or 0 when nothing changed (nothing written,
+    // unless Recorded).
+    qint64 record(Unchanged unchanged = Unchanged::Skipped);
 
     // Whether the history is kept: always, but in a benchmark's build
     // (TPV_BENCH_SWITCHES) run with TPVCONFIG_BENCH_SIN_HISTORIAL set, which

@@ -9,6 +9,8 @@ struct HistoryFilter
 {
     // Those made at or after this moment (UTC).
     std::optional<QDateTime> since;
+    // Those made before this moment (UTC).
+    std::optional<QDateTime> until;
     // Those that changed a record of this table (as the suite spells it);
     // empty: any table.
     QString table;

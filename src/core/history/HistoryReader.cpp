@@ -91,6 +91,10 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         where << QStringLiteral("c.cuando >= ?");
         values << utcText(*filter.since);
     }
+    if (filter.until) {
+        where << QStringLiteral("c.cuando < ?");
+        values << utcText(*filter.until);
+    }
     if (filter.namesRecords()) {
         // The record's change sets found once by its index, not looked for
         // among the entries of every change set; the + keeps them a filter

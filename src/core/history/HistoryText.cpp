@@ -113,6 +113,29 @@ QString field(const RecordChange &change, const FieldChange &field)
            before + kArrow + after;
 }
 
+QStringList lines(const RecordChange &change)
+{
+    const QString name = recordName(change) + QStringLiteral(": ");
+    if (!change.readable)
+        return {name + QStringLiteral("(entrada dañada)")};
+    const QList<FieldChange> fields = change.fields();
+    if (change.before && change.after) {
+        QStringList named;
+        for (const FieldChange &each : fields)
+            named << name + field(change, each);
+        return named;
+    }
+    // The whole row is on one side: its values say what the record was.
+    QStringList held;
+    for (const FieldChange &each : fields) {
+        const auto [before, after] = values(each);
+        held << FieldCaptions::caption(change.record.table, each.column) + QStringLiteral(": ") +
+                    (change.after ? after : before);
+    }
+    return {name + (change.after ? QStringLiteral("alta") : QStringLiteral("baja")) +
+            QStringLiteral(" (") + held.join(QStringLiteral("; ")) + u')'};
+}
+
 QString shown(const QString &text)
 {
     return Printable::escaped(text);

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -33,6 +34,10 @@ QString recordName(const RecordChange &change);
 QString summary(const ChangeSetEntry &entry);
 // "Nombre del puerto: LPT1 → LPT2"
 QString field(const RecordChange &change, const FieldChange &field);
+// What a change did to its record, named: a line per field changed
+// ("TPV 3: Nombre del puerto: LPT1 → LPT2"), or one line for a record added
+// or removed, with its values ("TPV 3: alta (Código TPV: 3; Cajón: 0; ...)").
+QStringList lines(const RecordChange &change);
 // Escaped text of the history's own columns (origin, user, machine).
 QString shown(const QString &text);
 

@@ -10,6 +10,8 @@
 #include "history/ChangeSet.h"
 #include "history/HistoryTables.h"
 #include "history/HistoryBound.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryFilter.h"
 #include "history/OutsideChanges.h"
 #include "printers/PrinterStore.h"
 #include "schema/SchemaBootstrap.h"
@@ -69,6 +71,28 @@ QString sqliteShell(const QString &database, const QString &sql)
     return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
 }
 
+// A site with printer 12, and a kept copy of it taken by the program.
+QString keptCopy(SiteFixture &site, Connection &db)
+{
+    site.addConRow("0");
+    PrinterStore(db).save(12, "Epson", "0");
+    QString why;
+    const std::optional<QString> copy = Backup::make(db, "prueba", &why);
+    if (!copy)
+        qFatal("no copy: %s", qPrintable(why));
+    return Backup::keep(*copy).kept;
+}
+
+// What --restore of copy said on failing; nothing when it restored.
+QString restoreFailure(SiteFixture &site, const QString &copy)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    return SiteCommands::restoreFrom(site.options(), copy, outStream, errStream) == 0
+               ? QString()
+               : err + QStringLiteral("(failed)");
+}
+
 } // namespace
 
 class TestHistoryOrigins : public QObject
@@ -84,6 +108,9 @@ private Q_SLOTS:
     void aHeldFileIsLeftToTheNextLook();
     void importIsOneChangeSetAndExportLeavesTheHistoryOut();
     void restoreKeepsTheHistoryAndSaysFromWhich();
+    void aRestoreIsNamedWhateverItChanged_data();
+    void aRestoreIsNamedWhateverItChanged();
+    void historyCommandRecordsWhatOthersChangedFirst();
     void pruningKeepsTheNewestOrTheLastYear_data();
     void pruningKeepsTheNewestOrTheLastYear();
     void aForeignHistoryTableIsSetAsideOnce();
@@ -306,20 +333,12 @@ void TestHistoryOrigins::restoreKeepsTheHistoryAndSaysFromWhich()
     qint64 beforeRestore = 0;
     {
         auto db = openConfiguredSystem(site);
-        site.addConRow("0");
-        PrinterStore(*db).save(12, "Epson", "0");
-        QString why;
-        copy = Backup::make(*db, "prueba", &why).value_or(QString());
-        QVERIFY2(!copy.isEmpty(), qPrintable(why));
-        copy = Backup::keep(copy).kept;
+        copy = keptCopy(site, *db);
         PrinterStore(*db).save(12, "Cambiada", "0");
         PrinterStore(*db).save(40, "Nueva", "2");
         beforeRestore = lastChangeSet(*db);
     }
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    const int restored = SiteCommands::restoreFrom(site.options(), copy, outStream, errStream);
-    QVERIFY2(restored == 0, qPrintable(err));
+    QCOMPARE(restoreFailure(site, copy), QString());
 
     auto db = site.openSystem();
     // Nothing of the history went back with the settings.
@@ -329,6 +348,80 @@ void TestHistoryOrigins::restoreKeepsTheHistoryAndSaysFromWhich()
                                                       "restaurar|" + origin + "|printer|40|10"}));
     RecordingMessagePath messages;
     QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+}
+
+// The history says a restore was made even when no value came back with it.
+void TestHistoryOrigins::aRestoreIsNamedWhateverItChanged_data()
+{
+    // What other programs do after the copy, each step caught by the history.
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::newRow("the same rows") << QStringList{};
+    QTest::newRow("the same rows in another order")
+        << QStringList{"DELETE FROM printer WHERE prnCod = 1; "
+                       "INSERT INTO printer VALUES (1, 'Epson TM-T20III', '0'); "
+                       "UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 12",
+                       "UPDATE printer SET prnDes = 'Epson' WHERE prnCod = 12"};
+}
+
+void TestHistoryOrigins::aRestoreIsNamedWhateverItChanged()
+{
+    QFETCH(QStringList, meanwhile);
+    SiteFixture site;
+    QString copy;
+    QStringList printers;
+    {
+        auto db = openConfiguredSystem(site);
+        copy = keptCopy(site, *db);
+        printers = printerRows(*db);
+        RecordingMessagePath messages;
+        for (const QString &step : meanwhile) {
+            sqliteShell(site.systemPath(), step);
+            QVERIFY(OutsideChanges::catchUp(*db, messages) > 0);
+        }
+    }
+    const qint64 before = lastChangeSet(*site.openSystem());
+    QCOMPARE(restoreFailure(site, copy), QString());
+
+    auto db = site.openSystem();
+    QCOMPARE(printerRows(*db), printers);
+    QCOMPARE(lastChangeSet(*db), before + 1);
+    const Recordset set = db->query("SELECT tipo, origen FROM tpvconfig_cambios WHERE id = ?",
+                                    {before + 1});
+    QCOMPARE(set.value("tipo").toString(), "restaurar");
+    QCOMPARE(set.value("origen").toString(), "--restore " + QFileInfo(copy).fileName());
+    QVERIFY(shapes(*db, before).isEmpty());
+    RecordingMessagePath messages;
+    QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+}
+
+// --history shows what other programs changed since the last look, as the
+// window would; when it cannot record it first, it says the history is behind.
+void TestHistoryOrigins::historyCommandRecordsWhatOthersChangedFirst()
+{
+    SiteFixture site;
+    auto db = openConfiguredSystem(site);
+    RecordingMessagePath messages;
+    OutsideChanges::catchUp(*db, messages);
+    sqliteShell(site.systemPath(), "UPDATE printer SET prnDes = 'A mano' WHERE prnCod = 1");
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(HistoryCommands::print(site.options(), {}, outStream, errStream), 0);
+    QVERIFY2(out.contains("(desconocido)  cambiado fuera del programa  Impresora 1: Descripción: "
+                          "Epson TM-T20III → A mano\n"),
+             qPrintable(out));
+    QCOMPARE(err, QString());
+
+    sqliteShell(site.systemPath(), "UPDATE printer SET prnDes = 'Otra mano' WHERE prnCod = 1");
+    out.clear();
+    {
+        LockHolder other(site.systemPath(), "BEGIN IMMEDIATE");
+        QCOMPARE(HistoryCommands::print(site.options(), {}, outStream, errStream), 0);
+    }
+    QVERIFY(out.contains("A mano"));
+    QVERIFY(!out.contains("Otra mano"));
+    QCOMPARE(err, "tpvconfig: AVISO: los cambios que otros programas hayan hecho desde la última "
+                  "vez no están en el historial todavía: la base de datos del sistema está "
+                  "bloqueada por otro programa; vuelva a intentarlo cuando ese programa termine\n");
 }
 
 void TestHistoryOrigins::pruningKeepsTheNewestOrTheLastYear_data()

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void summaries_data();
     void summaries();
     void historyCommandPrintsOneLinePerField();
+    void historyCommandSaysWhenNothingMatches_data();
+    void historyCommandSaysWhenNothingMatches();
     void historyCommandOnSitesWithoutOne();
 
 private:
@@ -119,29 +121,36 @@ void TestHistoryReader::filters_data()
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("until");
     QTest::addColumn<QList<qint64>>("expected");
     QTest::newRow("everything") << "" << QVariant() << ""
-                                << "" << QList<qint64>{4, 3, 2, 1};
+                                << "" << "" << QList<qint64>{4, 3, 2, 1};
     QTest::newRow("one printer") << "printer" << QVariant("5") << ""
-                                 << "" << QList<qint64>{3, 1};
+                                 << "" << "" << QList<qint64>{3, 1};
     QTest::newRow("another printer") << "printer" << QVariant("50") << ""
-                                     << "" << QList<qint64>{2};
+                                     << "" << "" << QList<qint64>{2};
     QTest::newRow("a table") << "printer" << QVariant() << ""
-                             << "" << QList<qint64>{3, 2, 1};
+                             << "" << "" << QList<qint64>{3, 2, 1};
     QTest::newRow("a table of one row") << "proximidad" << QVariant("") << ""
-                                        << "" << QList<qint64>{4};
+                                        << "" << "" << QList<qint64>{4};
     QTest::newRow("origin") << "" << QVariant() << "terminal"
-                            << "" << QList<qint64>{3};
+                            << "" << "" << QList<qint64>{3};
     QTest::newRow("user") << "" << QVariant() << "luis"
-                          << "" << QList<qint64>{2};
+                          << "" << "" << QList<qint64>{2};
     QTest::newRow("a value") << "" << QVariant() << "TM-T88"
-                             << "" << QList<qint64>{3};
+                             << "" << "" << QList<qint64>{3};
     QTest::newRow("a wildcard as typed") << "" << QVariant() << "50%"
-                                         << "" << QList<qint64>{2};
+                                         << "" << "" << QList<qint64>{2};
     QTest::newRow("since a day") << "" << QVariant() << ""
-                                 << "2026-12-03" << QList<qint64>{4, 3};
+                                 << "2026-12-03" << "" << QList<qint64>{4, 3};
+    QTest::newRow("until a day, whole") << "" << QVariant() << ""
+                                        << ""
+                                        << "2026-12-02" << QList<qint64>{2, 1};
+    QTest::newRow("one day") << "" << QVariant() << ""
+                             << "2026-12-03"
+                             << "2026-12-03" << QList<qint64>{3};
     QTest::newRow("all at once") << "printer" << QVariant("5") << "Epson"
-                                 << "2026-12-02" << QList<qint64>{3};
+                                 << "2026-12-02" << "" << QList<qint64>{3};
 }
 
 void TestHistoryReader::filters()
@@ -150,6 +159,7 @@ void TestHistoryReader::filters()
     QFETCH(QVariant, key);
     QFETCH(QString, text);
     QFETCH(QString, since);
+    QFETCH(QString, until);
     QFETCH(QList<qint64>, expected);
     addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar"), "printer", "5",
              QVariant(), R"({"prnCod":5,"prnDes":"Epson","prnTipo":"1"})");
@@ -170,6 +180,8 @@ void TestHistoryReader::filters()
     filter.text = text;
     if (!since.isEmpty())
         filter.since = QDate::fromString(since, Qt::ISODate).startOfDay(QTimeZone::utc());
+    if (!until.isEmpty())
+        filter.until = QDate::fromString(until, Qt::ISODate).addDays(1).startOfDay(QTimeZone::utc());
     QCOMPARE(ids(filter), expected);
     // The record the filter names comes first in what the list shows.
     if (filter.key && expected.contains(3)) {
@@ -187,12 +199,15 @@ void TestHistoryReader::summaries_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("fields");
+    // As the undo names the change: a record added or removed in one line.
+    QTest::addColumn<QStringList>("lines");
     QTest::newRow("one field") << "pconfig"
                                << "3"
                                << R"({"pconfTpv":"3","pconfPuerto":"LPT1"})"
                                << R"({"pconfTpv":"3","pconfPuerto":"LPT2"})" << 1
                                << "TPV 3: puerto LPT1 → LPT2"
-                               << QStringList{"Nombre del puerto: LPT1 → LPT2"};
+                               << QStringList{"Nombre del puerto: LPT1 → LPT2"}
+                               << QStringList{"TPV 3: Nombre del puerto: LPT1 → LPT2"};
     QTest::newRow("kinds kept apart")
         << "bascula"
         << "1"
@@ -200,34 +215,47 @@ void TestHistoryReader::summaries_data()
         << R"({"BasVel":9600.0,"BasBd":"8","BasPar":"","BasStop":1})" << 1
         << "Báscula 1: velocidad 9600 → 9600.0, bits 8 → «8» y 2 campos más"
         << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N → «»",
-                       "N. Bits parada: (nulo) → 1"};
+                       "N. Bits parada: (nulo) → 1"}
+        << QStringList{"Báscula 1: Velocidad: 9600 → 9600.0", "Báscula 1: N. Bits: 8 → «8»",
+                       "Báscula 1: Paridad: N → «»", "Báscula 1: N. Bits parada: (nulo) → 1"};
     QTest::newRow("an insert among others")
         << "printer"
         << "5"
         << ""
         << R"({"prnCod":5,"prnDes":"Epson"})" << 3 << "Impresora 5: alta; y 2 registros más"
-        << QStringList{"Código: — → 5", "Descripción: — → Epson"};
+        << QStringList{"Código: — → 5", "Descripción: — → Epson"}
+        << QStringList{"Impresora 5: alta (Código: 5; Descripción: Epson)"};
     QTest::newRow("a delete") << "Cashconnect"
                               << ""
                               << R"({"Rutafichero":"C:\\CASH"})"
                               << "" << 1 << "Cash: baja"
-                              << QStringList{"Ruta del Fichero de enlace: C:\\CASH → —"};
+                              << QStringList{"Ruta del Fichero de enlace: C:\\CASH → —"}
+                              << QStringList{"Cash: baja (Ruta del Fichero de enlace: C:\\CASH)"};
     QTest::newRow("control characters escaped")
         << "printer"
         << "5\u001b"
         << R"({"prnDes":"Epson"})"
         << R"({"prnDes":"Epson\u001b[2J\n"})" << 1
         << "Impresora 5\\x1b: descripción Epson → «Epson\\x1b[2J\\x0a»"
-        << QStringList{"Descripción: Epson → «Epson\\x1b[2J\\x0a»"};
+        << QStringList{"Descripción: Epson → «Epson\\x1b[2J\\x0a»"}
+        << QStringList{"Impresora 5\\x1b: Descripción: Epson → «Epson\\x1b[2J\\x0a»"};
     QTest::newRow("a column of its own") << "con"
                                          << ""
                                          << R"({"ConTipo":0})"
                                          << R"({"ConTipo":0,"nueva":"x"})" << 1
-                                         << "Conexión: nueva — → x" << QStringList{"nueva: — → x"};
+                                         << "Conexión: nueva — → x" << QStringList{"nueva: — → x"}
+                                         << QStringList{"Conexión: nueva: — → x"};
     QTest::newRow("a damaged entry") << "printer"
                                      << "5"
                                      << R"({"prnDes":)"
-                                     << "" << 1 << "Impresora 5: (entrada dañada)" << QStringList{};
+                                     << "" << 1 << "Impresora 5: (entrada dañada)" << QStringList{}
+                                     << QStringList{"Impresora 5: (entrada dañada)"};
+    QTest::newRow("a terminal added")
+        << "pconfig"
+        << "3"
+        << "" << R"({"pconfTpv":"3","pconfCod":5,"pconfCajon":null})" << 1 << "TPV 3: alta"
+        << QStringList{"Código TPV: — → 3", "Código impresora: — → 5", "Cajón: — → (nulo)"}
+        << QStringList{"TPV 3: alta (Código TPV: 3; Código impresora: 5; Cajón: (nulo))"};
 }
 
 void TestHistoryReader::summaries()
@@ -239,6 +267,7 @@ void TestHistoryReader::summaries()
     QFETCH(int, records);
     QFETCH(QString, summary);
     QFETCH(QStringList, fields);
+    QFETCH(QStringList, lines);
     const qint64 id = addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar");
     addEntry(id, table, key, before.isEmpty() ? QVariant() : before,
              after.isEmpty() ? QVariant() : after);
@@ -254,6 +283,7 @@ void TestHistoryReader::summaries()
     for (const FieldChange &field : change.fields())
         shown << HistoryText::field(change, field);
     QCOMPARE(shown, change.readable ? fields : QStringList{});
+    QCOMPARE(HistoryText::lines(change), lines);
 }
 
 void TestHistoryReader::historyCommandPrintsOneLinePerField()
@@ -298,6 +328,47 @@ void TestHistoryReader::historyCommandPrintsOneLinePerField()
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitCode(), 2);
     QVERIFY(program.readAllStandardOutput().isEmpty());
+}
+
+void TestHistoryReader::historyCommandSaysWhenNothingMatches_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a record never changed") << "printer:abc"
+                                            << "" << "Ningún cambio de Impresora abc.";
+    QTest::newRow("a table never changed") << "bascula"
+                                           << "" << "Ningún cambio de Báscula.";
+    QTest::newRow("a table of one row") << "proximidad:"
+                                        << "" << "Ningún cambio de Proximidad.";
+    QTest::newRow("nothing since") << ""
+                                   << "2026-12-02" << "Ningún cambio desde el 2026-12-02.";
+    QTest::newRow("a record, nothing since") << "printer:5"
+                                             << "2026-12-02"
+                                             << "Ningún cambio de Impresora 5 desde el 2026-12-02.";
+}
+
+void TestHistoryReader::historyCommandSaysWhenNothingMatches()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, since);
+    QFETCH(QString, said);
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar"), "printer", "5",
+             QVariant(), R"({"prnCod":5,"prnDes":"Epson"})");
+    QStringList arguments{"--root", site->root(), "--history"};
+    if (!record.isEmpty())
+        arguments << "--record" << record;
+    if (!since.isEmpty())
+        arguments << "--since" << since;
+    QProcess program;
+    program.start(TPVCONFIG_BINARY, arguments);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.constFirst(), said);
+    QVERIFY2(lines.at(1).startsWith("El historial guarda"), qPrintable(lines.at(1)));
+    QCOMPARE(program.readAllStandardError(), QByteArray());
 }
 
 void TestHistoryReader::historyCommandOnSitesWithoutOne()

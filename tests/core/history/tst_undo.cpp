@@ -26,6 +26,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void undoCommandExitsByWhatHappened();
+    void everyLineIsListed();
 
 private:
     // printer 5 described anew, 7 added, 12 deleted: one save.
@@ -85,11 +86,11 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     const UndoPlan plan = undo.plan();
     QVERIFY(!plan.refusal);
     QVERIFY(plan.conflicts().isEmpty());
+    // A record that comes back or goes is one line, with its values.
     QCOMPARE(plan.changeLines(),
              (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
-                          "Impresora 12: Código: — → 12", "Impresora 12: Descripción: — → Star",
-                          "Impresora 12: Tipo: — → 2", "Impresora 7: Código: 7 → —",
-                          "Impresora 7: Descripción: Nueva → —", "Impresora 7: Tipo: 0 → —"}));
+                          "Impresora 12: alta (Código: 12; Descripción: Star; Tipo: 2)",
+                          "Impresora 7: baja (Código: 7; Descripción: Nueva; Tipo: 0)"}));
     const auto undone = undo.run(plan);
     QVERIFY(std::holds_alternative<qint64>(undone));
     const qint64 id = std::get<qint64>(undone);
@@ -251,9 +252,13 @@ void TestUndo::undoCommandExitsByWhatHappened()
     QTextStream out(&printed);
     QTextStream err(&said);
     {
+        // In the user's words alone: nothing of the engine's.
         LockHolder writer(f->site.systemPath(), "BEGIN EXCLUSIVE");
         QCOMPARE(HistoryCommands::undo(f->site.options(), saved, out, err), 2);
-        QVERIFY2(said.contains("bloqueada por otro programa"), qPrintable(said));
+        QVERIFY2(said.endsWith(": la base de datos del sistema está bloqueada por otro programa; "
+                               "vuelva a intentarlo cuando ese programa termine\n"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("locked") && !said.contains("native"), qPrintable(said));
     }
     f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
     said.clear();
@@ -270,6 +275,31 @@ void TestUndo::undoCommandExitsByWhatHappened()
                                   .arg(saved)
                                   .arg(saved + 3)),
              qPrintable(printed));
+}
+
+// However many fields a change changed, the question and --undo name each
+// one: the one that matters may well be the last.
+void TestUndo::everyLineIsListed()
+{
+    QStringList statements;
+    QList<HistoryFixture::Watch> watched;
+    QStringList expected;
+    for (int code = 20; code < 40; ++code) {
+        f->outside({QString("INSERT INTO printer VALUES (%1, 'Antes %1', '1')").arg(code)});
+        statements << QString("UPDATE printer SET prnDes = 'Después %1' WHERE prnCod = %1")
+                          .arg(code);
+        watched << printer(code);
+        expected << QString("Impresora %1: Descripción: Después %1 → Antes %1").arg(code);
+    }
+    const qint64 saved = f->panelSave(watched, statements);
+    QCOMPARE(Undo(*f->db, saved).plan().changeLines(), expected);
+
+    QString printed;
+    QString said;
+    QTextStream out(&printed);
+    QTextStream err(&said);
+    QCOMPARE(HistoryCommands::undo(f->site.options(), saved, out, err), 0);
+    QCOMPARE(printed.split('\n').first(expected.size()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestUndo)
