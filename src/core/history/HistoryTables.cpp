@@ -233,17 +233,29 @@ void ensure(Connection &system)
         HistoryUpgrade::run(system);
         shapes = found(system);
     }
-    bool allOurs = true;
-    bool none = true;
+    // A table of ours that is missing is made anew; the state goes with its
+    // fingerprints. But change sets without their entries, or entries
+    // without their change sets, would hand old entries to new numbers:
+    // like a table not ours, that sets the whole history aside.
+    bool foreign = shapes.contains(changes) != shapes.contains(entries);
+    QList<Table> missing;
     for (const Table &table : tables()) {
-        allOurs = allOurs && ours(shapes, table);
-        none = none && !shapes.contains(table.name);
+        if (!shapes.contains(table.name))
+            missing << table;
+        else
+            foreign = foreign || !ours(shapes, table);
     }
-    if (none)
-        createAll(system);
-    else if (!allOurs)
-        setAsideAll(system, shapes,
-                    QStringLiteral("Las tablas del historial no tenían su forma"));
+    if (foreign) {
+        setAsideAll(system, shapes, QStringLiteral("Las tablas del historial no tenían su forma"));
+    } else if (!missing.isEmpty()) {
+        for (const Table &table : missing) {
+            system.execute(table.create);
+            for (const QString &index : table.indexes)
+                system.execute(index);
+        }
+        for (const QString &state : {known, fingerprints, counter})
+            system.execute(QStringLiteral("DELETE FROM %1").arg(state));
+    }
     rememberWhole(system);
 }
 
