@@ -12,7 +12,8 @@ build="$top/build-release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTPV_BENCH_SWITCHES=ON
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
-    bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel
+    bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel \
+    bench_terminal_copy
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -44,3 +45,5 @@ echo
 "$top/bench/core/history/bench_history_floor.sh" "$build/src/tpvconfig" "${1:-3}" 20000 100000 409000
 echo
 "$build/bench/gui/bench_history_panel" "$@"
+echo
+"$build/bench/core/terminal/bench_terminal_copy" "$@"

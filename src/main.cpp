@@ -57,6 +57,8 @@ int runSiteCommand(const CommandLine &commandLine)
         return HistoryCommands::print(commandLine.options, commandLine.history, out, err);
     case CommandLine::Mode::Undo:
         return HistoryCommands::undo(commandLine.options, commandLine.undoId, out, err);
+    case CommandLine::Mode::CopyTerminal:
+        return SiteCommands::copyTerminal(commandLine.options, commandLine.copy, out, err);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -111,7 +113,8 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::PrintTest:
     case CommandLine::Mode::OpenDrawer:
     case CommandLine::Mode::History:
-    case CommandLine::Mode::Undo: {
+    case CommandLine::Mode::Undo:
+    case CommandLine::Mode::CopyTerminal: {
         QCoreApplication app(argc, argv);
         return leave(runSiteCommand(commandLine));
     }

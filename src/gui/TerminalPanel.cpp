@@ -3,6 +3,7 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
+#include "gui/TerminalCopyDialog.h"
 #include "gui/UnlistedEntry.h"
 #include "gui/widgets/CodedChoice.h"
 #include "gui/widgets/LinkOptions.h"
@@ -84,6 +85,11 @@ void TerminalPanel::buildFields()
     m_tries = new PrinterTryButtons(
         m_session, messages(), {m_txtCodTPV, m_lbNomTPV, m_printer, m_port, m_options, m_cmbIdioma},
         this);
+    m_cmdCopiarTPV = placed(new QPushButton(QStringLiteral("C&opiar a otros TPV…"), this),
+                            "cmdCopiarTPV", 5790, 1310, 1500, 345);
+    m_cmdCopiarTPV->setAutoDefault(false);
+    m_cmdCopiarTPV->setToolTip(
+        QStringLiteral("Copia la configuración guardada de este TPV a los TPV que se marquen"));
 }
 
 void TerminalPanel::connectFields()
@@ -110,6 +116,7 @@ void TerminalPanel::connectFields()
             save();
     });
     connect(m_links, &LinkOptions::pathEntered, this, &TerminalPanel::focusSave);
+    connect(m_cmdCopiarTPV, &QPushButton::clicked, this, &TerminalPanel::copyToOthers);
     // Save sends the focus here when no language is chosen; once one is,
     // Enter goes on to Save. Tab goes on through the panel like in any list.
     KeyboardPolicy::onEnter(m_cmbIdioma, [this] { focusSave(); });
@@ -122,7 +129,7 @@ QWidget *TerminalPanel::firstField() const
 
 QList<QWidget *> TerminalPanel::stopsAfterCommands() const
 {
-    return {m_tries->testButton(), m_tries->drawerButton()};
+    return {m_tries->testButton(), m_tries->drawerButton(), m_cmdCopiarTPV};
 }
 
 QWidget *TerminalPanel::fieldAfterKey() const
@@ -451,4 +458,19 @@ void TerminalPanel::remove()
         return;
     clearFields();
     m_txtCodTPV->setFocus();
+}
+
+void TerminalPanel::copyToOthers()
+{
+    // Taken before the edits are settled: a save empties the panel.
+    const QString origin = recordKey();
+    if (!settleEdits())
+        return;
+    if (!TerminalRules::isTerminalCode(origin)) {
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
+        m_txtCodTPV->setFocus();
+        return;
+    }
+    TerminalCopyDialog::copyFrom(m_session, messages(), m_reads, origin, this);
+    m_cmdCopiarTPV->setFocus();
 }

@@ -14,10 +14,14 @@
 #include "messages/StreamMessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/Session.h"
+#include "sitetools/SharedPorts.h"
+#include "sitetools/SiteCatalogue.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteExport.h"
 #include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
+#include "terminal/TerminalCopy.h"
+#include "terminal/TerminalList.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +38,8 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kSiteError = 2;
+// Looks at the terminals again when another program wrote them meanwhile.
+constexpr int kCopyAttempts = 3;
 
 QString systemConnectionString()
 {
@@ -409,6 +415,78 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
     say(out, QStringLiteral("Restaurada la base de datos del sistema desde %1.").arg(file));
     keepBackup(*copy, out, err);
     return kDone;
+}
+
+int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &request,
+                 QTextStream &out, QTextStream &err)
+{
+    const std::optional<QStringList> targets = TerminalList::parse(request.targets);
+    if (!targets) {
+        sayError(err, QStringLiteral("--to espera una lista de TPV como 4,5,7-12, no «%1». No se "
+                                     "ha copiado nada.")
+                          .arg(request.targets));
+        return kRefused;
+    }
+    Session session(options);
+    session.main = openSystem(options, err);
+    if (!session.main || !tablesMade(*session.main, options, err))
+        return kSiteError;
+    const QString doing = QStringLiteral("no se ha copiado el TPV %1; el sitio queda como estaba")
+                              .arg(request.origin);
+    TerminalCatalogue catalogue;
+    try {
+        const Recordset con = session.main->query(QStringLiteral("SELECT * FROM con"));
+        if (con.atEnd()) {
+            sayError(err, doing + QStringLiteral(": con no tiene filas"));
+            return kSiteError;
+        }
+        if (const std::optional<DbError> failed = SiteCatalogue::logIn(session, con))
+            return siteError(err, doing, *failed);
+        catalogue = SiteCatalogue::read(session);
+    } catch (const DbError &error) {
+        return siteError(err, doing, error);
+    }
+    if (const auto refused =
+            TerminalCopy::refusal(request.origin, *targets, catalogue.registered)) {
+        sayError(err, *refused + QStringLiteral(" No se ha copiado nada."));
+        return kRefused;
+    }
+    try {
+        TerminalCopy copy(*session.main);
+        // Another program may write between the look and the copy; the copy
+        // never goes over what it has not printed, so it looks again.
+        for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+            const std::optional<TerminalCopyPlan> plan =
+                copy.plan(request.origin, *targets, request.keepPrinter);
+            const TerminalCopy::Result done =
+                plan && !request.dryRun ? copy.write(*plan) : TerminalCopy::Result();
+            if (!plan || done.originGone) {
+                sayError(err, QStringLiteral("El TPV %1 no tiene configuración guardada; no hay "
+                                             "nada que copiar.")
+                                  .arg(request.origin));
+                return kRefused;
+            }
+            if (!done.changedSince.isEmpty())
+                continue;
+            for (const QString &line : plan->lines())
+                say(out, line);
+            if (request.dryRun)
+                say(out, QStringLiteral("(--dry-run: no se ha cambiado nada)"));
+            else if (done.changeSet)
+                say(out, QStringLiteral("Copiado; queda en el historial como el cambio %1.")
+                             .arg(done.changeSet));
+            QStringList drawers;
+            for (const QString &target : *targets)
+                drawers << SharedPorts::drawerOf(target);
+            for (const QString &conflict : SharedPorts::conflictsOf(*session.main, drawers))
+                say(err, QStringLiteral("AVISO ") + conflict);
+            return kDone;
+        }
+        sayError(err, doing + QStringLiteral(": otro programa cambia a la vez esos TPV"));
+        return kSiteError;
+    } catch (const DbError &error) {
+        return siteError(err, doing, error);
+    }
 }
 
 } // namespace SiteCommands

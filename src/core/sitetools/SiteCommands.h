@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/TerminalCopyRequest.h"
+
 #include <QString>
 
 class QTextStream;
@@ -30,5 +32,12 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
 // --restore: puts a copy's content back, after copying the current state.
 int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
                 QTextStream &err);
+
+// --copy-terminal: copies one terminal's settings to others, one line per
+// target. 0 copied (or nothing to change), 1 refused (a list that does not
+// parse, an origin without a row, a target not registered or the origin
+// itself; nothing written), 2 the site or the catalogue could not be read.
+int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &request,
+                 QTextStream &out, QTextStream &err);
 
 } // namespace SiteCommands

@@ -1,19 +1,17 @@
 #include "sitetools/SiteReport.h"
 
 #include "cashlink/CashPath.h"
-#include "catalogue/CatalogueConnection.h"
 #include "db/ColumnKind.h"
 #include "db/Connection.h"
-#include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
 #include "serial/SerialCodec.h"
 #include "settings/ConnectionCause.h"
-#include "settings/EngineType.h"
 #include "settings/Session.h"
 #include "sitetools/PortClaims.h"
+#include "sitetools/SiteCatalogue.h"
 #include "sitetools/ValueRules.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"
@@ -88,19 +86,11 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
             QStringLiteral("con"), {},
             QStringLiteral("no tiene filas: el programa no arranca sin el motor de datos"));
     } else {
-        const bool sql =
-            EngineType::positionOfCode(con.value(QStringLiteral("ConTipo")).toInt()).value_or(0) >
-            0;
-        const QString server = sql ? con.value(QStringLiteral("ConServer")).toString() : QString();
-        const QString catalogue = sql && con.hasColumn(QStringLiteral("catalogo"))
-                                      ? con.value(QStringLiteral("catalogo")).toString()
-                                      : QString();
-        session.sqlConnectionString = ConnectionStrings::catalogue(server, catalogue);
-        const QString wanted = session.sqlConnectionString;
-        const LinkReply login = session.catalogue.run(
-            CatalogueLink::Kind::Login, [wanted](CatalogueConnection &link) { link.open(wanted); });
-        if (login.error) {
-            const DbError &error = *login.error;
+        const std::optional<DbError> login = SiteCatalogue::logIn(session, con);
+        if (login) {
+            const DbError &error = *login;
+            const QString &server = session.sqlServer;
+            const QString &catalogue = session.sqlCatalogue;
             report.skip(error.condition() == DbCondition::LoginRefused
                             ? QStringLiteral("el servidor «%2» rechaza el inicio de sesión en el "
                                              "catálogo «%1»")
@@ -245,19 +235,10 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         try {
             // Each read once: a site with many terminals must not cost a
             // round trip to the catalogue per terminal.
-            // Filled on the link's thread, read here once it is done.
-            auto read = std::make_shared<TerminalCatalogue>();
-            const QString wanted = session.sqlConnectionString;
-            const LinkReply reply = session.catalogue.run(
-                CatalogueLink::Kind::Read, [read, wanted](CatalogueConnection &link) {
-                    link.open(wanted, CatalogueConnection::Reuse::IfSame);
-                    *read = TerminalCatalogue::read(link);
-                });
-            if (reply.error)
-                throw *reply.error;
-            for (const SendingProfile &profile : std::as_const(read->profiles))
+            const TerminalCatalogue read = SiteCatalogue::read(session);
+            for (const SendingProfile &profile : read.profiles)
                 profiles.insert(profile.number);
-            registered = QSet<QString>(read->registered.keyBegin(), read->registered.keyEnd());
+            registered = QSet<QString>(read.registered.keyBegin(), read.registered.keyEnd());
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }

@@ -36,7 +36,10 @@ enum class Option {
     History,
     Since,
     Record,
-    Undo
+    Undo,
+    CopyTerminal,
+    To,
+    KeepPrinter
 };
 
 struct OptionDefinition
@@ -100,6 +103,7 @@ QList<OptionDefinition> optionDefinitions()
          {QStringLiteral("--dry-run")},
          {},
          QStringLiteral("Con --import: dice qué filas se añadirían, cambiarían y quitarían, sin "
+                        "cambiar nada. Con --copy-terminal: dice qué cambiaría en cada TPV, sin "
                         "cambiar nada.")},
         {Option::Backups,
          {QStringLiteral("--backups")},
@@ -171,6 +175,22 @@ QList<OptionDefinition> optionDefinitions()
          QStringLiteral("Deshace el cambio N del historial, como un cambio nuevo, si cada "
                         "registro sigue como lo dejó; termina con 0 si lo deshace, 1 si no (y "
                         "dice por qué) y 2 si el sitio no se puede leer o escribir.")},
+        {Option::CopyTerminal,
+         {QStringLiteral("--copy-terminal")},
+         QStringLiteral("ORIGEN"),
+         QStringLiteral("Copia la configuración del TPV ORIGEN a los TPV de --to, en un solo "
+                        "cambio del historial; una línea por TPV (lo que cambia, o «igual»). "
+                        "Termina con 0 si copia (o no hay nada que cambiar), 1 si se rechaza "
+                        "(sin escribir nada) y 2 si el sitio o el catálogo no se pueden leer.")},
+        {Option::To,
+         {QStringLiteral("--to")},
+         QStringLiteral("LISTA"),
+         QStringLiteral("Con --copy-terminal: los TPV a los que copiar, como 4,5,7-9.")},
+        {Option::KeepPrinter,
+         {QStringLiteral("--sin-impresora")},
+         {},
+         QStringLiteral("Con --copy-terminal: cada TPV conserva su impresora, su puerto y el "
+                        "puerto de su cajón.")},
     };
 }
 
@@ -343,7 +363,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::PrintTest:
         case Option::OpenDrawer:
         case Option::History:
-        case Option::Undo: {
+        case Option::Undo:
+        case Option::CopyTerminal: {
             static const QMap<Option, Mode> modes{
                 {Option::Check, Mode::Check},
                 {Option::Report, Mode::Report},
@@ -357,7 +378,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 {Option::PrintTest, Mode::PrintTest},
                 {Option::OpenDrawer, Mode::OpenDrawer},
                 {Option::History, Mode::History},
-                {Option::Undo, Mode::Undo}};
+                {Option::Undo, Mode::Undo},
+                {Option::CopyTerminal, Mode::CopyTerminal}};
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
@@ -367,6 +389,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 if (!numeric || result.undoId < 1)
                     return failure(
                         QStringLiteral("--undo espera el número de un cambio, no «%1»").arg(value));
+            } else if (definition->option == Option::CopyTerminal) {
+                result.copy.origin = value;
             } else if (!value.isEmpty()) {
                 result.siteFile = value;
             }
@@ -387,6 +411,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::DryRun:
             result.dryRun = true;
             break;
+        case Option::To:
+            result.copy.targets = value;
+            break;
+        case Option::KeepPrinter:
+            result.copy.keepPrinter = true;
+            break;
         case Option::Com:
         case Option::Lpt: {
             bool numeric = false;
@@ -402,8 +432,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
         }
     }
-    if (result.dryRun && result.mode != Mode::Import && !help && !version)
-        return failure(QStringLiteral("la opción --dry-run solo va con --import"));
+    if (result.dryRun && result.mode != Mode::Import && result.mode != Mode::CopyTerminal &&
+        !help && !version)
+        return failure(
+            QStringLiteral("la opción --dry-run solo va con --import o --copy-terminal"));
+    if ((!result.copy.targets.isEmpty() || result.copy.keepPrinter) &&
+        result.mode != Mode::CopyTerminal && !help && !version)
+        return failure(
+            QStringLiteral("las opciones --to y --sin-impresora solo van con --copy-terminal"));
+    if (result.mode == Mode::CopyTerminal && result.copy.targets.isEmpty() && !help && !version)
+        return failure(QStringLiteral("--copy-terminal necesita --to LISTA"));
+    result.copy.dryRun = result.dryRun;
     if ((result.history.since || result.history.namesRecords()) && result.mode != Mode::History &&
         !help && !version)
         return failure(QStringLiteral("las opciones --since y --record solo van con --history"));

@@ -2,6 +2,7 @@
 
 #include "db/PlatformOptions.h"
 #include "history/HistoryFilter.h"
+#include "terminal/TerminalCopyRequest.h"
 
 #include <QStringList>
 
@@ -24,7 +25,8 @@ struct CommandLine
         PrintTest,
         OpenDrawer,
         History,
-        Undo
+        Undo,
+        CopyTerminal
     };
 
     PlatformOptions options;
@@ -39,6 +41,8 @@ struct CommandLine
     HistoryFilter history;
     // The change set --undo goes back on.
     qint64 undoId = 0;
+    // --copy-terminal, --to, --sin-impresora; --dry-run is dryRun above.
+    TerminalCopyRequest copy;
     // Set when the arguments are wrong or --help/--version was asked; the
     // program prints it and ends.
     QString exitText;

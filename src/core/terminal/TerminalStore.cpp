@@ -46,6 +46,11 @@ const QString kFirstRow =
 
 TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
 
+const QStringList &TerminalStore::columns()
+{
+    return kColumns;
+}
+
 std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
 {
     const Recordset row =

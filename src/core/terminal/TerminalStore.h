@@ -15,6 +15,9 @@ class TerminalStore
 public:
     explicit TerminalStore(Connection &main);
 
+    // Every column of the record, as find() reads them into stored.
+    static const QStringList &columns();
+
     std::optional<TerminalRecord> find(const QString &terminal);
     // Adds the terminal's row when there is none, then writes every column of
     // the record on it, all in one transaction. False, with nothing written,

@@ -278,7 +278,7 @@ void TestCommandLine::modes_data()
                                  << false;
 }
 
-// What --history and --undo are given, as the history reads it.
+// What --history, --undo and --copy-terminal are given, as their commands read it.
 void TestCommandLine::historyOptions()
 {
     CommandLine line = parse({"--history", "--since", "2026-12-01", "--record", "PRINTER:05"});
@@ -295,6 +295,14 @@ void TestCommandLine::historyOptions()
     line = parse({"--undo", "12"});
     QCOMPARE(line.mode, CommandLine::Mode::Undo);
     QCOMPARE(line.undoId, 12);
+
+    // The list is the command's to read: a bad one is a refusal, not a usage error.
+    line = parse({"--copy-terminal", "3", "--to=4,5-x", "--sin-impresora", "--dry-run"});
+    QCOMPARE(line.mode, CommandLine::Mode::CopyTerminal);
+    QCOMPARE(line.copy.origin, "3");
+    QCOMPARE(line.copy.targets, "4,5-x");
+    QVERIFY(line.copy.keepPrinter && line.copy.dryRun);
+    QVERIFY(line.exitText.isEmpty());
 }
 
 void TestCommandLine::modes()
@@ -331,8 +339,9 @@ void TestCommandLine::errors_data()
                                << "las opciones --check y --report no van juntas";
     QTest::newRow("export and import") << QStringList{"--export", "a.json", "--import=b.json"}
                                        << "las opciones --export y --import no van juntas";
-    QTest::newRow("dry run without import") << QStringList{"--export", "a.json", "--dry-run"}
-                                            << "la opción --dry-run solo va con --import";
+    QTest::newRow("dry run without import")
+        << QStringList{"--export", "a.json", "--dry-run"}
+        << "la opción --dry-run solo va con --import o --copy-terminal";
     QTest::newRow("export without a file")
         << QStringList{"--export"} << "falta el valor de la opción --export (FICHERO)";
     QTest::newRow("a parallel port out of range")
@@ -347,6 +356,11 @@ void TestCommandLine::errors_data()
         << QStringList{"--undo=0"} << "--undo espera el número de un cambio, no «0»";
     QTest::newRow("history and undo") << QStringList{"--history", "--undo", "3"}
                                       << "las opciones --history y --undo no van juntas";
+    QTest::newRow("a copy without targets")
+        << QStringList{"--copy-terminal", "3"} << "--copy-terminal necesita --to LISTA";
+    QTest::newRow("targets without a copy")
+        << QStringList{"--report", "--to", "4"}
+        << "las opciones --to y --sin-impresora solo van con --copy-terminal";
     QTest::newRow("since without history")
         << QStringList{"--since", "2026-12-01", "--report"}
         << "las opciones --since y --record solo van con --history";
