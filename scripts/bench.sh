@@ -46,6 +46,8 @@ echo
 echo
 "$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo
+"$top/bench/core/history/bench_history_floor.sh" "$build/src/tpvconfig" "${1:-3}" 20000 100000 409000
+echo
 "$build/bench/gui/bench_history_panel" "$@"
 echo
 "$build/bench/core/terminal/bench_terminal_copy" "$@"

@@ -65,7 +65,8 @@ void buildHistory(Connection &db)
              "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
              "deshace INTEGER)",
              "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
-             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)",
+             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila INTEGER, "
+             "deshecho INTEGER)",
              "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
              "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
          })

@@ -145,7 +145,7 @@ void TestHistoryPanel::walkedByKeyboard()
     QCOMPARE(focused(), child("txtHistHasta"));
     type(Qt::Key_Return);
     QCOMPARE(focused(), child("txtHistTexto"));
-    QTest::keyClicks(focused(), "Star");
+    QTest::keyClicks(focused(), "Star TSP");
     type(Qt::Key_Return);
     QCOMPARE(focused(), child("grdCambios"));
     QCOMPARE(column(0), QStringList{QString::number(second)});
@@ -163,7 +163,10 @@ void TestHistoryPanel::followsTheRecordOnScreen()
     panel->follow(RecordRef{"printer", "5"});
     QCOMPARE(child<QComboBox>("cmbHistTabla")->currentText(), "Impresoras");
     QCOMPARE(child<QLineEdit>("txtHistClave")->text(), "5");
-    QCOMPARE(column(0), (QStringList{QString::number(third), QString::number(first)}));
+    // The rows written by hand before the first save were recorded by it
+    // first, as another program's.
+    QCOMPARE(column(0), (QStringList{QString::number(third), QString::number(first),
+                                     QString::number(first - 1)}));
     // Another table chosen: every record of it.
     auto *tables = child<QComboBox>("cmbHistTabla");
     tables->setFocus();
@@ -236,7 +239,10 @@ void TestHistoryPanel::undoAsksFirst()
                  QStringList{QString("Deshecho el cambio %1: es el cambio %2 del historial.")
                                  .arg(both)
                                  .arg(column(0).constFirst())});
-        QStringList heads{QString("deshace el cambio %1").arg(both)};
+        QStringList heads{changedSince ? QString("deshace en parte el cambio %1 (quedan: "
+                                                 "Impresora 5)")
+                                             .arg(both)
+                                       : QString("deshace el cambio %1").arg(both)};
         if (changedSince)
             heads << "cambiado fuera del programa";
         QCOMPARE(column(3).first(heads.size()), heads);

@@ -10,8 +10,8 @@
 // the caller's.
 inline void fillHistory(Connection &db, const QString &table, const QString &origin)
 {
-    ChangeSet changes(db, {QStringLiteral("panel"), origin});
-    changes.watchTable(table);
+    ChangeSet changes(db, ChangeOrigin::panel(origin));
+    changes.watch(table);
     changes.record();
     db.execute(QStringLiteral(
                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "

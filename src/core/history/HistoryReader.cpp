@@ -10,7 +10,8 @@
 
 namespace {
 
-const QString kRecordColumns = QStringLiteral("SELECT tabla, clave, antes, despues FROM ");
+const QString kRecordColumns =
+    QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL FROM ");
 
 std::optional<StoredRow> rowOf(const QString &json, bool *readable)
 {
@@ -62,7 +63,8 @@ QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVarian
                                            Qt::ISODateWithMs);
         entry.user = rows.value(QStringLiteral("usuario")).toString();
         entry.machine = rows.value(QStringLiteral("equipo")).toString();
-        entry.kind = rows.value(QStringLiteral("tipo")).toString();
+        entry.kind = ChangeKinds::parse(rows.value(QStringLiteral("tipo")).toString())
+                         .value_or(ChangeKind::Panel);
         entry.origin = rows.value(QStringLiteral("origen")).toString();
         entry.undoes = rows.value(QStringLiteral("deshace")).toLongLong();
         entry.recordCount = rows.value(QStringLiteral("registros")).toLongLong();
@@ -140,6 +142,9 @@ QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
         change.record = {statement.text(0), statement.text(1)};
         change.before = rowOf(statement.text(2), &change.readable);
         change.after = rowOf(statement.text(3), &change.readable);
+        change.row = statement.integer(4).value_or(0);
+        change.entry = statement.integer(5).value_or(0);
+        change.undone = statement.integer(6).value_or(0) != 0;
         changes << change;
     }
     return changes;
@@ -180,10 +185,15 @@ std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
 
 qint64 HistoryReader::undoneBy(qint64 id)
 {
+    // An undo that left nothing of id to undo, or one of the version before,
+    // which undid id whole without marking its entries.
     Recordset rows = m_system.query(
-        QStringLiteral("SELECT MIN(id) AS id FROM %1 WHERE tipo = 'deshacer' AND deshace = ?")
-            .arg(HistoryTables::changes),
-        {id});
+        QStringLiteral("SELECT c.id AS id FROM %1 c WHERE c.deshace = ? AND (NOT EXISTS (SELECT 1 "
+                       "FROM %2 h WHERE h.cambio = ? AND h.deshecho IS NULL) OR NOT EXISTS "
+                       "(SELECT 1 FROM %2 h WHERE h.cambio = ? AND h.deshecho = c.id)) "
+                       "ORDER BY c.id LIMIT 1")
+            .arg(HistoryTables::changes, HistoryTables::entries),
+        {id, id, id});
     return rows.atEnd() ? 0 : rows.value(QStringLiteral("id")).toLongLong();
 }
 

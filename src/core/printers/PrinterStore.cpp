@@ -91,7 +91,7 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
                                             const LastSeen<PrinterRecord> &seen)
 {
     RecordedWrite write(m_connection, ChangeOrigin::panel(QStringLiteral("Impresoras: Guardar")),
-                        kTable, FirstRow::Key{kCode, code});
+                        kTable);
     if (!seen.matches(find(code)))
         return SaveResult::Changed;
     const Recordset existing = m_connection.query(
@@ -118,7 +118,7 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
 void PrinterStore::remove(qint64 code)
 {
     RecordedWrite write(m_connection, ChangeOrigin::panel(QStringLiteral("Impresoras: Eliminar")),
-                        kTable, FirstRow::Key{kCode, code});
+                        kTable);
     m_connection.execute(QStringLiteral("DELETE FROM printer WHERE prnCod = ?"), {code});
     write.commit();
 }

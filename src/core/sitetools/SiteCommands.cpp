@@ -328,9 +328,9 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         copy = backupBefore(*system, change, file, err);
         if (!copy)
             return kSiteError;
-        ChangeSet changes(*system, {change, QStringLiteral("--import ") + file});
+        ChangeSet changes(*system, {ChangeKind::Import, QStringLiteral("--import ") + file});
         for (const QString &table : SiteSnapshot::tableNames())
-            changes.watchTable(table);
+            changes.watch(table);
         incoming->replaceWithin(*system);
         // A file that changes nothing leaves the site, and its copies, as
         // they were: no copy pushes an older one out for it.
@@ -340,10 +340,12 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
                 QStringLiteral("%1 no cambia nada en el sitio. No se ha cambiado nada.").arg(file));
             return kDone;
         }
+        // The history's work first: the copy is named only right before the
+        // commit of the change it guards, so a killed import leaves none.
+        changes.record();
         copy = backupNamed(*copy, change, err);
         if (!copy)
             return kSiteError;
-        changes.record();
         lock.commit();
         say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
         keepBackup(*copy, out, err);
@@ -407,7 +409,7 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
     const QString change = QStringLiteral("restaurar");
     std::optional<QString> copy;
     try {
-        const ChangeOrigin origin{change,
+        const ChangeOrigin origin{ChangeKind::Restore,
                                   QStringLiteral("--restore ") + QFileInfo(file).fileName()};
         const bool restored = source->restoreInto(*system, origin, [&] {
             copy = backupBefore(*system, change, file, err);

@@ -110,8 +110,7 @@ TerminalCopy::Result TerminalCopy::write(const TerminalCopyPlan &plan, bool over
 {
     Transaction transaction(m_system, Transaction::Mode::Write);
     ChangeSet changes(m_system, ChangeOrigin::panel(plan.description()));
-    for (const TerminalCopyTarget &target : plan.targets)
-        changes.watch(kTable, kTerminal, target.terminal);
+    changes.watch(kTable);
 
     Result result;
     const std::optional<TerminalCopyPlan> now =

@@ -138,8 +138,7 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
     }
     values << record.terminal;
 
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Guardar")), kTable,
-                        FirstRow::Key{kTerminal, record.terminal});
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Guardar")), kTable);
     if (!seen.matches(find(record.terminal)))
         return false;
     if (m_main
@@ -157,8 +156,7 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
 
 void TerminalStore::remove(const QString &terminal)
 {
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Eliminar")), kTable,
-                        FirstRow::Key{kTerminal, terminal});
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Eliminar")), kTable);
     m_main.execute(QStringLiteral("DELETE FROM pconfig WHERE pconfTpv = ?"), {terminal});
     write.commit();
 }

@@ -540,7 +540,7 @@ void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
         QString why;
         const auto source = RestoreFile::take(file, site->systemPath(), &why);
         QVERIFY2(source, qPrintable(why));
-        QVERIFY(source->restoreInto(*db, {"restaurar", "--restore"}, [] { return true; }));
+        QVERIFY(source->restoreInto(*db, {ChangeKind::Restore, "--restore"}, [] { return true; }));
         QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
         QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "delete");
         db->execute("UPDATE con SET ConServer = 'YO'");
@@ -550,7 +550,7 @@ void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
     QString why;
     const auto source = RestoreFile::take(fileWith({con}), site->systemPath(), &why);
     QVERIFY2(source, qPrintable(why));
-    QVERIFY(source->restoreInto(*db, {"restaurar", "--restore"}, [] { return true; }));
+    QVERIFY(source->restoreInto(*db, {ChangeKind::Restore, "--restore"}, [] { return true; }));
     QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
     QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
 }

@@ -8,6 +8,7 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
+#include "history/HistoryTables.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryFilter.h"
@@ -152,8 +153,9 @@ void TestHistoryOrigins::startUpRecordsCreationAndUpgrade()
         "tpvconfig_historial WHERE tabla = 'pconfig') UNION ALL SELECT NULL, despues FROM "
         "tpvconfig_historial WHERE tabla = 'pconfig' AND id = (SELECT max(id) FROM "
         "tpvconfig_historial WHERE tabla = 'pconfig'))");
-    QCOMPARE(upgrades.value("before").toInt(), 6);
-    QCOMPARE(upgrades.value("after").toInt(), db->columns("pconfig").size());
+    // An update keeps the key and what changed: no column the step left.
+    QCOMPARE(upgrades.value("before").toInt(), 1);
+    QCOMPARE(upgrades.value("after").toInt(), 3);
 
     // A second start finds everything there and records nothing.
     const qint64 last = lastChangeSet(*db);
@@ -199,16 +201,19 @@ void TestHistoryOrigins::eachStoreActionIsOneChangeSet()
 
 void TestHistoryOrigins::anEntryThatCannotBeWrittenLeavesTheSettings()
 {
+    // A trigger that refuses the history's writes is damage: the history
+    // goes aside whole, and the settings are saved with a new one.
     SiteFixture site;
     auto db = openConfiguredSystem(site);
-    const QStringList before = printerRows(*db);
-    const qint64 start = lastChangeSet(*db);
     db->execute("CREATE TRIGGER lleno BEFORE INSERT ON tpvconfig_cambios "
                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
-    QVERIFY_THROWS_EXCEPTION(DbError, PrinterStore(*db).save(1, "Otra", "2"));
-    QVERIFY_THROWS_EXCEPTION(DbError, PrinterStore(*db).remove(1));
-    QCOMPARE(printerRows(*db), before);
-    QCOMPARE(lastChangeSet(*db), start);
+    PrinterStore(*db).save(1, "Otra", "2");
+    QCOMPARE(db->query("SELECT count(*) AS n FROM tpvconfig_cambios").value("n").toInt(), 1);
+    QVERIFY(db->query("SELECT count(*) AS n FROM tpvconfig_cambios_apartado_1").value("n").toInt() >
+            0);
+    const QStringList notices = HistoryTables::takeNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices[0].startsWith("Las tablas del historial no tenían su forma"));
 }
 
 void TestHistoryOrigins::changesMadeByOthersAreCaughtOnce()
@@ -234,7 +239,7 @@ void TestHistoryOrigins::changesMadeByOthersAreCaughtOnce()
         db->query("SELECT usuario, equipo FROM tpvconfig_cambios WHERE id = ?", {start + 1});
     QVERIFY(set.value("usuario").isNull());
     QVERIFY(set.value("equipo").isNull());
-    QVERIFY(messages.shown.isEmpty());
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('|')));
 
     // Known now: neither the next look nor a save sees it again.
     QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
@@ -441,7 +446,7 @@ void TestHistoryOrigins::pruningKeepsTheNewestOrTheLastYear()
     auto db = site.openSystem();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Transaction transaction(*db, Transaction::Mode::Write);
-    ChangeSet(*db, {"panel", "x"}); // makes the tables
+    ChangeSet(*db, ChangeOrigin::panel("x")); // makes the tables
     for (const QString &age : ages) {
         const qint64 id = db->query("INSERT INTO tpvconfig_cambios (cuando, tipo, origen) "
                                     "VALUES (?, 'panel', 'x') RETURNING id",
@@ -480,7 +485,7 @@ void TestHistoryOrigins::aForeignHistoryTableIsSetAsideOnce()
     QCOMPARE(messages.shown.size(), 2);
     QCOMPARE(messages.shown[0].title, "Historial");
     QCOMPARE(messages.shown[0].text,
-             "La tabla tpvconfig_cambios no tenía la forma del historial: se ha guardado como "
+             "Las tablas del historial no tenían su forma: se ha guardado como "
              "tpvconfig_cambios_apartado_1 y se empieza un historial nuevo.");
     QCOMPARE(db->query("SELECT texto FROM tpvconfig_cambios_apartado_1").value("texto").toString(),
              "de otro programa");
@@ -518,7 +523,9 @@ void TestHistoryOrigins::aDamagedHistoryTableIsSetAside()
     OutsideChanges::catchUp(*db, messages);
     QCOMPARE(messages.texts(),
              QStringList{"La tabla tpvconfig_historial estaba dañada: se ha guardado como "
-                         "tpvconfig_historial_apartado_1 y se empieza un historial nuevo."});
+                         "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
+                         "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
+                         "tpvconfig_contador_apartado_1 y se empieza un historial nuevo."});
     const qint64 start = lastChangeSet(*db);
     QCOMPARE(PrinterStore(*db).save(12, "Otra", "0"), PrinterStore::SaveResult::Updated);
     QCOMPARE(shapes(*db, start), QStringList{"panel|Impresoras: Guardar|printer|12|11"});

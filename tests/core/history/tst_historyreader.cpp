@@ -61,9 +61,10 @@ void TestHistoryReader::init()
     db = site->openSystem();
     db->execute("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
                 "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
-                "deshace INTEGER)");
+                "deshace INTEGER, tamano INTEGER)");
     db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
-                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)");
+                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
+                "INTEGER, deshecho INTEGER)");
 }
 
 void TestHistoryReader::cleanup()

@@ -1,6 +1,7 @@
 #include "ConfiguredSystem.h"
 #include "SiteFixture.h"
 #include "history/FieldCaptions.h"
+#include "history/OutsideChanges.h"
 #include "history/Undo.h"
 #include "terminal/TerminalCopy.h"
 #include "terminal/TerminalList.h"
@@ -82,6 +83,8 @@ void TestTerminalCopy::init()
     db = openConfiguredSystem(*site);
     for (const QString &statement : kSite)
         db->execute(statement);
+    // Written as another program would: recorded before the copy's writes.
+    OutsideChanges::record(*db);
 }
 
 void TestTerminalCopy::cleanup()
