@@ -12,7 +12,8 @@ build="$top/build-release"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
     -DTPV_BENCH_SWITCHES=ON
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
-    bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel
+    bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel \
+    bench_history_filter bench_terminal_copy
 "$build/bench/core/printers/bench_printer_import" "$@"
 echo
 "$build/bench/core/printers/bench_printer_list" "$@"
@@ -33,12 +34,20 @@ for printers in 100000 409000; do
     "$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
     echo
 done
+"$top/bench/core/sheet/bench_sheet.sh" "$build/src/tpvconfig" "${1:-5}" 409000
+echo
 "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
 "$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"
 echo
 "$build/bench/core/history/bench_history_save" "$@"
 echo
+"$build/bench/core/history/bench_history_filter" "$@"
+echo
 "$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo
+"$top/bench/core/history/bench_history_floor.sh" "$build/src/tpvconfig" "${1:-3}" 20000 100000 409000
+echo
 "$build/bench/gui/bench_history_panel" "$@"
+echo
+"$build/bench/core/terminal/bench_terminal_copy" "$@"

@@ -40,6 +40,7 @@ PACKAGES=(
     socat               # pseudo-terminals standing in for a scale and a reader
     time                # the benchmarks' peak memory
     groff-base          # the manual page laid out as man shows it
+    poppler-utils       # pdftotext and pdftoppm read the installation sheet back
     xauth
     libxtst6            # XTest: the focus tests type real keys through the X server
     clang               # fuzz targets: libFuzzer and the sanitizers

@@ -1,8 +1,10 @@
 #include "catalogue/CatalogueLink.h"
 #include "gui/MainWindow.h"
+#include "gui/Twips.h"
 #include "history/HistoryCommands.h"
 #include "messages/StreamMessagePath.h"
 #include "serial/LineCommands.h"
+#include "sheet/SheetFile.h"
 #include "settings/Session.h"
 #include "sitetools/SiteCommands.h"
 #include "startup/CommandLine.h"
@@ -10,6 +12,7 @@
 #include "ticketprinter/PrinterCommands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -57,6 +60,8 @@ int runSiteCommand(const CommandLine &commandLine)
         return HistoryCommands::print(commandLine.options, commandLine.history, out, err);
     case CommandLine::Mode::Undo:
         return HistoryCommands::undo(commandLine.options, commandLine.undoId, out, err);
+    case CommandLine::Mode::CopyTerminal:
+        return SiteCommands::copyTerminal(commandLine.options, commandLine.copy, out, err);
     default:
         return SiteCommands::exportTo(commandLine.options, commandLine.siteFile, out, err);
     }
@@ -100,6 +105,16 @@ int main(int argc, char *argv[])
         QCoreApplication app(argc, argv);
         return leave(checkStartup(commandLine.options));
     }
+    case CommandLine::Mode::Sheet: {
+        // Its fonts need a GUI application but no display: a till reached by
+        // SSH has none, and nothing is shown.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return leave(SheetFile::command(commandLine.options, commandLine.siteFile,
+                                        Twips::layoutFont(), out, err));
+    }
     case CommandLine::Mode::Report:
     case CommandLine::Mode::Export:
     case CommandLine::Mode::Import:
@@ -111,7 +126,8 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::PrintTest:
     case CommandLine::Mode::OpenDrawer:
     case CommandLine::Mode::History:
-    case CommandLine::Mode::Undo: {
+    case CommandLine::Mode::Undo:
+    case CommandLine::Mode::CopyTerminal: {
         QCoreApplication app(argc, argv);
         return leave(runSiteCommand(commandLine));
     }

@@ -65,7 +65,8 @@ void buildHistory(Connection &db)
              "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
              "deshace INTEGER)",
              "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
-             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)",
+             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila INTEGER, "
+             "deshecho INTEGER)",
              "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
              "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
          })
@@ -154,6 +155,7 @@ int main(int argc, char *argv[])
     std::vector<double> shell;
     std::vector<double> opened;
     std::vector<double> whole;
+    std::vector<double> atOnce;
     std::vector<double> printed;
     for (int i = 0; i < repeats; ++i) {
         shell.push_back(timeShell(database));
@@ -170,6 +172,14 @@ int main(int argc, char *argv[])
                 model.fetchMore({});
             if (model.rowCount() != kChangeSets)
                 fail("the list did not reach the oldest change set");
+        }));
+        // What End does: the rest in one look.
+        atOnce.push_back(millisecondsOf([&] {
+            HistoryListModel model(*session.main);
+            model.setFilter({});
+            model.fetchAll();
+            if (model.rowCount() != kChangeSets)
+                fail("End did not reach the oldest change set");
         }));
         printed.push_back(millisecondsOf([&] {
             QFile nowhere(QProcess::nullDevice());
@@ -191,6 +201,8 @@ int main(int argc, char *argv[])
                 median(opened), median(opened) / floor, kOpenTarget);
     std::printf("  list read to the last one        %8.1f ms  ratio %.2f\n", median(whole),
                 median(whole) / floor);
+    std::printf("  End: the list to the oldest      %8.1f ms  ratio %.2f\n", median(atOnce),
+                median(atOnce) / floor);
     std::printf("  --history, every field changed   %8.1f ms  ratio %.2f\n", median(printed),
                 median(printed) / floor);
     return 0;

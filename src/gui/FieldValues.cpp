@@ -62,6 +62,49 @@ void FieldValues::restoreEditsSince(const FieldValues &before) const
     }
 }
 
+QStringList FieldValues::changesOver(const FieldValues &before, const FieldValues &shown) const
+{
+    QStringList lines;
+    if (m_entries.size() != before.m_entries.size() || m_entries.size() != shown.m_entries.size())
+        return lines;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const Entry &mine = m_entries[i];
+        if (!mine.control || mine.control != before.m_entries[i].control ||
+            mine.control != shown.m_entries[i].control || !edited(mine, before.m_entries[i]) ||
+            !edited(mine, shown.m_entries[i]))
+            continue;
+        lines << QStringLiteral("%1: %2 → %3")
+                     .arg(caption(mine.control), shownValue(shown.m_entries[i]), shownValue(mine));
+    }
+    return lines;
+}
+
+QString FieldValues::shownValue(const Entry &entry)
+{
+    if (entry.kind == Kind::Check)
+        return entry.index == 1 ? QStringLiteral("sí") : QStringLiteral("no");
+    // As the history shows a value that is not there.
+    return entry.text.isEmpty() ? QStringLiteral("—") : entry.text;
+}
+
+QString FieldValues::caption(const QWidget *control)
+{
+    QString text;
+    if (const QWidget *host = control->parentWidget()) {
+        for (const QLabel *label : host->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == control)
+                text = label->text();
+        }
+    }
+    if (const auto *box = qobject_cast<const QAbstractButton *>(control); text.isEmpty() && box)
+        text = box->text();
+    if (text.isEmpty())
+        text = control->accessibleName();
+    if (text.isEmpty())
+        text = control->objectName();
+    return text.remove(u'&').simplified();
+}
+
 void FieldValues::restore() const
 {
     for (const Entry &entry : m_entries)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 class QWidget;
@@ -25,6 +26,10 @@ public:
     // Puts back only the values edited since before was taken, over what
     // the controls show now; enabling stays as it is.
     void restoreEditsSince(const FieldValues &before) const;
+    // What putting back the edits since before would change in shown, a
+    // taking of the same controls: one line a field, "Puerto: COM 3 → COM 4",
+    // the field named by its label.
+    QStringList changesOver(const FieldValues &before, const FieldValues &shown) const;
 
 private:
     enum class Kind { Text, List, Check, Label, Other };
@@ -39,6 +44,8 @@ private:
     };
 
     static bool edited(const Entry &mine, const Entry &theirs);
+    static QString shownValue(const Entry &entry);
+    static QString caption(const QWidget *control);
     static void putValue(const Entry &entry);
 
     std::vector<Entry> m_entries;

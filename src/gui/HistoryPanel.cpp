@@ -6,12 +6,15 @@
 #include "gui/widgets/ChangeFields.h"
 #include "gui/widgets/HistoryFilterBar.h"
 #include "history/HistoryListModel.h"
+#include "history/HistoryText.h"
 #include "history/Undo.h"
 #include "messages/MessagePath.h"
 #include "settings/Session.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -27,10 +30,11 @@ constexpr qint64 kShownRecords = 200;
 HistoryPanel::HistoryPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameHistorial"), QStringLiteral(" Historial "), messages, parent),
       m_session(session), m_filter(new HistoryFilterBar(this, 240)), m_list(new QTableView(this)),
-      m_fields(new ChangeFields(this)), m_undo(new QPushButton(QStringLiteral("&Deshacer"), this))
+      m_fields(new ChangeFields(this)), m_details(new QLabel(this)),
+      m_undo(new QPushButton(QStringLiteral("&Deshacer"), this))
 {
     m_list->setObjectName(QStringLiteral("grdCambios"));
-    Twips::place(m_list, 150, 660, 7110, 2010);
+    Twips::place(m_list, 150, 990, 7110, 1680);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -40,7 +44,13 @@ HistoryPanel::HistoryPanel(Session &session, MessagePath &messages, QWidget *par
     m_list->verticalHeader()->hide();
     m_list->verticalHeader()->setDefaultSectionSize(m_list->fontMetrics().height() + 4);
     m_list->horizontalHeader()->setStretchLastSection(true);
-    Twips::place(m_fields, 150, 2730, 7110, 1380);
+    Twips::place(m_fields, 150, 2730, 7110, 1050);
+    // What a column cuts short, whole, for whoever reads by keyboard.
+    m_details->setObjectName(QStringLiteral("lblDetalle"));
+    m_details->setTextFormat(Qt::PlainText);
+    m_details->setWordWrap(true);
+    m_details->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Twips::place(m_details, 150, 3840, 5520, 720);
     m_undo->setObjectName(QStringLiteral("cmdDeshacer"));
     m_undo->setAutoDefault(false);
     Twips::place(m_undo, 5760, 4170, 1500, 345);
@@ -51,14 +61,32 @@ HistoryPanel::HistoryPanel(Session &session, MessagePath &messages, QWidget *par
     setTabOrder(m_fields, m_undo);
     setTabOrder(m_undo, m_filter->tableList());
     setTabOrder(m_filter->tableList(), m_filter->keyField());
-    setTabOrder(m_filter->keyField(), m_filter->textField());
+    setTabOrder(m_filter->keyField(), m_filter->fromField());
+    setTabOrder(m_filter->fromField(), m_filter->toField());
+    setTabOrder(m_filter->toField(), m_filter->textField());
 
     KeyboardPolicy::onEnter(m_list, [this] { m_fields->setFocus(); });
     KeyboardPolicy::onEnter(m_fields, [this] { m_undo->setFocus(); });
     KeyboardPolicy::onEnter(m_filter->textField(), [this] { m_list->setFocus(); });
     KeyboardPolicy::onEscape(this, [this] { leave(); });
     connect(m_filter, &HistoryFilterBar::changed, this, &HistoryPanel::load);
+    connect(m_filter, &HistoryFilterBar::refused, this, &HistoryPanel::dayRefused);
+    connect(m_fields, &QTreeWidget::currentItemChanged, this, &HistoryPanel::showDetails);
     connect(m_undo, &QPushButton::clicked, this, &HistoryPanel::undoChosen);
+    m_list->installEventFilter(this);
+}
+
+bool HistoryPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers jump = Qt::ControlModifier | Qt::KeypadModifier;
+        if (key->key() == Qt::Key_End && !(key->modifiers() & ~jump)) {
+            toOldest();
+            return true;
+        }
+    }
+    return WorkPanel::eventFilter(watched, event);
 }
 
 QWidget *HistoryPanel::firstField() const
@@ -106,6 +134,36 @@ void HistoryPanel::load()
     showChosen();
 }
 
+void HistoryPanel::reloadOn(qint64 id)
+{
+    load();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (m_model->entry(row).id == id) {
+            m_list->setCurrentIndex(m_model->index(row, 0));
+            return;
+        }
+    }
+}
+
+void HistoryPanel::toOldest()
+{
+    // Every page left, in one look; a page that cannot be read is told, and
+    // the list goes as far as it could read.
+    m_model->fetchAll();
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const int column = qMax(0, m_list->currentIndex().column());
+    m_list->setCurrentIndex(m_model->index(rows - 1, column));
+    m_list->scrollTo(m_list->currentIndex());
+}
+
+void HistoryPanel::dayRefused(QLineEdit *field, const QString &why)
+{
+    tell(why);
+    field->setFocus();
+}
+
 std::optional<ChangeSetEntry> HistoryPanel::chosen() const
 {
     const QModelIndex current = m_list->currentIndex();
@@ -120,6 +178,7 @@ void HistoryPanel::showChosen()
     m_undo->setEnabled(entry.has_value());
     if (!entry) {
         m_fields->clear();
+        showDetails();
         return;
     }
     QList<RecordChange> changes;
@@ -130,6 +189,20 @@ void HistoryPanel::showChosen()
         });
     const qint64 total = m_model->filter().namesRecords() ? changes.size() : entry->recordCount;
     m_fields->showChanges(changes, total - changes.size());
+    showDetails();
+}
+
+void HistoryPanel::showDetails()
+{
+    const std::optional<ChangeSetEntry> entry = chosen();
+    if (!entry) {
+        m_details->clear();
+        return;
+    }
+    m_details->setText(QStringLiteral("Cambio %1, %2, %3: %4\n%5")
+                           .arg(entry->id)
+                           .arg(HistoryText::when(entry->when), HistoryText::who(*entry),
+                                HistoryText::shown(entry->origin), m_fields->currentLine()));
 }
 
 void HistoryPanel::undoChosen()
@@ -147,14 +220,18 @@ void HistoryPanel::undoChosen()
         return;
     }
     std::variant<qint64, QString> done;
-    if (!StoreFailure::guard(messages(), kTitle,
-                             QStringLiteral("No se ha podido deshacer el cambio %1; no se ha "
-                                            "cambiado nada.")
-                                 .arg(entry->id),
-                             [&] { done = undo.run(*plan); }))
-        return;
-    if (const QString *refused = std::get_if<QString>(&done)) {
-        tell(*refused);
+    const bool ran = StoreFailure::guard(
+        messages(), kTitle,
+        QStringLiteral("No se ha podido deshacer el cambio %1; no se ha cambiado nada.")
+            .arg(entry->id),
+        [&] { done = undo.run(*plan); });
+    const QString *refused = std::get_if<QString>(&done);
+    if (!ran || refused) {
+        if (refused)
+            tell(*refused);
+        // What other programs changed was recorded before the undo gave up.
+        reloadOn(entry->id);
+        m_undo->setFocus();
         return;
     }
     load();
@@ -170,28 +247,28 @@ bool HistoryPanel::agreed(const UndoPlan &plan)
     QStringList conflicts;
     for (const UndoConflict &conflict : plan.conflicts())
         conflicts << conflict.text();
+    // However many, the records in the way are listed apart, where they scroll.
     const QString listed = conflicts.join(u'\n');
     if (plan.refusal) {
-        tell(*plan.refusal + (listed.isEmpty() ? QString() : u'\n' + listed) +
-             QStringLiteral("\nNo se ha cambiado nada."));
+        tell(*plan.refusal + QStringLiteral("\nNo se ha cambiado nada."), listed);
         return false;
     }
     if (plan.writable() == 0) {
         tell(QStringLiteral("Todos los registros del cambio %1 han cambiado después; no se ha "
-                            "cambiado nada.\n%2")
-                 .arg(plan.changeSet.id)
-                 .arg(listed));
+                            "cambiado nada.")
+                 .arg(plan.changeSet.id),
+             listed);
         return false;
     }
-    if (!askYesNo(plan.question()))
+    if (!askYesNo(plan.question(), plan.changeLines().join(u'\n')))
         return false;
     // Never a silent overwrite: what changed since is skipped, or nothing goes.
     return conflicts.isEmpty() ||
            askYesNo(QStringLiteral("Estos registros han cambiado después del cambio %1 y no se "
-                                   "deshacen:\n%2\n¿Desea deshacer el resto sin ellos? (No: no "
-                                   "se deshace nada)")
-                        .arg(plan.changeSet.id)
-                        .arg(listed));
+                                   "deshacen. ¿Desea deshacer el resto sin ellos? (No: no se "
+                                   "deshace nada)")
+                        .arg(plan.changeSet.id),
+                    listed);
 }
 
 void HistoryPanel::leave()
@@ -200,7 +277,7 @@ void HistoryPanel::leave()
     Q_EMIT dismissed();
 }
 
-void HistoryPanel::tell(const QString &text)
+void HistoryPanel::tell(const QString &text, const QString &details)
 {
-    messages().show(MessagePath::Icon::None, kTitle, text);
+    messages().show(MessagePath::Icon::None, kTitle, text, details);
 }

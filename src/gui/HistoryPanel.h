@@ -9,6 +9,8 @@ class ChangeFields;
 class HistoryFilterBar;
 class HistoryListModel;
 class MessagePath;
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class Session;
@@ -28,20 +30,31 @@ public:
     QWidget *firstField() const override;
     void follow(const std::optional<RecordRef> &record) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void load();
+    // The list read again, on the change set id when it is still listed.
+    void reloadOn(qint64 id);
+    // End: the oldest change set, however many pages away.
+    void toOldest();
     void showChosen();
+    // The chosen change set and the field chosen in it, whole.
+    void showDetails();
+    void dayRefused(QLineEdit *field, const QString &why);
     std::optional<ChangeSetEntry> chosen() const;
     void undoChosen();
     // Asks about the plan: true when the user wants it written.
     bool agreed(const UndoPlan &plan);
     void leave();
-    void tell(const QString &text);
+    void tell(const QString &text, const QString &details = {});
 
     Session &m_session;
     HistoryFilterBar *m_filter;
     QTableView *m_list;
     ChangeFields *m_fields;
+    QLabel *m_details;
     QPushButton *m_undo;
     HistoryListModel *m_model = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "gui/HistoryPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
+#include "gui/SheetExport.h"
 #include "gui/ModalInput.h"
 #include "gui/PrinterPanel.h"
 #include "gui/ProximityPanel.h"
@@ -113,6 +114,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     Twips::place(m_waiting, 1860, 0, 7410, 225);
     m_waiting->hide();
     connect(&m_session->catalogue, &CatalogueLink::userWaitChanged, this, &MainWindow::showWaiting);
+
+    new SheetExport(options, m_messages, [this] { return !locked(); }, this);
 }
 
 MainWindow::~MainWindow()

@@ -13,6 +13,11 @@ public:
 protected:
     void present(Icon icon, const QString &title, const QString &text) override;
     Answer answer(Choices choices, const QString &title, const QString &text) override;
+    // In a box of their own, where the details scroll.
+    void presentWithDetails(Icon icon, const QString &title, const QString &text,
+                            const QString &details) override;
+    Answer answerWithDetails(Choices choices, const QString &title, const QString &text,
+                             const QString &details) override;
 
 private:
     QWidget *m_parent;

@@ -28,12 +28,13 @@ constexpr int kFieldHeight = 345;
 // prnDes holds 255 characters.
 constexpr int kDescriptionLength = 255;
 
-QLabel *fieldLabel(const QString &name, const QString &text, QWidget *parent, int top)
+// The label names its field, in the panel and in the questions about it.
+void fieldLabel(const QString &name, const QString &text, QWidget *field, int top)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(text, field->parentWidget());
     label->setObjectName(name);
+    label->setBuddy(field);
     Twips::place(label, kLabelLeft, top + 30, kFieldLeft - kLabelLeft - 60, kFieldHeight - 30);
-    return label;
 }
 
 } // namespace
@@ -43,16 +44,16 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *par
       m_session(session), m_txtCod(new QLineEdit(this)), m_txtDes(new QLineEdit(this)),
       m_cmbTipo(new QComboBox(this))
 {
-    fieldLabel(QStringLiteral("lbCod"), QStringLiteral("Código"), this, 420);
+    fieldLabel(QStringLiteral("lbCod"), QStringLiteral("Código"), m_txtCod, 420);
     m_txtCod->setObjectName(QStringLiteral("txtCod"));
     Twips::place(m_txtCod, kFieldLeft, 420, 1200, kFieldHeight);
 
-    fieldLabel(QStringLiteral("lbDes"), QStringLiteral("Descripción"), this, 900);
+    fieldLabel(QStringLiteral("lbDes"), QStringLiteral("Descripción"), m_txtDes, 900);
     m_txtDes->setObjectName(QStringLiteral("txtDes"));
     LongText::limitTo(m_txtDes, kDescriptionLength);
     Twips::place(m_txtDes, kFieldLeft, 900, 5190, kFieldHeight);
 
-    fieldLabel(QStringLiteral("lbTipo"), QStringLiteral("Tipo"), this, 1380);
+    fieldLabel(QStringLiteral("lbTipo"), QStringLiteral("Tipo"), m_cmbTipo, 1380);
     m_cmbTipo->setObjectName(QStringLiteral("cmbTipo"));
     Twips::place(m_cmbTipo, kFieldLeft, 1380, 2400, kFieldHeight);
 
@@ -72,7 +73,6 @@ PrinterPanel::PrinterPanel(Session &session, MessagePath &messages, QWidget *par
         m_cmbTipo->setEnabled(!text.isEmpty());
         saveButton()->setEnabled(!text.isEmpty());
     });
-    m_txtCod->installEventFilter(this);
     m_txtDes->installEventFilter(this);
     setKeyField(m_txtCod);
 }
@@ -107,12 +107,6 @@ QWidget *PrinterPanel::fieldAfterKey() const
 
 bool PrinterPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    // A click in the code starts a new code from an empty panel.
-    if (watched == m_txtCod && event->type() == QEvent::MouseButtonPress) {
-        if (!settleEdits())
-            return true;
-        reset();
-    }
     // The description belongs to a code: without one it cannot be reached.
     if (watched == m_txtDes && event->type() == QEvent::FocusIn && m_txtCod->text().isEmpty())
         m_txtCod->setFocus();
@@ -190,7 +184,9 @@ void PrinterPanel::lookUp()
                         record->stored.value(QStringLiteral("prnTipo")));
     enableDelete(true);
     m_loaded = record;
-    markLoaded(m_txtCod->text());
+    markLoaded(m_txtCod->text(),
+               QStringLiteral("la impresora %1%2")
+                   .arg(QString::number(*code), named(record->description)));
     m_txtDes->setFocus();
 }
 

@@ -31,6 +31,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void startNewCode() override { reset(); }
     QWidget *fieldAfterKey() const override;
     QString historyTable() const override { return QStringLiteral("printer"); }
     void lookUp() override;

@@ -21,19 +21,28 @@ namespace SaveWarnings {
 
 void sharedPort(MessagePath &messages, Session &session, const QString &device)
 {
-    QString conflict;
+    sharedPorts(messages, session, {device});
+}
+
+void sharedPorts(MessagePath &messages, Session &session, const QStringList &devices)
+{
+    QStringList conflicts;
     try {
-        conflict = SharedPorts::conflictOf(*session.main, device);
+        conflicts = SharedPorts::conflictsOf(*session.main, devices);
     } catch (const DbError &error) {
         // The save is done; only the warning is lost.
         qCWarning(lcSaveWarnings).noquote() << "ports not checked:" << error.describe();
         return;
     }
-    if (conflict.isEmpty())
+    if (conflicts.isEmpty())
         return;
     messages.show(MessagePath::Icon::Information, kTitle,
-                  conflict + QStringLiteral("\nSe ha guardado; cambie el puerto de uno de ellos "
-                                            "si no es lo que quería."));
+                  conflicts.join(u'\n') +
+                      (conflicts.size() == 1
+                           ? QStringLiteral("\nSe ha guardado; cambie el puerto de uno de ellos "
+                                            "si no es lo que quería.")
+                           : QStringLiteral("\nSe ha guardado; cambie los puertos que no sean "
+                                            "lo que quería.")));
 }
 
 void cashFolder(MessagePath &messages, Session &session, const QString &path)

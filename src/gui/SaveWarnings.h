@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class MessagePath;
 class Session;
@@ -12,6 +13,9 @@ namespace SaveWarnings {
 
 // device ("la báscula 7") shares its COM port with another.
 void sharedPort(MessagePath &messages, Session &session, const QString &device);
+// Every port one of devices shares, in one box: a copy to many terminals
+// warns once.
+void sharedPorts(MessagePath &messages, Session &session, const QStringList &devices);
 // The cash-link folder does not exist under the drive root.
 void cashFolder(MessagePath &messages, Session &session, const QString &path);
 

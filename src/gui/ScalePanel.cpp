@@ -10,7 +10,6 @@
 #include "settings/Session.h"
 
 #include <QComboBox>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +37,6 @@ ScalePanel::ScalePanel(Session &session, MessagePath &messages, QWidget *parent)
 
     KeyboardPolicy::onEnterOrTab(m_txtCodBas, [this] { lookUp(); });
     KeyboardPolicy::closeWindowOnEscape(m_txtCodBas);
-    m_txtCodBas->installEventFilter(this);
     setKeyField(m_txtCodBas);
     for (const SerialSetting setting : kSerialSettings)
         KeyboardPolicy::onEnterOrTab(m_lists.list(setting), [this, setting] { moveOn(setting); });
@@ -84,16 +82,6 @@ void ScalePanel::startOver()
     m_txtCodBas->setFocus();
 }
 
-bool ScalePanel::eventFilter(QObject *watched, QEvent *event)
-{
-    // A click in the code field starts a new lookup; the click itself goes on.
-    if (watched == m_txtCodBas && event->type() == QEvent::MouseButtonPress) {
-        if (!settleEdits())
-            return true;
-        reset();
-    }
-    return WorkPanel::eventFilter(watched, event);
-}
 
 void ScalePanel::lookUp()
 {
@@ -129,7 +117,8 @@ void ScalePanel::lookUp()
     else
         tell(QStringLiteral("Nuevo código de báscula"));
     m_loaded = stored;
-    markLoaded(m_txtCodBas->text());
+    markLoaded(m_txtCodBas->text(),
+               stored ? QStringLiteral("la báscula %1").arg(*code) : QString());
     m_lists.list(SerialSetting::Port)->setFocus();
     enableCommands(true, true);
 }

@@ -24,7 +24,7 @@ public:
     void remove() override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void startNewCode() override { reset(); }
     QWidget *fieldAfterKey() const override;
     QString historyTable() const override { return QStringLiteral("bascula"); }
     void lookUp() override;

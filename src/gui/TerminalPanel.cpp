@@ -3,6 +3,7 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/SaveWarnings.h"
 #include "gui/StoreFailure.h"
+#include "gui/TerminalCopyDialog.h"
 #include "gui/UnlistedEntry.h"
 #include "gui/widgets/CodedChoice.h"
 #include "gui/widgets/LinkOptions.h"
@@ -63,20 +64,20 @@ void TerminalPanel::buildFields()
 {
     using namespace TerminalLayout;
     // Created in the order Tab follows among the fields outside the Enter chain.
-    addLabel(this, QStringLiteral("Codigo TPV"), 150, 315, 1095);
     m_txtCodTPV = textField(this, "txtCodTPV", kCodeLength, 1680, 270, 405);
+    addLabel(this, QStringLiteral("Codigo TPV"), 150, 315, 1095, m_txtCodTPV);
     m_lbNomTPV = placed(new QLabel(this), "lbNomTPV", 2175, 300, 3330, kInfoHeight);
 
     m_printer = new PrinterCodeField(m_session, messages(), this);
     m_port = new PortDrawerFields(messages(), this);
     m_options = new TicketOptions(this);
 
-    addLabel(this, QStringLiteral("Idioma Ticket"), 180, 2925, 1500);
     m_cmbIdioma = placed(new QComboBox(this), "cmbIdioma", 1695, 2865, 2715, kFieldHeight);
+    addLabel(this, QStringLiteral("Idioma Ticket"), 180, 2925, 1500, m_cmbIdioma);
     addLabel(this, QStringLiteral("Solo Imp. Tickets"), 4560, 2940, 1500);
 
-    addLabel(this, QStringLiteral("Perfil de envio"), 150, 3300, 1380);
     m_comboPerfil = placed(new ProfileList(this), "ComboPerfil", 1695, 3240, 2715, kFieldHeight);
+    addLabel(this, QStringLiteral("Perfil de envio"), 150, 3300, 1380, m_comboPerfil);
     m_option1 = placed(new ShownOption(QStringLiteral("Telecomanda"), this), "Option1", 4530, 3285,
                        1275, kOptionHeight);
 
@@ -84,13 +85,17 @@ void TerminalPanel::buildFields()
     m_tries = new PrinterTryButtons(
         m_session, messages(), {m_txtCodTPV, m_lbNomTPV, m_printer, m_port, m_options, m_cmbIdioma},
         this);
+    m_cmdCopiarTPV = placed(new QPushButton(QStringLiteral("C&opiar a otros TPV…"), this),
+                            "cmdCopiarTPV", 5790, 1310, 1500, 345);
+    m_cmdCopiarTPV->setAutoDefault(false);
+    m_cmdCopiarTPV->setToolTip(
+        QStringLiteral("Copia la configuración guardada de este TPV a los TPV que se marquen"));
 }
 
 void TerminalPanel::connectFields()
 {
     KeyboardPolicy::onEnterOrTab(m_txtCodTPV, [this] { lookUp(); });
     KeyboardPolicy::closeWindowOnEscape(m_txtCodTPV);
-    m_txtCodTPV->installEventFilter(this);
 
     m_printer->field()->installEventFilter(this);
     connect(m_printer, &PrinterCodeField::confirmed, this,
@@ -110,6 +115,7 @@ void TerminalPanel::connectFields()
             save();
     });
     connect(m_links, &LinkOptions::pathEntered, this, &TerminalPanel::focusSave);
+    connect(m_cmdCopiarTPV, &QPushButton::clicked, this, &TerminalPanel::copyToOthers);
     // Save sends the focus here when no language is chosen; once one is,
     // Enter goes on to Save. Tab goes on through the panel like in any list.
     KeyboardPolicy::onEnter(m_cmbIdioma, [this] { focusSave(); });
@@ -122,7 +128,7 @@ QWidget *TerminalPanel::firstField() const
 
 QList<QWidget *> TerminalPanel::stopsAfterCommands() const
 {
-    return {m_tries->testButton(), m_tries->drawerButton()};
+    return {m_tries->testButton(), m_tries->drawerButton(), m_cmdCopiarTPV};
 }
 
 QWidget *TerminalPanel::fieldAfterKey() const
@@ -132,12 +138,7 @@ QWidget *TerminalPanel::fieldAfterKey() const
 
 bool TerminalPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && watched == m_txtCodTPV) {
-        // A new code starts from an empty panel, once the edits are settled.
-        if (!settleEdits())
-            return true;
-        clearFields();
-    } else if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn) {
         // Fields reached out of order send the focus back to the one missing.
         if (watched == m_printer->field() && m_txtCodTPV->text().isEmpty())
             m_txtCodTPV->setFocus();
@@ -276,7 +277,7 @@ void TerminalPanel::showTerminal(const QString &code)
     if (record || !printerCode.isEmpty())
         removeButton()->setEnabled(true);
     m_loaded = record;
-    markLoaded(code);
+    markLoaded(code, record ? QStringLiteral("la configuración del TPV %1").arg(code) : QString());
     // A profile chosen before the code is the terminal's, as a stored one is.
     if (m_comboPerfil->chosen() != 0)
         m_comboPerfil->setEnabled(true);
@@ -451,4 +452,19 @@ void TerminalPanel::remove()
         return;
     clearFields();
     m_txtCodTPV->setFocus();
+}
+
+void TerminalPanel::copyToOthers()
+{
+    // Taken before the edits are settled: a save empties the panel.
+    const QString origin = recordKey();
+    if (!settleEdits())
+        return;
+    if (!TerminalRules::isTerminalCode(origin)) {
+        messages().show(MessagePath::Icon::None, MessagePath::defaultTitle(), kRangeMessage);
+        m_txtCodTPV->setFocus();
+        return;
+    }
+    TerminalCopyDialog::copyFrom(m_session, messages(), m_reads, origin, this);
+    m_cmdCopiarTPV->setFocus();
 }

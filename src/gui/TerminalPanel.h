@@ -18,6 +18,7 @@ class ProfileList;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class Session;
 class ShownOption;
 class TicketOptions;
@@ -35,7 +36,7 @@ public:
     // again, then the panel is emptied.
     void reset() override;
     QWidget *firstField() const override;
-    // "Probar impresora" and "Abrir cajón".
+    // "Probar impresora", "Abrir cajón" and "Copiar a otros TPV…".
     QList<QWidget *> stopsAfterCommands() const override;
     bool takesSave() const override { return true; }
     bool takesDelete() const override { return true; }
@@ -48,6 +49,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // A click in the terminal code.
+    void startNewCode() override { clearFields(); }
     QWidget *fieldAfterKey() const override;
     QString historyTable() const override { return QStringLiteral("pconfig"); }
     // Enter or Tab in the terminal code.
@@ -74,6 +77,9 @@ private:
     void readCatalogue(const QString &failure, std::function<void()> then);
     // The terminal behind a checked code, its registration known.
     void showTerminal(const QString &code);
+    // "Copiar a otros TPV…": the stored settings of the terminal on screen,
+    // once its edits are settled.
+    void copyToOthers();
 
     Session &m_session;
     TerminalCatalogueReads m_reads;
@@ -87,6 +93,7 @@ private:
     ShownOption *m_option1;
     LinkOptions *m_links;
     PrinterTryButtons *m_tries;
+    QPushButton *m_cmdCopiarTPV;
     // The terminal's row as loaded; nothing for a new one or when nothing is.
     std::optional<TerminalRecord> m_loaded;
     std::optional<QHash<QString, RegisteredTerminal>> m_registered;

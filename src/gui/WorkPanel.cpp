@@ -2,6 +2,7 @@
 
 #include "messages/MessagePath.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -43,14 +44,55 @@ void WorkPanel::takeStored()
     ++m_loads;
 }
 
-void WorkPanel::markLoaded(const QString &key)
+void WorkPanel::setKeyField(QLineEdit *key)
+{
+    m_key = key;
+    key->installEventFilter(this);
+}
+
+bool WorkPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The click itself goes on and places the cursor; a "No" to the
+    // question keeps the user where they were.
+    if (watched == m_key && event->type() == QEvent::MouseButtonPress && !editsBeforeKey()) {
+        if (!settleEdits())
+            return true;
+        startNewCode();
+    }
+    return QGroupBox::eventFilter(watched, event);
+}
+
+void WorkPanel::markLoaded(const QString &key, const QString &stored)
 {
     m_loadedKey = key;
     takeStored();
-    if (m_earlyEdits) {
-        m_earlyEdits->edited.restoreEditsSince(m_earlyEdits->before);
-        m_earlyEdits.reset();
+    if (!m_earlyEdits)
+        return;
+    const EarlyEdits early = *m_earlyEdits;
+    m_earlyEdits.reset();
+    carryEarlyEdits(early, stored);
+}
+
+void WorkPanel::carryEarlyEdits(const EarlyEdits &early, const QString &stored)
+{
+    if (stored.isEmpty()) {
+        early.edited.restoreEditsSince(early.before);
+        return;
     }
+    const QStringList changes = early.edited.changesOver(early.before, m_stored);
+    // What was typed is what is stored: nothing would change.
+    if (changes.isEmpty())
+        return;
+    const QString record = stored.left(1).toUpper() + stored.mid(1);
+    if (askYesNo(QStringLiteral("%1 ya existe. ¿Aplicar lo escrito?").arg(record),
+                 changes.join(u'\n'))) {
+        early.edited.restoreEditsSince(early.before);
+        return;
+    }
+    m_messages.show(MessagePath::Icon::None, MessagePath::defaultTitle(),
+                    QStringLiteral("No se ha aplicado lo escrito: se muestra %1 tal como está "
+                                   "guardada.")
+                        .arg(stored));
 }
 
 bool WorkPanel::editsBeforeKey() const
@@ -238,8 +280,8 @@ QString WorkPanel::named(const QString &description)
     return description.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(description);
 }
 
-bool WorkPanel::askYesNo(const QString &text)
+bool WorkPanel::askYesNo(const QString &text, const QString &details)
 {
-    return m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(), text) ==
-           MessagePath::Answer::Yes;
+    return m_messages.ask(MessagePath::Choices::YesNo, MessagePath::defaultTitle(), text,
+                          details) == MessagePath::Answer::Yes;
 }

@@ -78,15 +78,23 @@ protected:
     virtual QString historyTable() const { return {}; }
 
     // The field that names the record. Typing a new key is not an edit.
-    void setKeyField(QLineEdit *key) { m_key = key; }
+    // A click into it starts a new code from an empty panel (startNewCode),
+    // once the edits on screen are settled; edits typed before any code was
+    // confirmed wait for the code about to be typed, and are kept.
+    void setKeyField(QLineEdit *key);
+    virtual void startNewCode() {}
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A control that shows what the panel never stores: never an edit.
     void excludeFromEdits(QWidget *control) { m_excluded << control; }
     // The fields now show what is stored under key, or the new record of a
     // key without a row. Edits set aside by setEditsBeforeKeyAside() are
-    // laid over them again, still edits.
-    void markLoaded(const QString &key);
+    // laid over a new record again, still edits. Over a stored one, which
+    // stored names ("la báscula 8"), they go only when the user says so,
+    // having been shown what they would change; else they are dropped, and
+    // the user is told so.
+    void markLoaded(const QString &key, const QString &stored = {});
     // Edits typed before any code was confirmed: they belong to the code
-    // about to be typed and go with it, unasked.
+    // about to be typed and go with it, asked about when it has a record.
     bool editsBeforeKey() const;
     // Run by a lookup once it is about to show the code's record: the edits
     // typed before the code leave the fields, to be laid over what the load
@@ -145,8 +153,9 @@ protected:
     bool confirmDelete(const QString &question, int rows);
     // " («description»)" after a record's name; nothing for an empty one.
     static QString named(const QString &description);
-    // A question whose safe answer, the default, is "No".
-    bool askYesNo(const QString &text);
+    // A question whose safe answer, the default, is "No"; details, a list
+    // that may be long, go under it where they scroll.
+    bool askYesNo(const QString &text, const QString &details = {});
 
 private:
     FieldValues onScreen() const;
@@ -176,5 +185,8 @@ private:
         FieldValues before;
         FieldValues edited;
     };
+    // Lays early over the record just loaded, stored names it, when the user
+    // says so or when nothing was stored.
+    void carryEarlyEdits(const EarlyEdits &early, const QString &stored);
     std::optional<EarlyEdits> m_earlyEdits;
 };

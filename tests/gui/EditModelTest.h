@@ -3,6 +3,7 @@
 #include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
+#include "HelpAnswer.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
 #include "WindowFixture.h"
@@ -99,8 +100,10 @@ private Q_SLOTS:
     void deleteWithEditsAndAnotherCodeTyped_data();
     void deleteWithEditsAndAnotherCodeTyped();
     void terminalUnregisteredAfterThePanelOpened();
-    void choicesBeforeTheCodeGoWithIt_data();
-    void choicesBeforeTheCodeGoWithIt();
+    void editsBeforeTheCodeOfAStoredRecordAreAsked_data();
+    void editsBeforeTheCodeOfAStoredRecordAreAsked();
+    void clickInTheCodeKeepsEditsBeforeIt_data();
+    void clickInTheCodeKeepsEditsBeforeIt();
 
 private:
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
@@ -127,6 +130,11 @@ private:
     void load(const QString &panel, const QString &code);
     // Fills every field of the panel with the test's own record.
     void fillMine(const QString &panel);
+    // On an empty panel, edits before any code is confirmed (the printer
+    // panel's description needs a code typed, not confirmed: 9).
+    void editBeforeCode(const QString &panel);
+    // Whether the panel shows what editBeforeCode() typed.
+    bool showsEditsBeforeCode(const QString &panel) const;
     void choose(const QStringList &lists, const QStringList &texts)
     {
         for (qsizetype i = 0; i < lists.size(); ++i)

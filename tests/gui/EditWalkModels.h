@@ -44,6 +44,9 @@ public:
     virtual QString existsQuestion(const QString &code) const = 0;
     // The record as the questions name it: "La báscula 7".
     virtual QString record(const QString &code) const = 0;
+    // The stored record as the question about edits typed before its code
+    // names it.
+    virtual QString named(const QString &code) const { return record(code); }
 
     virtual void reset()
     {
@@ -52,12 +55,19 @@ public:
         markClean();
     }
 
-    // A click in the code field, another panel, Escape, "Salir": settled
-    // first, then the panel starts over.
+    // Another panel, Escape, "Salir": settled first, then the panel starts
+    // over.
     void leave()
     {
         if (settle())
             reset();
+    }
+    // A click in the code field: the same, but for edits typed before any
+    // code, which wait for the code about to be typed.
+    void clickCode()
+    {
+        if (!editsBeforeKey())
+            leave();
     }
 
 protected:
@@ -90,16 +100,25 @@ protected:
         loadedRow = db.contains(code) ? std::optional<Fields>(db[code]) : std::nullopt;
         stored = fields;
         ++loads;
-        if (early) {
-            for (qsizetype i = 0; i < fields.size(); ++i) {
-                if (early->edited[i] != early->before[i])
-                    fields[i] = early->edited[i];
-            }
-            early.reset();
+        if (!early)
+            return;
+        const Early taken = *early;
+        early.reset();
+        bool changes = false;
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            changes = changes || (taken.edited[i] != taken.before[i] && taken.edited[i] != fields[i]);
+        // Over a stored record only when the user says so.
+        if (db.contains(code) && changes &&
+            !askYesNo(named(code) + QStringLiteral(" ya existe. ¿Aplicar lo escrito?")))
+            return;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            if (taken.edited[i] != taken.before[i])
+                fields[i] = taken.edited[i];
         }
     }
 
-    // Edits typed before any code was confirmed go with the code, unasked.
+    // Edits typed before any code was confirmed go with the code: asked
+    // about when it has a record.
     bool editsBeforeKey() const { return !loadedKey && hasEdits(); }
     // Just before a lookup shows the code's record: they leave the fields,
     // to be laid over what it shows.
@@ -245,6 +264,12 @@ public:
     QString record(const QString &code) const override
     {
         return QStringLiteral("La impresora ") + code;
+    }
+    QString named(const QString &code) const override
+    {
+        const QString description = db[code][0];
+        return record(code) +
+               (description.isEmpty() ? QString() : QStringLiteral(" («%1»)").arg(description));
     }
 };
 

@@ -379,51 +379,165 @@ void TestEditModel::terminalUnregisteredAfterThePanelOpened()
     window.reset();
 }
 
-void TestEditModel::choicesBeforeTheCodeGoWithIt_data()
+void TestEditModel::editBeforeCode(const QString &panel)
 {
-    QTest::addColumn<QString>("panel");
-    QTest::addColumn<QString>("table");
-    QTest::addColumn<QStringList>("columns");
-    QTest::addColumn<QStringList>("stored");
-    // The profile goes with terminal 3, whose other columns stay as stored.
-    QTest::newRow("terminal profile")
-        << "terminals"
-        << "pconfig" << QStringList{"pconfTpv", "pconfPuerto", "pconfidioma", "idperfil"}
-        << QStringList{"'3','LPT1','0',5", "'1','LPT2','1',NULL"};
-    QTest::newRow("scale speed") << "scale"
-                                 << "bascula" << kScaleColumns
-                                 << QStringList{"7,2,4800", "8,1,9600"};
-}
-
-void TestEditModel::choicesBeforeTheCodeGoWithIt()
-{
-    QFETCH(QString, panel);
-    QFETCH(QString, table);
-    QFETCH(QStringList, columns);
-    QFETCH(QStringList, stored);
-    // On an empty panel, a choice before any code: nothing else there could
-    // be saved, so a question would offer a "Sí" that cannot succeed.
-    if (panel == "terminals") {
+    if (panel == "printers") {
+        open("PushButton1");
+        typeInto("txtCod", "9");
+        typeInto("txtDes", "Nueva");
+    } else if (panel == "terminals") {
         open("PushButton2");
         auto *profiles = child<QComboBox>("ComboPerfil");
         profiles->setCurrentIndex(profiles->findText("5  Sala"));
-        enter("txtCodTPV", "3");
-        QCOMPARE(field("txtNomPuerto")->text(), "LPT1");
-        QCOMPARE(profiles->currentText(), "5  Sala");
     } else {
         open("PushButton3");
-        child<QComboBox>("cmbVel")->setCurrentText("4800");
-        enter("txtCodBas", "7");
-        QCOMPARE(child<QComboBox>("cmbCOM")->currentText(), "COM 2");
-        QCOMPARE(child<QComboBox>("cmbVel")->currentText(), "4800");
+        choose({"cmbCOM", "cmbVel"}, {"COM 4", "2400"});
     }
     QVERIFY(messages->asked.isEmpty());
-    QVERIFY(messages->shown.isEmpty());
-    // Still an edit, kept until saved or let go.
-    messages->answers << MessagePath::Answer::Cancel;
-    open("PushButton1");
-    QCOMPARE(messages->asked.size(), 1);
-    child<QPushButton>("cmdGuardar")->click();
-    QCOMPARE(messages->asked.size(), 1);
+}
+
+bool TestEditModel::showsEditsBeforeCode(const QString &panel) const
+{
+    if (panel == "printers")
+        return field("txtDes")->text() == "Nueva";
+    if (panel == "terminals")
+        return child<QComboBox>("ComboPerfil")->currentText() == "5  Sala";
+    return child<QComboBox>("cmbCOM")->currentText() == "COM 4" &&
+           child<QComboBox>("cmbVel")->currentText() == "2400";
+}
+
+void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked_data()
+{
+    QTest::addColumn<QString>("panel");
+    // How the code is reached: typed with Enter, or chosen in the help list.
+    QTest::addColumn<bool>("byHelp");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
+    // What is shown after the answer.
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    // After "Guardar" when the edits were kept, else after leaving the panel.
+    QTest::addColumn<QStringList>("stored");
+    const int yes = int(MessagePath::Answer::Yes);
+    const int no = int(MessagePath::Answer::No);
+    const QString printer = "La impresora 5 («Star serie 5») ya existe. ¿Aplicar lo escrito?\n"
+                            "Descripción: Star serie 5 → Nueva";
+    const QString printerDropped = "No se ha aplicado lo escrito: se muestra la impresora 5 "
+                                   "(«Star serie 5») tal como está guardada.";
+    const QStringList printers{"3,'Star serie 3','0'", "5,'Star serie 5','1'"};
+    QTest::newRow("printer, Enter, no") << "printers" << false << "5" << no << printer
+                                        << QStringList{printerDropped} << false << "printer"
+                                        << kPrinterColumns << printers;
+    QTest::newRow("printer, help, yes")
+        << "printers" << true << "5" << yes << printer << QStringList{} << true << "printer"
+        << kPrinterColumns << QStringList{"3,'Star serie 3','0'", "5,'Nueva','1'"};
+    QTest::newRow("printer, help, no") << "printers" << true << "5" << no << printer
+                                       << QStringList{printerDropped} << false << "printer"
+                                       << kPrinterColumns << printers;
+    QTest::newRow("printer, new code")
+        << "printers" << false << "9" << yes << "" << QStringList{} << true << "printer"
+        << kPrinterColumns << QStringList{"3,'Star serie 3','0'", "5,'Star serie 5','1'",
+                                          "9,'Nueva','0'"};
+
+    const QStringList terminalColumns{"pconfTpv", "pconfPuerto", "idperfil"};
+    const QString terminal = "La configuración del TPV 3 ya existe. ¿Aplicar lo escrito?\n"
+                             "Perfil de envio: 0   Ninguno → 5  Sala";
+    QTest::newRow("terminal, yes")
+        << "terminals" << false << "3" << yes << terminal << QStringList{} << true << "pconfig"
+        << terminalColumns << QStringList{"'3','LPT1',5", "'1','LPT2',NULL"};
+    QTest::newRow("terminal, no")
+        << "terminals" << false << "3" << no << terminal
+        << QStringList{"No se ha aplicado lo escrito: se muestra la configuración del TPV 3 tal "
+                       "como está guardada."}
+        << false << "pconfig" << terminalColumns << QStringList{"'3','LPT1',NULL", "'1','LPT2',NULL"};
+    // Terminal 2 has no row: nothing to save until its printer is given.
+    QTest::newRow("terminal, new code") << "terminals" << false << "2" << yes << ""
+                                        << QStringList{} << true << "pconfig" << terminalColumns
+                                        << QStringList{};
+
+    const QString scale = "La báscula 8 ya existe. ¿Aplicar lo escrito?\n"
+                          "Puerto: COM 1 → COM 4\nVelocidad: 9600 → 2400";
+    QTest::newRow("scale, yes") << "scale" << false << "8" << yes << scale << QStringList{} << true
+                                << "bascula" << kScaleColumns
+                                << QStringList{"7,2,1200", "8,4,2400"};
+    QTest::newRow("scale, no")
+        << "scale" << false << "8" << no << scale
+        << QStringList{"No se ha aplicado lo escrito: se muestra la báscula 8 tal como está "
+                       "guardada."}
+        << false << "bascula" << kScaleColumns << QStringList{"7,2,1200", "8,1,9600"};
+    // Scale 9 has no row: the lists not chosen yet are to be chosen first.
+    QTest::newRow("scale, new code") << "scale" << false << "9" << yes << ""
+                                     << QStringList{"Nuevo código de báscula"} << true << "bascula"
+                                     << kScaleColumns << QStringList{};
+}
+
+void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked()
+{
+    QFETCH(QString, panel);
+    QFETCH(bool, byHelp);
+    QFETCH(QString, code);
+    QFETCH(int, answer);
+    QFETCH(QString, question);
+    QFETCH(QStringList, told);
+    QFETCH(bool, kept);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QStringList, stored);
+    editBeforeCode(panel);
+    messages->answers << MessagePath::Answer(answer);
+    if (byHelp) {
+        // Printer 5 is the second of the list, by code.
+        field("txtCod")->setFocus();
+        answerHelp(1);
+        QTest::keyClick(field("txtCod"), Qt::Key_F1);
+    } else {
+        const QString key = panel == "printers"    ? "txtCod"
+                            : panel == "terminals" ? "txtCodTPV"
+                                                   : "txtCodBas";
+        enter(key, code);
+        QVERIFY(waitForCatalogue(window->session()));
+    }
+    QCOMPARE(messages->asked.size(), question.isEmpty() ? 0 : 1);
+    // The fields it would change are listed under the question.
+    if (!question.isEmpty())
+        QCOMPARE(messages->asked[0].text + u'\n' + messages->asked[0].details, question);
+    QCOMPARE(messages->texts(), told);
+    QCOMPARE(showsEditsBeforeCode(panel), kept);
+    if (stored.isEmpty())
+        return;
+    if (kept) {
+        // Seen and said yes to: the edits are the record's now.
+        child<QPushButton>("cmdGuardar")->click();
+    } else {
+        // Nothing left to save: leaving asks nothing.
+        open("PushButton5");
+        QCOMPARE(messages->asked.size(), 1);
+    }
     QCOMPARE(rows(table, columns), stored);
+}
+
+void TestEditModel::clickInTheCodeKeepsEditsBeforeIt_data()
+{
+    QTest::addColumn<QString>("panel");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("printers") << "printers" << "txtCod";
+    QTest::newRow("terminals") << "terminals" << "txtCodTPV";
+    QTest::newRow("scale") << "scale" << "txtCodBas";
+}
+
+void TestEditModel::clickInTheCodeKeepsEditsBeforeIt()
+{
+    QFETCH(QString, panel);
+    QFETCH(QString, key);
+    editBeforeCode(panel);
+    // The edits wait for the code about to be typed: nothing to ask, and a
+    // "Sí" could not save them anyway.
+    click(key);
+    QVERIFY(messages->asked.isEmpty());
+    QVERIFY(messages->shown.isEmpty());
+    QVERIFY(showsEditsBeforeCode(panel));
+    QCOMPARE(window->focusWidget(), field(key));
 }

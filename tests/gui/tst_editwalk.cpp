@@ -270,7 +270,7 @@ QString TestEditWalk::step(const QString &panel, const PanelWay &way, PanelModel
     }
     case 4:
         QTest::mouseClick(key, Qt::LeftButton);
-        model.leave();
+        model.clickCode();
         return "click the code";
     case 5:
     case 6:

@@ -4,6 +4,7 @@
 #include "RecordedChange.h"
 #include "SiteFixture.h"
 #include "db/Connection.h"
+#include "gui/DetailsBox.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -80,7 +81,8 @@ void TestKioskFocus::initTestCase()
         if (!modal || !focus || focus->window() != modal || qobject_cast<QProgressDialog *>(modal))
             return;
         const auto *box = qobject_cast<QMessageBox *>(modal);
-        seen << (box ? box->text() : modal->objectName());
+        const auto *detailed = qobject_cast<DetailsBox *>(modal);
+        seen << (box ? box->text() : detailed ? detailed->text() : modal->objectName());
         QTest::keyClick(focus, keys.isEmpty() ? Qt::Key_Return : keys.takeFirst());
     });
 }

@@ -1,6 +1,7 @@
 #include "CatalogueProbe.h"
 #include "ConfiguredSystem.h"
 #include "Controls.h"
+#include "HelpAnswer.h"
 #include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
@@ -10,12 +11,9 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -23,26 +21,6 @@ const QString kWrongCode = "Codigo de impresora incorrecto";
 const QString kMissingData = "Faltan datos!!!";
 const QString kCheckTheDatabase = "\nCompruebe que la base de datos del sistema está disponible y "
                                   "no está bloqueada ni protegida contra escritura.";
-
-// Answers the help window once it is shown: Down presses, then Enter; or
-// Escape when downs is negative.
-void answerHelp(int downs)
-{
-    QTimer::singleShot(0, qApp, [downs] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        QTimer::singleShot(0, dialog, &QDialog::reject);
-        auto *grid = control<QTableView>(dialog, "gayu");
-        if (downs < 0) {
-            QTest::keyClick(grid, Qt::Key_Escape);
-            return;
-        }
-        for (int i = 0; i < downs; ++i)
-            QTest::keyClick(grid, Qt::Key_Down);
-        QTest::keyClick(grid, Qt::Key_Return);
-    });
-}
 
 const QStringList kStored{"5,'Epson TM-T20','1'", "9,'Tipo raro','x'", "12,'Star TSP143','2'",
                           "70000,'Importada','0'", "99,'Sin tipo',NULL"};

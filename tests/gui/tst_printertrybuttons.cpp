@@ -40,7 +40,10 @@ private Q_SLOTS:
     void drawerPulseAlone();
     void portThatDoesNotFitTheType();
     void stalledPrinterEndsAtItsLimitWithTheWindowLive();
+    void deviceAlwaysWithDataEndsWithTheWindowLive();
     void escapeGivesUp();
+    void emptiedPanelOffersNoTry_data();
+    void emptiedPanelOffersNoTry();
 
 private:
     // Typed into the focused field and confirmed.
@@ -73,6 +76,7 @@ void TestPrinterTryButtons::init()
     fifo = site->root() + "/lp0";
     PlatformOptions options = site->options();
     options.lptDevices.insert(1, fifo);
+    options.lptDevices.insert(2, QStringLiteral("/dev/zero"));
     QVERIFY(openWindow(options));
     Connection &db = *window->session().main;
     db.execute("DELETE FROM printer");
@@ -206,6 +210,21 @@ void TestPrinterTryButtons::stalledPrinterEndsAtItsLimitWithTheWindowLive()
              qPrintable(messages->shown[0].text));
 }
 
+void TestPrinterTryButtons::deviceAlwaysWithDataEndsWithTheWindowLive()
+{
+    fillTerminal("6", "LPT2");
+    const LoopWatch watch;
+    type(Qt::Key_M, Qt::AltModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(messages->shown.size(), 1, 15000);
+    QVERIFY2(watch.keptRunning(), qPrintable(watch.describe()));
+    const QString said = messages->shown[0].text;
+    QVERIFY2(said.contains("pero la impresora no ha confirmado que ha recibido el ticket.") &&
+                 said.contains("lo que ha llegado por la conexión no es un estado"),
+             qPrintable(said));
+    // The edits on the screen are still there.
+    QCOMPARE(child<QLineEdit>("txtNomPuerto")->text(), "LPT2");
+}
+
 void TestPrinterTryButtons::escapeGivesUp()
 {
     stallParallelPort();
@@ -223,6 +242,46 @@ void TestPrinterTryButtons::escapeGivesUp()
     QVERIFY(messages->shown.isEmpty());
     QCOMPARE(child<QLineEdit>("txtNomPuerto")->text(), "LPT1");
     QCOMPARE(focused(), child("cmdAbrirCajon"));
+}
+
+void TestPrinterTryButtons::emptiedPanelOffersNoTry_data()
+{
+    QTest::addColumn<bool>("serial");
+    // Emptied by the save by Enter in the drawer's port, else by a click in
+    // the terminal code once the saved terminal is loaded again.
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("serial drawer, saved by Enter in its port") << true << true;
+    QTest::newRow("serial drawer, click in the terminal code") << true << false;
+    QTest::newRow("drawer on the printer, click in the terminal code") << false << false;
+}
+
+void TestPrinterTryButtons::emptiedPanelOffersNoTry()
+{
+    QFETCH(bool, serial);
+    QFETCH(bool, byEnter);
+    fillTerminal("6", "LPT1");
+    QVERIFY(pick(child<QComboBox>("cmbIdioma"), "0 - Castellano"));
+    if (serial) {
+        QVERIFY(pick(child<QComboBox>("cmbCajon"), "2 - Conectado puerto serie"));
+        QVERIFY(pick(child<QComboBox>("cmbCajPuerto"), "com3"));
+    }
+    QVERIFY(child("cmdAbrirCajon")->isEnabled());
+    if (byEnter) {
+        type(Qt::Key_Return);
+    } else {
+        child<QPushButton>("cmdGuardar")->click();
+        child("txtCodTPV")->setFocus();
+        typeAndEnter("3");
+        QVERIFY(child("cmdAbrirCajon")->isEnabled());
+        QTest::mouseClick(child("txtCodTPV"), Qt::LeftButton);
+    }
+    QCOMPARE(rowsOf(*window->session().main, "pconfig", {"pconfTpv"}), QStringList{"'3'"});
+    QCOMPARE(child<QComboBox>("cmbCajon")->currentText(), "0 - No hay");
+    QVERIFY(!child("cmdProbarImp")->isEnabled());
+    QVERIFY(!child("cmdAbrirCajon")->isEnabled());
+    messages->shown.clear();
+    type(Qt::Key_A, Qt::AltModifier);
+    QVERIFY(messages->shown.isEmpty());
 }
 
 QTEST_MAIN(TestPrinterTryButtons)

@@ -377,8 +377,8 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
     QCOMPARE(storedRow("1").value("pconfpuerto").toString(), QStringLiteral("COM2"));
 
     // Reload and delete: Shift+Tab from the code runs back through "Salir",
-    // the navigation column and "Probar impresora" ("Abrir cajón" has no
-    // drawer to open) to "Eliminar", which asks first.
+    // the navigation column, "Copiar a otros TPV…" and "Probar impresora"
+    // ("Abrir cajón" has no drawer to open) to "Eliminar", which asks first.
     typeText("1");
     type(Qt::Key_Return);
     field("txtCodTPV")->setFocus();
@@ -388,8 +388,8 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
         passed << focused()->objectName();
     }
     QCOMPARE(passed, QStringList({"PushButton4", "btHistorial", "bt_cajon", "PushButton5",
-                                  "PushButton3", "PushButton1", "PushButton2", "cmdProbarImp",
-                                  "cmdEliminar"}));
+                                  "PushButton3", "PushButton1", "PushButton2", "cmdCopiarTPV",
+                                  "cmdProbarImp", "cmdEliminar"}));
     messages->answers << MessagePath::Answer::No;
     type(Qt::Key_Return);
     QCOMPARE(rowCount(), 1);

@@ -29,6 +29,12 @@ void PrinterListener::take()
             socket->setReadBufferSize(1);
             continue;
         }
+        if (m_mode == Mode::Babbling) {
+            QByteArray garbage(10 * 1024 * 1024, Qt::Uninitialized);
+            for (qsizetype i = 0; i < garbage.size(); ++i)
+                garbage[i] = char(i * 131 % 251);
+            socket->write(garbage);
+        }
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             const QByteArray bytes = socket->readAll();
             m_heard += bytes;

@@ -53,6 +53,8 @@ void PseudoTerminals::openPeer()
             return;
         const QByteArray bytes(buffer, qsizetype(got));
         m_heard += bytes;
+        if (m_echo)
+            ::write(m_peer, bytes.constData(), size_t(bytes.size()));
         if (!m_reply.isEmpty() && bytes.contains('\x05'))
             ::write(m_peer, m_reply.constData(), size_t(m_reply.size()));
         const QByteArray answers = StatusAnswers::to(bytes, m_status);
@@ -82,13 +84,17 @@ void PseudoTerminals::sendNow(const QByteArray &bytes)
 
 void PseudoTerminals::flood()
 {
+    repeat(QByteArray(4096, '\xA5'), 1);
+}
+
+void PseudoTerminals::repeat(const QByteArray &bytes, int milliseconds)
+{
     m_flood = new QTimer(this);
-    connect(m_flood, &QTimer::timeout, this, [this] {
-        static const QByteArray noise(4096, '\xA5');
+    connect(m_flood, &QTimer::timeout, this, [this, bytes] {
         if (m_peer >= 0)
-            ::write(m_peer, noise.constData(), size_t(noise.size()));
+            ::write(m_peer, bytes.constData(), size_t(bytes.size()));
     });
-    m_flood->start(1);
+    m_flood->start(milliseconds);
 }
 
 void PseudoTerminals::closeAfter(int milliseconds)

@@ -31,6 +31,10 @@ public:
     void sendNow(const QByteArray &bytes);
     // A device that never stops: bytes as fast as the line takes them.
     void flood();
+    // Another device on the same line: bytes every few milliseconds.
+    void repeat(const QByteArray &bytes, int milliseconds);
+    // A line that sends back all it is sent.
+    void echo() { m_echo = true; }
     // The line goes away, as an unplugged adapter does: socat ends.
     void closeAfter(int milliseconds);
     // What the peer has heard.
@@ -48,4 +52,5 @@ private:
     QByteArray m_status;
     QByteArray m_heard;
     QTimer *m_flood = nullptr;
+    bool m_echo = false;
 };

@@ -8,13 +8,9 @@ qint64 RecordedChange::make(Connection &db, const QString &kind, const QString &
                             const QList<Watch> &watched, const QStringList &statements)
 {
     Transaction transaction(db, Transaction::Mode::Write);
-    ChangeSet changes(db, {kind, origin});
-    for (const Watch &watch : watched) {
-        if (watch.keyColumn.isEmpty())
-            changes.watchTable(watch.table);
-        else
-            changes.watch(watch.table, watch.keyColumn, watch.key);
-    }
+    ChangeSet changes(db, {ChangeKinds::parse(kind).value_or(ChangeKind::Panel), origin});
+    for (const Watch &watch : watched)
+        changes.watch(watch.table);
     for (const QString &statement : statements)
         db.execute(statement);
     const qint64 id = changes.record();

@@ -10,13 +10,26 @@ QStringList RecordingMessagePath::texts() const
 
 void RecordingMessagePath::present(Icon icon, const QString &title, const QString &text)
 {
-    shown.append({icon, title, text});
+    presentWithDetails(icon, title, text, {});
 }
 
 MessagePath::Answer RecordingMessagePath::answer(Choices choices, const QString &title,
                                                  const QString &text)
 {
-    asked.append({Icon::Question, title, text});
+    return answerWithDetails(choices, title, text, {});
+}
+
+void RecordingMessagePath::presentWithDetails(Icon icon, const QString &title, const QString &text,
+                                              const QString &details)
+{
+    shown.append({icon, title, text, details});
+}
+
+MessagePath::Answer RecordingMessagePath::answerWithDetails(Choices choices, const QString &title,
+                                                            const QString &text,
+                                                            const QString &details)
+{
+    asked.append({Icon::Question, title, text, details});
     if (!answers.isEmpty())
         return answers.takeFirst();
     return choices == Choices::YesNoCancel ? Answer::No : Answer::Yes;

@@ -16,6 +16,8 @@ public:
         Icon icon;
         QString title;
         QString text;
+        // What went apart from the text, to be scrolled; empty for none.
+        QString details;
     };
 
     QList<Shown> shown;
@@ -28,4 +30,8 @@ public:
 protected:
     void present(Icon icon, const QString &title, const QString &text) override;
     Answer answer(Choices choices, const QString &title, const QString &text) override;
+    void presentWithDetails(Icon icon, const QString &title, const QString &text,
+                            const QString &details) override;
+    Answer answerWithDetails(Choices choices, const QString &title, const QString &text,
+                             const QString &details) override;
 };

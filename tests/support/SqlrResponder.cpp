@@ -74,6 +74,7 @@ void SqlrResponder::run()
                     from->writeDatagram(reply, asked.at(j).senderAddress(),
                                         static_cast<quint16>(asked.at(j).senderPort()));
             }
+            m_answered.storeRelease(1);
         });
     }
     exec();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAtomicInt>
 #include <QHostAddress>
 #include <QList>
 #include <QMutex>
@@ -54,6 +55,8 @@ public:
         return m_listening;
     }
     quint16 port(qsizetype station) const { return m_ports.at(station); }
+    // Whether the replies have all gone out.
+    bool hasAnswered() const { return m_answered.loadAcquire() != 0; }
     // Every datagram the station received, whatever it was.
     QList<QByteArray> requests(qsizetype station) const
     {
@@ -70,6 +73,7 @@ private:
     QList<quint16> m_ports;
     bool m_listening = false;
     QSemaphore m_bound;
+    QAtomicInt m_answered;
     mutable QMutex m_mutex;
     QList<QList<QByteArray>> m_requests;
 };

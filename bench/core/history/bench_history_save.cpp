@@ -4,6 +4,7 @@
 // alternating in the same run, medians compared.
 
 #include "../printers/Median.h"
+#include "HistoryAtBound.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "db/Transaction.h"
@@ -53,15 +54,7 @@ void fill(Connection &db)
 {
     // The history at its bound, so that every save also prunes.
     Transaction transaction(db, Transaction::Mode::Write);
-    ChangeSet changes(db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
-    changes.watchTable(QStringLiteral("printer"));
-    changes.record();
-    db.execute(
-        QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
-            "SELECT '2020-01-01T00:00:00.000Z', 'u', 'e', 'panel', 'Impresoras: Guardar' FROM n")
-            .arg(HistoryBound::keptChangeSets));
+    fillHistory(db, QStringLiteral("printer"), QStringLiteral("Impresoras: Guardar"));
     db.execute(QStringLiteral(
         "INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues) "
         "SELECT id, 'printer', '1', '{\"prnCod\":1}', '{\"prnCod\":1}' FROM tpvconfig_cambios"));

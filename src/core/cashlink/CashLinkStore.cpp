@@ -32,7 +32,7 @@ bool CashLinkStore::store(const QString &path, const LastSeen<QString> &seen)
         return false;
     const QString table = QStringLiteral("Cashconnect");
     RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Enlace de caja: Guardar")),
-                        table, std::nullopt);
+                        table);
     if (!seen.matches(stored()))
         return false;
     FirstRow::write(m_main, table, std::nullopt, {QStringLiteral("rutafichero")},

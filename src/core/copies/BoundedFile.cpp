@@ -1,5 +1,6 @@
 #include "copies/BoundedFile.h"
 
+#include "db/OpenDatabases.h"
 #include "messages/OsError.h"
 
 #include <QFile>
@@ -29,6 +30,11 @@ namespace BoundedFile {
 
 std::optional<QByteArray> read(const QString &path, qint64 maxBytes, QString *problem)
 {
+    // Not even opened: closing it would drop this process's locks on it.
+    if (OpenDatabases::holds(path)) {
+        *problem = OpenDatabases::refusal();
+        return std::nullopt;
+    }
     // Non-blocking, so that opening a FIFO with no writer returns at once.
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

@@ -2,6 +2,7 @@
 
 #include "db/ColumnKind.h"
 #include "db/SqliteFile.h"
+#include "tables/TableCatalogue.h"
 
 #include <QMap>
 #include <QScopeGuard>
@@ -9,73 +10,7 @@
 
 namespace {
 
-enum class Need { Required, Optional };
-
-struct Column
-{
-    const char *name;
-    // Nothing: any declared type will do.
-    std::optional<ColumnKind::Type> type;
-    Need need;
-};
-
-struct Table
-{
-    const char *name;
-    std::vector<Column> columns;
-};
-
-constexpr auto kInt = ColumnKind::Type::Integer;
-constexpr auto kBit = ColumnKind::Type::Bit;
 constexpr auto kText = ColumnKind::Type::Text;
-
-// The columns each version of the suite has created; those added by later
-// versions are optional, since start-up adds them to an older file.
-const std::vector<Table> &knownTables()
-{
-    static const std::vector<Table> tables{
-        {"con",
-         {{"ConTipo", {}, Need::Required},
-          {"ConServer", {}, Need::Required},
-          {"catalogo", {}, Need::Optional}}},
-        {"printer",
-         {{"prnCod", kInt, Need::Required},
-          {"prnDes", kText, Need::Required},
-          {"prnTipo", kText, Need::Required}}},
-        {"pconfig",
-         {{"pconfTpv", kText, Need::Required},
-          {"pconfCod", kInt, Need::Required},
-          {"pconfPuerto", kText, Need::Required},
-          {"pconfCajon", kText, Need::Required},
-          {"pconfCajPuerto", kText, Need::Required},
-          {"pconflogo", kBit, Need::Required},
-          {"pconfsiempre", kBit, Need::Optional},
-          {"pconfidioma", kText, Need::Optional},
-          {"Enviarsp", kBit, Need::Optional},
-          {"Suprcargos", kBit, Need::Optional},
-          {"agruparcargos", kBit, Need::Optional},
-          {"Enviosp", kBit, Need::Optional},
-          {"idPerfil", kInt, Need::Optional},
-          {"Proximidad", kBit, Need::Optional},
-          {"Cashconnect", kBit, Need::Optional},
-          {"CashRuta", kText, Need::Optional}}},
-        {"bascula",
-         {{"BasCod", kInt, Need::Required},
-          {"BasCom", kInt, Need::Required},
-          {"BasVel", kInt, Need::Required},
-          {"BasBd", kInt, Need::Required},
-          {"BasPar", kText, Need::Required},
-          {"BasStop", kInt, Need::Required}}},
-        {"proximidad",
-         {{"Puerto", kInt, Need::Required},
-          {"Velocidad", kInt, Need::Required},
-          {"BitsDatos", kInt, Need::Required},
-          {"Paridad", kText, Need::Required},
-          {"BitsParada", kInt, Need::Required}}},
-        {"Cashconnect", {{"Rutafichero", kText, Need::Required}}},
-    };
-    return tables;
-}
 
 // A yes/no column and a number column hold the same values.
 bool compatible(ColumnKind::Type wanted, ColumnKind::Type declared)
@@ -140,8 +75,10 @@ std::optional<QString> problemWith(const SqliteFile &file)
         if (type == QLatin1String("view"))
             return QStringLiteral("tiene la vista %1").arg(name);
     }
-    for (const Table &table : knownTables()) {
-        const QString name = QString::fromLatin1(table.name);
+    // The columns each version of the suite has created; those added by
+    // later versions are optional, since start-up adds them to an older file.
+    for (const TableSpec &table : TableCatalogue::tables()) {
+        const QString &name = table.name;
         const auto entry = entries.constFind(name.toLower());
         if (entry == entries.cend()) {
             if (name == QLatin1String("con"))
@@ -152,18 +89,17 @@ std::optional<QString> problemWith(const SqliteFile &file)
         QMap<QString, QString> declared;
         if (const auto failed = readColumns(file, entry->second, &declared))
             return QStringLiteral("no se puede leer (%1)").arg(*failed);
-        for (const Column &column : table.columns) {
-            const QString columnName = QString::fromLatin1(column.name);
-            const auto found = declared.constFind(columnName.toLower());
+        for (const ColumnSpec &column : table.columns) {
+            const auto found = declared.constFind(column.name.toLower());
             if (found == declared.cend()) {
-                if (column.need == Need::Required)
+                if (column.sinceFirstVersion)
                     return QStringLiteral("a la tabla %1 le falta la columna %2")
-                        .arg(name, columnName);
+                        .arg(name, column.name);
                 continue;
             }
-            if (column.type && !compatible(*column.type, ColumnKind::fromDeclared(*found).type()))
+            if (column.kind && !compatible(*column.kind, ColumnKind::fromDeclared(*found).type()))
                 return QStringLiteral("la columna %1.%2 es de tipo %3, que no es el suyo")
-                    .arg(name, columnName,
+                    .arg(name, column.name,
                          found->isEmpty() ? QStringLiteral("sin declarar") : *found);
         }
     }

@@ -135,7 +135,8 @@ void recordRestore(Connection &system, const ChangeOrigin &origin)
         ChangeSet changes(system, origin);
         for (const QString &table : SystemTables::names())
             changes.watchKnown(table);
-        changes.record();
+        // Named in the history even when it changed no value.
+        changes.record(ChangeSet::Unchanged::Recorded);
         transaction.commit();
     } catch (const DbError &error) {
         qCWarning(lcRestore).noquote() << "restored; its change set is left:" << error.describe();

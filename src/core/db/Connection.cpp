@@ -4,6 +4,7 @@
 #include "db/DriveRoot.h"
 #include "db/ErrorMapper.h"
 #include "db/OdbcDriver.h"
+#include "db/OpenDatabases.h"
 #include "db/OwnedTemporary.h"
 #include "db/PlatformOptions.h"
 #include "db/PreparedStatement.h"
@@ -36,7 +37,8 @@ sqlite3 *nativeHandle(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
+// The local file opened.
+QString openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
 {
     const QString windowsPath = parts.value(QStringLiteral("Data Source"));
     const auto local = DriveRoot(options.driveRoot).resolveExisting(windowsPath);
@@ -71,6 +73,7 @@ void openJet(QSqlDatabase &db, const ConnectionString &parts, const PlatformOpti
     if (!check.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
         throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Opening,
                                check.lastError());
+    return *local;
 }
 
 void openSqlServer(QSqlDatabase &db, const ConnectionString &parts, const PlatformOptions &options)
@@ -109,7 +112,8 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString,
                                                                       : QStringLiteral("QODBC"),
                                                 connection->m_name);
     if (engine == Engine::Jet) {
-        openJet(db, parts, options);
+        connection->m_file = openJet(db, parts, options);
+        OpenDatabases::add(connection->m_file);
         connection->m_lockWaitMs = options.busyTimeoutMs;
     } else
         openSqlServer(db, parts, options);
@@ -127,6 +131,8 @@ Connection::~Connection()
             db.close();
     }
     QSqlDatabase::removeDatabase(m_name);
+    if (!m_file.isEmpty())
+        OpenDatabases::remove(m_file);
 }
 
 QSqlDatabase Connection::database() const

@@ -61,5 +61,7 @@ private:
 
     QString m_name;
     Engine m_engine;
+    // The local file of a Jet connection.
+    QString m_file;
     int m_lockWaitMs = 0;
 };

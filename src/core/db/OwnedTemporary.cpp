@@ -1,5 +1,6 @@
 #include "db/OwnedTemporary.h"
 
+#include "db/OpenDatabases.h"
 #include "messages/OsError.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcTemporary, "tpv.temporary", QtInfoMsg)
@@ -113,6 +115,25 @@ bool processAlive(qint64 pid)
     return pid > 0 && pid <= INT_MAX && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
+// Whether the file may be a database under a temporary's name: a link to
+// it, made by hand or by a tool. Such a file is never opened (closing the
+// descriptor would drop this process's locks on the database) nor removed.
+bool mayBeADatabase(const QString &path, const QString &database)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(encoded(path).constData(), &status) != 0)
+        return false;
+    const auto device = quint64(status.st_dev);
+    const auto inode = quint64(status.st_ino);
+    // A temporary is made afresh under its own name: one link, never more.
+    // (A symbolic link is never followed, so it is no danger.)
+    return S_ISREG(status.st_mode) &&
+           (status.st_nlink > 1 || OpenDatabases::isFileOf(database, device, inode) ||
+            OpenDatabases::holds(device, inode));
+}
+
 // Whether some process holds the file as its own, here or on another
 // machine sharing the folder.
 bool held(const QString &path)
@@ -181,7 +202,9 @@ void OwnedTemporary::removeLeftovers(const QString &database)
     for (const QString &name : folder.entryList({base + QStringLiteral(".*.tmp")}, files)) {
         const QRegularExpressionMatch match = owner.match(name);
         const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
-        if (pid == ::getpid() || processAlive(pid) || held(folder.filePath(name)))
+        const QString path = folder.filePath(name);
+        if (pid == ::getpid() || processAlive(pid) || mayBeADatabase(path, database) ||
+            held(path))
             continue;
         removeLeftover(folder, name);
     }

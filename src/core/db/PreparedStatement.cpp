@@ -358,3 +358,8 @@ void PreparedStatement::checkSqlite(int result) const
         throw ErrorMapper::map(Connection::Engine::Jet, ErrorMapper::Phase::Statement,
                                sqliteError(m_sqlite, result), m_sql);
 }
+
+sqlite3_value *PreparedStatement::raw(int column) const
+{
+    return sqlite3_column_value(m_statement, column);
+}

@@ -69,6 +69,9 @@ public:
     // The column's value as Qt's SQLite driver reads it, without the
     // driver's copy of every other column of the row.
     QVariant value(int column) const;
+    // The column's value as SQLite hands it out, valid until the next
+    // fetch(); the system database only.
+    sqlite3_value *raw(int column) const;
     // A value Qt read, of the kind it was stored as.
     static Stored storedOf(const QVariant &value);
 

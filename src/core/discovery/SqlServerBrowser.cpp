@@ -290,9 +290,11 @@ QStringList SqlServerBrowser::collect()
                 owners.push_back(&d);
             }
         }
-        const qint64 left = m_deadline.remainingTime();
-        if (waiting.empty() || left <= 0)
+        if (waiting.empty())
             break;
+        // Past the deadline (a slow start-up, or the wait just ended) the
+        // answers already here are still read, without waiting for more.
+        const qint64 left = std::max<qint64>(m_deadline.remainingTime(), 0);
         const int ready = ::poll(waiting.data(), waiting.size(),
                                  static_cast<int>(std::min<qint64>(left, INT_MAX)));
         if (ready < 0 && errno != EINTR) {
@@ -320,6 +322,8 @@ QStringList SqlServerBrowser::collect()
                 break;
             }
         }
+        if (left == 0)
+            break;
     }
 
     QStringList silent;

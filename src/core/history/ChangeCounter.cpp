@@ -5,17 +5,15 @@
 #include "history/RowImage.h"
 
 #include <QtEndian>
+#include <optional>
 #include <sqlite3.h>
 
 namespace ChangeCounter {
 
 namespace {
 
-// A name no settings table has.
-const QString kRow = QStringLiteral("*");
-
-} // namespace
-
+// The counter in the main file's header as the file holds it (a write
+// moves it only when it commits); nothing in WAL mode.
 std::optional<quint32> current(Connection &system)
 {
     sqlite3 *db = system.sqliteHandle();
@@ -32,29 +30,46 @@ std::optional<quint32> current(Connection &system)
     return qFromBigEndian<quint32>(header + 24);
 }
 
-std::optional<quint32> stamped(Connection &system)
+qint64 dataVersion(Connection &system)
 {
-    const QVariantList row = HistorySql::first(
-        system, QStringLiteral("SELECT filas FROM tpvconfig_huellas WHERE tabla = ?"), {kRow});
-    if (row.isEmpty())
-        return std::nullopt;
-    return quint32(row[0].toLongLong());
+    return HistorySql::first(system, QStringLiteral("SELECT data_version AS tpvconfig_version FROM pragma_data_version()")).value(0).toLongLong();
 }
 
-void stamp(Connection &system, quint32 before)
+void readySeen(Connection &system)
 {
-    HistorySql::run(
-        system,
-        QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella) "
-                       "VALUES (?, ?, 0)"),
-        {kRow, qint64(quint32(before + 1))});
+    HistorySql::run(system, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tpvconfig_visto "
+                                           "(version INTEGER NOT NULL)"));
+}
+
+} // namespace
+
+bool untouched(Connection &system)
+{
+    if (const std::optional<quint32> counter = current(system))
+        return HistorySql::any(system,
+                               QStringLiteral("SELECT 1 FROM tpvconfig_contador WHERE contador = ?"),
+                               {qint64(*counter)});
+    readySeen(system);
+    return HistorySql::any(system,
+                           QStringLiteral("SELECT 1 FROM temp.tpvconfig_visto WHERE version = ?"),
+                           {dataVersion(system)});
+}
+
+void stamp(Connection &system)
+{
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_contador"));
+    if (const std::optional<quint32> counter = current(system))
+        HistorySql::run(system, QStringLiteral("INSERT INTO tpvconfig_contador (contador) VALUES (?)"),
+                        {qint64(quint32(*counter + 1))});
+    readySeen(system);
+    HistorySql::run(system, QStringLiteral("DELETE FROM temp.tpvconfig_visto"));
+    HistorySql::run(system, QStringLiteral("INSERT INTO temp.tpvconfig_visto (version) VALUES (?)"),
+                    {dataVersion(system)});
 }
 
 void drop(Connection &system, const QString &schema)
 {
-    system.execute(QStringLiteral("DELETE FROM %1.tpvconfig_huellas WHERE tabla = ?")
-                       .arg(RowImage::quoted(schema)),
-                   {kRow});
+    system.execute(QStringLiteral("DELETE FROM %1.tpvconfig_contador").arg(RowImage::quoted(schema)));
 }
 
 } // namespace ChangeCounter

@@ -1,23 +1,22 @@
 #include "history/ChangeSet.h"
 
 #include "db/Connection.h"
+#include "db/PreparedStatement.h"
+#include "db/ReusedStatements.h"
 #include "history/ChangeAuthor.h"
 #include "history/ChangeCounter.h"
 #include "history/HistoryBound.h"
 #include "history/HistorySql.h"
 #include "history/HistoryTables.h"
 #include "history/KnownState.h"
-#include "history/RowDiff.h"
+#include "history/OutsideChanges.h"
 #include "history/RowImage.h"
+#include "history/RowJson.h"
+#include "history/TableDiff.h"
 #include "history/TouchedRows.h"
 
 #include <QDateTime>
-
-namespace {
-
-const QString kOutside = QStringLiteral("fuera");
-
-} // namespace
+#include <algorithm>
 
 ChangeSet::~ChangeSet() = default;
 
@@ -36,101 +35,110 @@ ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
     if (!m_kept)
         return;
     HistoryTables::ensure(m_system);
-    RowDiff::ready(m_system);
-    if (const auto counter = ChangeCounter::current(m_system);
-        counter && counter == ChangeCounter::stamped(m_system))
-        m_counter = counter;
+    // A restore's own change set is what differs from the history: it
+    // recorded what others changed before it put the copy in place.
+    if (m_origin.kind != ChangeKind::Outside && m_origin.kind != ChangeKind::Restore)
+        OutsideChanges::within(m_system);
 }
 
-void ChangeSet::watch(const QString &table, const QString &keyColumn, const QVariant &key)
+void ChangeSet::watch(const QString &table)
 {
     if (!m_kept)
         return;
-    // The rows the write touches are learnt as it touches them: the key
-    // tells a reader which record, and the write may add rows under it.
-    Q_UNUSED(keyColumn);
-    Q_UNUSED(key);
-    KnownState::ensureBaseline(m_system, RowImage(m_system, table));
+    KnownState::ensureBaseline(m_system, table);
     if (!m_touched)
         m_touched = std::make_unique<TouchedRows>(m_system);
     m_touched->watch(table);
-}
-
-void ChangeSet::watchTable(const QString &table)
-{
-    if (!m_kept)
-        return;
-    KnownState::ensureBaseline(m_system, RowImage(m_system, table));
-    snapshot(QStringLiteral("tpvconfig_antes"), table);
-    m_tables << table;
 }
 
 void ChangeSet::watchKnown(const QString &table)
 {
     if (!m_kept)
         return;
-    const RowImage image(m_system, table);
-    KnownState::ensureBaseline(m_system, image);
-    HistorySql::run(m_system,
-                    QStringLiteral("INSERT OR IGNORE INTO temp.tpvconfig_antes "
-                                   "SELECT tabla, fila, clave, datos, huella FROM tpvconfig_estado "
-                                   "WHERE tabla = ?"),
-                    {table});
-    m_tables << table;
+    KnownState::ensureBaseline(m_system, table);
+    if (!m_known.contains(table))
+        m_known << table;
 }
 
-void ChangeSet::snapshot(const QString &into, const QString &table)
-{
-    const RowImage image(m_system, table);
-    if (!image.exists())
-        return;
-    HistorySql::run(
-        m_system,
-        QStringLiteral("INSERT OR IGNORE INTO temp.%1 (tabla, fila, clave, datos, "
-                       "huella) SELECT ?, rowid, %2, %3, %4 FROM %5")
-            .arg(into, image.key(), image.json(), image.hash(), RowImage::quoted(table)),
-        {table});
-}
-
-qint64 ChangeSet::record()
+qint64 ChangeSet::record(Unchanged unchanged)
 {
     if (!m_kept)
         return 0;
-    if (m_touched)
-        m_touched->writeBeforeAndAfter();
-    for (const QString &table : m_tables)
-        snapshot(QStringLiteral("tpvconfig_despues"), table);
-    // Whatever this records, what the history knows still matches the
-    // tables once the write commits.
-    if (m_counter)
-        ChangeCounter::stamp(m_system, *m_counter);
-    if (!RowDiff::compute(m_system))
-        return 0;
-    const qint64 id = writeChangeSet();
-    KnownState::apply(m_system);
-    HistoryBound::prune(m_system, QDateTime::currentDateTimeUtc());
+    std::vector<TableRows> tables;
+    for (const QString &table : m_known)
+        tables.push_back(KnownState::differences(m_system, table));
+    if (m_touched) {
+        // Cut loose first: what the history writes is none of the write's.
+        const QStringList touched = m_touched->tables();
+        std::vector<TableRows> rows;
+        for (const QString &table : touched) {
+            const QStringList columns = RowImage(m_system, table).columns();
+            // A table whose columns changed (made, or upgraded) is compared
+            // whole: its recorded rows stand for other columns.
+            if (m_known.contains(table))
+                continue;
+            if (columns != KnownState::columns(m_system, table))
+                tables.push_back(KnownState::differences(m_system, table));
+            else
+                tables.push_back(m_touched->take(table, columns));
+        }
+        m_touched.reset();
+    }
+    // The entries in the order of the tables' names, then of their rows.
+    std::sort(tables.begin(), tables.end(),
+              [](const TableRows &a, const TableRows &b) { return a.table < b.table; });
+    std::vector<TableDiff> diffs;
+    bool changed = false;
+    for (const TableRows &rows : tables) {
+        diffs.emplace_back(rows);
+        changed = changed || !diffs.back().entries().empty();
+    }
+    qint64 id = 0;
+    if (changed || unchanged == Unchanged::Recorded) {
+        id = writeChangeSet(0);
+        PreparedStatement &entry = ReusedStatements::get(
+            m_system, QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "
+                                     "antes, despues) VALUES (?, ?, ?, ?, ?, ?)"));
+        qint64 bytes = 0;
+        for (size_t at = 0; at < diffs.size(); ++at) {
+            for (const TableDiff::Entry &change : diffs[at].entries()) {
+                const QString before = change.before ? RowJson::write(*change.before) : QString();
+                const QString after = change.after ? RowJson::write(*change.after) : QString();
+                bytes += before.size() + after.size() + change.key.size();
+                entry.bind(0, id);
+                entry.bind(1, QStringView(tables[at].table));
+                entry.bind(2, QStringView(change.key));
+                entry.bind(3, change.row);
+                entry.bindValue(4, before);
+                entry.bindValue(5, after);
+                entry.step();
+            }
+        }
+        HistorySql::run(m_system, QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ? WHERE id = ?"),
+                        {bytes, id});
+    }
+    for (size_t at = 0; at < diffs.size(); ++at)
+        KnownState::apply(m_system, tables[at].table, tables[at].columnsAfter, diffs[at]);
+    // Whatever this records, what the history knows matches the tables
+    // once the write commits: what others wrote was recorded first.
+    ChangeCounter::stamp(m_system);
+    if (id)
+        HistoryBound::prune(m_system, QDateTime::currentDateTimeUtc());
     return id;
 }
 
-qint64 ChangeSet::writeChangeSet()
+qint64 ChangeSet::writeChangeSet(qint64 bytes)
 {
-    const bool known = m_origin.kind != kOutside;
+    const bool known = m_origin.kind != ChangeKind::Outside;
     const ChangeAuthor author = known ? ChangeAuthor::current() : ChangeAuthor{};
-    const qint64 id =
-        HistorySql::first(
-            m_system,
-            QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
-                           "deshace) VALUES (?, ?, ?, ?, ?, ?) RETURNING id"),
-            {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
-             author.machine, m_origin.kind, m_origin.description,
-             m_origin.undoes ? QVariant(m_origin.undoes)
-                             : QVariant(QMetaType(QMetaType::LongLong))})
-            .value(0)
-            .toLongLong();
-    HistorySql::run(m_system,
-                    QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, "
-                                   "despues) SELECT ?, tabla, clave, antes, despues "
-                                   "FROM temp.tpvconfig_diferencia ORDER BY orden"),
-                    {id});
-    return id;
+    return HistorySql::first(
+               m_system,
+               QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
+                              "deshace, tamano) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+               {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
+                author.machine, ChangeKinds::text(m_origin.kind), m_origin.description,
+                m_origin.undoes ? QVariant(m_origin.undoes) : QVariant(QMetaType(QMetaType::LongLong)),
+                bytes})
+        .value(0)
+        .toLongLong();
 }

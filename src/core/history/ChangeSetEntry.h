@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/ChangeKind.h"
 #include "history/RecordChange.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ struct ChangeSetEntry
     // Empty when unknown: a change made by another program.
     QString user;
     QString machine;
-    QString kind;   // tipo: panel, importar, restaurar, inicio, fuera, deshacer
+    ChangeKind kind = ChangeKind::Panel;
     QString origin; // what did it, in Spanish
     qint64 undoes = 0;
     // The records it changed: all of them, or the first few when read for

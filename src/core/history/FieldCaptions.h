@@ -4,10 +4,11 @@
 
 struct RecordRef;
 
-// The Spanish words the history uses for the settings tables: a record's
-// name ("TPV 3", "Impresora 12", "Proximidad"), a column's caption as the
-// panels label it ("Nombre del puerto") and its short word for one-line
-// summaries ("puerto"). A column without one shows under its own name.
+// The Spanish words the history uses for the settings tables, from the
+// table catalogue: a record's name ("TPV 3", "Impresora 12", "Proximidad"),
+// a column's caption as the panels label it ("Nombre del puerto") and its
+// short word for one-line summaries ("puerto"). A column without one shows
+// under its own name.
 namespace FieldCaptions {
 
 QString recordName(const RecordRef &record);

@@ -4,9 +4,12 @@
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
+#include "history/FieldCaptions.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryReader.h"
+#include "history/HistoryTables.h"
 #include "history/HistoryText.h"
+#include "history/OutsideChanges.h"
 #include "history/Undo.h"
 #include "messages/Printable.h"
 
@@ -27,14 +30,19 @@ void say(QTextStream &stream, const QString &line)
     stream << Printable::escaped(line) << '\n';
 }
 
+// A lock is the user's business and is said in the user's words alone;
+// anything else is the engine's, and its words are all there is.
+QString reason(const DbError &error)
+{
+    return error.condition() == DbCondition::Locked
+               ? QStringLiteral("la base de datos del sistema está bloqueada por otro programa; "
+                                "vuelva a intentarlo cuando ese programa termine")
+               : error.engineText();
+}
+
 int failed(QTextStream &err, const QString &doing, const DbError &error)
 {
-    const QString why = error.condition() == DbCondition::Locked
-                            ? QStringLiteral("la base de datos del sistema está bloqueada por "
-                                             "otro programa (%1)")
-                                  .arg(error.engineText())
-                            : error.engineText();
-    say(err, QStringLiteral("tpvconfig: %1: %2").arg(doing, why));
+    say(err, QStringLiteral("tpvconfig: %1: %2").arg(doing, reason(error)));
     return kSiteError;
 }
 
@@ -62,6 +70,39 @@ QString boundLine(HistoryReader &reader)
         line += QStringLiteral("; el más antiguo que queda es el %1, del %2")
                     .arg(oldest->id)
                     .arg(HistoryText::when(oldest->when));
+    return line + u'.';
+}
+
+// What other programs changed since the history last looked goes in first,
+// as a start of the window puts it there. When it cannot, the history is
+// printed as it stands, and said to be behind.
+void catchUp(Connection &system, QTextStream &err)
+{
+    try {
+        OutsideChanges::record(system);
+    } catch (const DbError &error) {
+        say(err, QStringLiteral("tpvconfig: AVISO: los cambios que otros programas hayan hecho "
+                                "desde la última vez no están en el historial todavía: %1")
+                     .arg(reason(error)));
+    }
+    for (const QString &notice : HistoryTables::takeNotices())
+        say(err, QStringLiteral("tpvconfig: AVISO: ") + notice);
+}
+
+// Said when the filter leaves nothing: "Ningún cambio de Impresora 12
+// desde el 2026-12-01."
+QString nothingFound(const HistoryFilter &filter)
+{
+    QString line = QStringLiteral("Ningún cambio");
+    if (filter.namesRecords())
+        line += QStringLiteral(" de ") +
+                (filter.key ? FieldCaptions::recordName({filter.table, *filter.key})
+                            : FieldCaptions::tableName(filter.table));
+    else if (!filter.since)
+        line += QStringLiteral(" en el historial");
+    if (filter.since)
+        line += QStringLiteral(" desde el ") +
+                filter.since->toLocalTime().date().toString(Qt::ISODate);
     return line + u'.';
 }
 
@@ -97,21 +138,26 @@ int print(const PlatformOptions &options, const HistoryFilter &filter, QTextStre
     if (!system)
         return kSiteError;
     try {
-        const Transaction read(*system);
-        HistoryReader reader(*system);
-        if (!reader.exists()) {
+        if (!HistoryReader(*system).exists()) {
             say(out, QStringLiteral("Este sitio no tiene historial de cambios todavía."));
             return kDone;
         }
+        catchUp(*system, err);
+        const Transaction read(*system);
+        HistoryReader reader(*system);
         qint64 below = 0;
+        bool any = false;
         for (;;) {
             const QList<ChangeSetEntry> page = reader.page(filter, below, kPage, 0);
             for (const ChangeSetEntry &entry : page)
                 printChangeSet(reader, entry, filter, out);
+            any = any || !page.isEmpty();
             if (page.size() < kPage)
                 break;
             below = page.constLast().id;
         }
+        if (!any)
+            say(out, nothingFound(filter));
         say(out, boundLine(reader));
         return kDone;
     } catch (const DbError &error) {

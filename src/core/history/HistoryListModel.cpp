@@ -9,10 +9,8 @@ HistoryListModel::HistoryListModel(Connection &system, QObject *parent)
 {
 }
 
-QList<ChangeSetEntry> HistoryListModel::nextPage()
+QList<ChangeSetEntry> HistoryListModel::nextPage(qint64 below)
 {
-    const qint64 below = m_entries.isEmpty() ? 0 : m_entries.constLast().id;
-    const Transaction read(m_system);
     QList<ChangeSetEntry> page = m_reader.page(m_filter, below, kPage);
     m_complete = page.size() < kPage;
     return page;
@@ -25,8 +23,10 @@ void HistoryListModel::setFilter(const HistoryFilter &filter)
     m_entries.clear();
     m_complete = true;
     try {
-        if (m_reader.exists())
-            m_entries = nextPage();
+        if (m_reader.exists()) {
+            const Transaction read(m_system);
+            m_entries = nextPage(0);
+        }
     } catch (const DbError &) {
         endResetModel();
         throw;
@@ -82,18 +82,32 @@ bool HistoryListModel::canFetchMore(const QModelIndex &parent) const
 
 void HistoryListModel::fetchMore(const QModelIndex &parent)
 {
-    if (!canFetchMore(parent))
-        return;
+    if (canFetchMore(parent))
+        readOn(false);
+}
+
+void HistoryListModel::fetchAll()
+{
+    if (!m_complete)
+        readOn(true);
+}
+
+void HistoryListModel::readOn(bool toTheEnd)
+{
     QList<ChangeSetEntry> page;
     try {
-        page = nextPage();
+        const Transaction read(m_system);
+        do {
+            const QList<ChangeSetEntry> &last = page.isEmpty() ? m_entries : page;
+            page += nextPage(last.isEmpty() ? 0 : last.constLast().id);
+        } while (toTheEnd && !m_complete);
     } catch (const DbError &error) {
-        // Called from inside the view: told once the view is done.
+        // Called from inside the view: told once the view is done. The
+        // pages read before stay.
         m_complete = true;
         QMetaObject::invokeMethod(
             this, [this, text = error.engineText()] { Q_EMIT readFailed(text); },
             Qt::QueuedConnection);
-        return;
     }
     if (page.isEmpty())
         return;

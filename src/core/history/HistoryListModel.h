@@ -34,13 +34,19 @@ public:
                         int role = Qt::DisplayRole) const override;
     bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
+    // Reads on to the oldest change set, all in one look: for a jump to the
+    // end of the list.
+    void fetchAll();
 
 Q_SIGNALS:
     // A later page could not be read: the list stops there.
     void readFailed(const QString &engineText);
 
 private:
-    QList<ChangeSetEntry> nextPage();
+    // The page after below (0: the first), newest first.
+    QList<ChangeSetEntry> nextPage(qint64 below);
+    // Reads one page more, or every page left, and adds them.
+    void readOn(bool toTheEnd);
 
     Connection &m_system;
     HistoryReader m_reader;

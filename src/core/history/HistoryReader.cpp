@@ -4,12 +4,14 @@
 #include "db/Recordset.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
+#include "history/ShownText.h"
 
 #include <limits>
 
 namespace {
 
-const QString kRecordColumns = QStringLiteral("SELECT tabla, clave, antes, despues FROM ");
+const QString kRecordColumns =
+    QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL FROM ");
 
 std::optional<StoredRow> rowOf(const QString &json, bool *readable)
 {
@@ -19,16 +21,6 @@ std::optional<StoredRow> rowOf(const QString &json, bool *readable)
     if (!row)
         *readable = false;
     return row;
-}
-
-// A LIKE pattern that finds text as typed: its own % and _ are no wildcards.
-QString containing(const QString &text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\"))
-        .replace(u'%', QStringLiteral("\\%"))
-        .replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
 }
 
 // A key is never NULL in the history: a null string would be bound as one.
@@ -71,7 +63,8 @@ QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVarian
                                            Qt::ISODateWithMs);
         entry.user = rows.value(QStringLiteral("usuario")).toString();
         entry.machine = rows.value(QStringLiteral("equipo")).toString();
-        entry.kind = rows.value(QStringLiteral("tipo")).toString();
+        entry.kind = ChangeKinds::parse(rows.value(QStringLiteral("tipo")).toString())
+                         .value_or(ChangeKind::Panel);
         entry.origin = rows.value(QStringLiteral("origen")).toString();
         entry.undoes = rows.value(QStringLiteral("deshace")).toLongLong();
         entry.recordCount = rows.value(QStringLiteral("registros")).toLongLong();
@@ -89,6 +82,10 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         where << QStringLiteral("c.cuando >= ?");
         values << utcText(*filter.since);
     }
+    if (filter.until) {
+        where << QStringLiteral("c.cuando < ?");
+        values << utcText(*filter.until);
+    }
     if (filter.namesRecords()) {
         // The record's change sets found once by its index, not looked for
         // among the entries of every change set; the + keeps them a filter
@@ -101,13 +98,16 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
             values << bound(*filter.key);
     }
     if (!filter.text.isEmpty()) {
-        const QString like = QStringLiteral(" LIKE ? ESCAPE '\\'");
-        where << QStringLiteral("(c.origen%2 OR c.usuario%2 OR c.equipo%2 OR EXISTS (SELECT 1 "
-                                "FROM %1 h WHERE h.cambio = c.id AND (h.clave%2 OR h.antes%2 OR "
-                                "h.despues%2)))")
-                     .arg(HistoryTables::entries, like);
-        for (int i = 0; i < 6; ++i)
-            values << containing(filter.text);
+        // What is shown, not what is stored: captions and values in the
+        // panels' words, a record by its name.
+        ShownText::install(m_system);
+        where << QStringLiteral("(instr(tpvconfig_plegado(c.origen), ?) OR "
+                                "instr(tpvconfig_plegado(c.usuario || '@' || c.equipo), ?) OR "
+                                "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND "
+                                "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues), ?)))")
+                     .arg(HistoryTables::entries);
+        for (int i = 0; i < 3; ++i)
+            values << ShownText::folded(filter.text);
     }
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
     if (records <= 0 || entries.isEmpty())
@@ -142,6 +142,9 @@ QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
         change.record = {statement.text(0), statement.text(1)};
         change.before = rowOf(statement.text(2), &change.readable);
         change.after = rowOf(statement.text(3), &change.readable);
+        change.row = statement.integer(4).value_or(0);
+        change.entry = statement.integer(5).value_or(0);
+        change.undone = statement.integer(6).value_or(0) != 0;
         changes << change;
     }
     return changes;
@@ -182,10 +185,15 @@ std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
 
 qint64 HistoryReader::undoneBy(qint64 id)
 {
+    // An undo that left nothing of id to undo, or one of the version before,
+    // which undid id whole without marking its entries.
     Recordset rows = m_system.query(
-        QStringLiteral("SELECT MIN(id) AS id FROM %1 WHERE tipo = 'deshacer' AND deshace = ?")
-            .arg(HistoryTables::changes),
-        {id});
+        QStringLiteral("SELECT c.id AS id FROM %1 c WHERE c.deshace = ? AND (NOT EXISTS (SELECT 1 "
+                       "FROM %2 h WHERE h.cambio = ? AND h.deshecho IS NULL) OR NOT EXISTS "
+                       "(SELECT 1 FROM %2 h WHERE h.cambio = ? AND h.deshecho = c.id)) "
+                       "ORDER BY c.id LIMIT 1")
+            .arg(HistoryTables::changes, HistoryTables::entries),
+        {id, id, id});
     return rows.atEnd() ? 0 : rows.value(QStringLiteral("id")).toLongLong();
 }
 

@@ -4,13 +4,12 @@
 #include "db/DbError.h"
 #include "history/ChangeCounter.h"
 #include "history/HistorySql.h"
+#include "history/HistoryUpgrade.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
 
 #include <QHash>
 #include <QMutex>
-#include <QSet>
-#include <sqlite3.h>
 #include <utility>
 
 namespace HistoryTables {
@@ -29,30 +28,35 @@ const QList<Table> &tables()
 {
     static const QList<Table> all{
         {changes,
-         QStringLiteral("id,cuando,usuario,equipo,tipo,origen,deshace"),
+         QStringLiteral("id INTEGER,cuando TEXT,usuario TEXT,equipo TEXT,tipo TEXT,origen TEXT,"
+                        "deshace INTEGER,tamano INTEGER"),
          QStringLiteral("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, "
                         "cuando TEXT NOT NULL, usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, "
-                        "origen TEXT NOT NULL, deshace INTEGER)"),
-         {}},
+                        "origen TEXT NOT NULL, deshace INTEGER, tamano INTEGER)"),
+         {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)")}},
         {entries,
-         QStringLiteral("id,cambio,tabla,clave,antes,despues"),
+         QStringLiteral("id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
+                        "fila INTEGER,deshecho INTEGER"),
          QStringLiteral("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, "
                         "cambio INTEGER NOT NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, "
-                        "antes TEXT, despues TEXT)"),
+                        "antes TEXT, despues TEXT, fila INTEGER, deshecho INTEGER)"),
          {QStringLiteral("CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)"),
           QStringLiteral("CREATE INDEX tpvconfig_historial_clave "
                          "ON tpvconfig_historial(tabla, clave)")}},
         {known,
-         QStringLiteral("tabla,fila,clave,datos,huella"),
+         QStringLiteral("tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB"),
          QStringLiteral("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, "
-                        "fila INTEGER NOT NULL, clave TEXT NOT NULL, datos TEXT NOT NULL, huella "
-                        "INTEGER NOT NULL, "
+                        "fila INTEGER NOT NULL, huella INTEGER NOT NULL, datos BLOB NOT NULL, "
                         "PRIMARY KEY (tabla, fila)) WITHOUT ROWID"),
          {}},
         {fingerprints,
-         QStringLiteral("tabla,filas,huella"),
+         QStringLiteral("tabla TEXT,filas INTEGER,huella INTEGER,columnas TEXT"),
          QStringLiteral("CREATE TABLE tpvconfig_huellas (tabla TEXT PRIMARY KEY, "
-                        "filas INTEGER NOT NULL, huella INTEGER NOT NULL)"),
+                        "filas INTEGER NOT NULL, huella INTEGER NOT NULL, columnas TEXT NOT NULL)"),
+         {}},
+        {counter,
+         QStringLiteral("contador INTEGER"),
+         QStringLiteral("CREATE TABLE tpvconfig_contador (contador INTEGER NOT NULL)"),
          {}},
     };
     return all;
@@ -66,42 +70,35 @@ QStringList &pending()
     return notices;
 }
 
-// The schemas found whole, each as its connection, file and version.
-QSet<QString> &checkedSchemas()
-{
-    static QSet<QString> schemas;
-    return schemas;
-}
+const QString kNames = QStringLiteral("('tpvconfig_cambios', 'tpvconfig_historial', "
+                                      "'tpvconfig_estado', 'tpvconfig_huellas', "
+                                      "'tpvconfig_contador')");
 
-QString schemaSeen(Connection &system)
-{
-    const QString version =
-        HistorySql::first(system, QStringLiteral("SELECT schema_version AS tpvconfig_esquema "
-                                                 "FROM pragma_schema_version()"))
-            .value(0)
-            .toString();
-    sqlite3 *handle = system.sqliteHandle();
-    return QStringLiteral("%1|%2|%3")
-        .arg(quintptr(handle))
-        .arg(handle ? QString::fromUtf8(sqlite3_db_filename(handle, "main")) : QString())
-        .arg(version);
-}
-
-const QString kIndexNames = QStringLiteral("tpvconfig_historial_cambio,tpvconfig_historial_clave");
-
-// What each name stands for now: its kind and, for a table, its columns.
+// What each name stands for now: its kind and, for a table, its columns
+// with their types; a trigger on one of them counts as damage, since it can
+// refuse or bend the history's writes.
 QHash<QString, QString> found(Connection &system)
 {
-    Recordset rows = system.query(QStringLiteral(
-        "SELECT m.name AS name, m.type || ':' || coalesce((SELECT group_concat(p.name) "
-        "FROM (SELECT name FROM pragma_table_info(m.name) ORDER BY cid) p), '') AS shape "
-        "FROM sqlite_master m WHERE m.name COLLATE NOCASE IN "
-        "('tpvconfig_cambios', 'tpvconfig_historial', 'tpvconfig_estado', 'tpvconfig_huellas')"));
+    Recordset rows = system.query(
+        QStringLiteral(
+            "SELECT lower(m.name) AS name, m.type || ':' || coalesce((SELECT group_concat(p.name "
+            "|| ' ' || upper(p.type)) FROM (SELECT name, type FROM pragma_table_info(m.name) "
+            "ORDER BY cid) p), '') || coalesce((SELECT ':trigger' FROM sqlite_master t WHERE "
+            "t.type = 'trigger' AND t.tbl_name = m.name COLLATE NOCASE LIMIT 1), '') AS shape "
+            "FROM sqlite_master m WHERE m.type <> 'trigger' AND m.type <> 'index' "
+            "AND m.name COLLATE NOCASE IN %1")
+            .arg(kNames));
     QHash<QString, QString> shapes;
     for (; !rows.atEnd(); rows.next())
-        shapes.insert(rows.value(QStringLiteral("name")).toString().toLower(),
+        shapes.insert(rows.value(QStringLiteral("name")).toString(),
                       rows.value(QStringLiteral("shape")).toString());
     return shapes;
+}
+
+bool ours(const QHash<QString, QString> &shapes, const Table &table)
+{
+    return shapes.value(table.name).compare(QStringLiteral("table:") + table.columns,
+                                            Qt::CaseInsensitive) == 0;
 }
 
 bool exists(Connection &system, const QString &name)
@@ -112,33 +109,36 @@ bool exists(Connection &system, const QString &name)
                 .atEnd();
 }
 
-QString renameAside(Connection &system, const QString &name)
+// The first free number n for which no table is named name_apartado_n, so
+// that the tables set aside together share it.
+int freeAside(Connection &system)
 {
-    int n = 1;
-    while (exists(system, QStringLiteral("%1_apartado_%2").arg(name).arg(n)))
-        ++n;
+    for (int n = 1;; ++n) {
+        bool taken = false;
+        for (const Table &table : tables())
+            taken = taken || exists(system, QStringLiteral("%1_apartado_%2").arg(table.name).arg(n));
+        if (!taken)
+            return n;
+    }
+}
+
+// Keeps a table under a name of its own. The indexes keep their names on
+// the table set aside; the new table needs them.
+QString setAside(Connection &system, const QString &name, int n)
+{
     const QString aside = QStringLiteral("%1_apartado_%2").arg(name).arg(n);
     system.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2")
                        .arg(RowImage::quoted(name), RowImage::quoted(aside)));
-    // The indexes keep their names on the table set aside; the new table
-    // needs them.
-    for (const QString &index : kIndexNames.split(QLatin1Char(',')))
-        system.execute(QStringLiteral("DROP INDEX IF EXISTS %1").arg(index));
+    Recordset indexes = system.query(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                       "AND sql IS NOT NULL"),
+        {aside});
+    QStringList names;
+    for (; !indexes.atEnd(); indexes.next())
+        names << indexes.value(QStringLiteral("name")).toString();
+    for (const QString &index : names)
+        system.execute(QStringLiteral("DROP INDEX %1").arg(RowImage::quoted(index)));
     return aside;
-}
-
-// Keeps what was there under a name of its own; a view or trigger holds no
-// rows and is dropped.
-QString setAside(Connection &system, const QString &name, const QString &shape)
-{
-    const QString kind = shape.section(QLatin1Char(':'), 0, 0);
-    if (kind != QLatin1String("table")) {
-        system.execute(QStringLiteral("DROP %1 %2").arg(kind.toUpper(), RowImage::quoted(name)));
-        return QStringLiteral("Se ha quitado %1, que no era una tabla del historial.").arg(name);
-    }
-    return QStringLiteral("La tabla %1 no tenía la forma del historial: se ha guardado como %2 "
-                          "y se empieza un historial nuevo.")
-        .arg(name, renameAside(system, name));
 }
 
 void addNotices(const QStringList &notices)
@@ -149,21 +149,38 @@ void addNotices(const QStringList &notices)
     pending() += notices;
 }
 
-// Makes the tables anew. The state last recorded goes with its
-// fingerprints: when either is new, both are taken again from the tables.
-void create(Connection &system, const QList<Table> &made)
+void createAll(Connection &system)
 {
-    bool stateAnew = false;
-    for (const Table &table : made) {
+    for (const Table &table : tables()) {
         system.execute(table.create);
         for (const QString &index : table.indexes)
             system.execute(index);
-        stateAnew = stateAnew || table.name == known || table.name == fingerprints;
     }
-    if (stateAnew) {
-        system.execute(QStringLiteral("DELETE FROM tpvconfig_estado"));
-        system.execute(QStringLiteral("DELETE FROM tpvconfig_huellas"));
+}
+
+// Every table of the history goes aside at once, so that no entry of the
+// old one is read as the new one's; a view holds no rows and is dropped.
+void setAsideAll(Connection &system, const QHash<QString, QString> &shapes, const QString &why)
+{
+    const int n = freeAside(system);
+    QStringList notices;
+    QStringList aside;
+    for (const Table &table : tables()) {
+        const QString kind = shapes.value(table.name).section(QLatin1Char(':'), 0, 0);
+        if (kind == QLatin1String("table")) {
+            aside << setAside(system, table.name, n);
+        } else if (!kind.isEmpty()) {
+            system.execute(
+                QStringLiteral("DROP %1 %2").arg(kind.toUpper(), RowImage::quoted(table.name)));
+            notices << QStringLiteral("Se ha quitado %1, que no era una tabla del historial.")
+                           .arg(table.name);
+        }
     }
+    createAll(system);
+    if (!aside.isEmpty())
+        notices.prepend(QStringLiteral("%1: se ha guardado como %2 y se empieza un historial nuevo.")
+                            .arg(why, aside.join(QStringLiteral(", "))));
+    addNotices(notices);
 }
 
 // Whether SQLite finds the table whole: its first row read, through its
@@ -186,35 +203,60 @@ bool whole(Connection &system, const QString &name)
     }
 }
 
+// The schema this connection last found whole, kept in its own temp schema
+// so that it goes with the connection: a panel's save needs no new look.
+bool seenWhole(Connection &system)
+{
+    HistorySql::run(system, QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tpvconfig_esquema "
+                                           "(version INTEGER NOT NULL)"));
+    return HistorySql::any(system,
+                           QStringLiteral("SELECT 1 FROM temp.tpvconfig_esquema WHERE version = "
+                                          "(SELECT schema_version FROM pragma_schema_version())"));
+}
+
+void rememberWhole(Connection &system)
+{
+    HistorySql::run(system, QStringLiteral("DELETE FROM temp.tpvconfig_esquema"));
+    HistorySql::run(system, QStringLiteral("INSERT INTO temp.tpvconfig_esquema SELECT "
+                                           "schema_version FROM pragma_schema_version()"));
+}
+
 } // namespace
 
 void ensure(Connection &system)
 {
     RowHash::install(system);
-    // A schema this connection already found whole needs no new look: a
-    // panel's save would pay for it every time.
-    const QString checked = schemaSeen(system);
-    {
-        const QMutexLocker lock(&pendingMutex);
-        if (checkedSchemas().contains(checked))
-            return;
+    if (seenWhole(system))
+        return;
+    QHash<QString, QString> shapes = found(system);
+    if (HistoryUpgrade::due(shapes)) {
+        HistoryUpgrade::run(system);
+        shapes = found(system);
     }
-    const QHash<QString, QString> shapes = found(system);
-    QStringList notices;
-    QList<Table> created;
+    // A table of ours that is missing is made anew; the state goes with its
+    // fingerprints. But change sets without their entries, or entries
+    // without their change sets, would hand old entries to new numbers:
+    // like a table not ours, that sets the whole history aside.
+    bool foreign = shapes.contains(changes) != shapes.contains(entries);
+    QList<Table> missing;
     for (const Table &table : tables()) {
-        const auto shape = shapes.constFind(table.name);
-        const QString expected = QStringLiteral("table:") + table.columns;
-        if (shape != shapes.cend() && shape->compare(expected, Qt::CaseInsensitive) == 0)
-            continue;
-        if (shape != shapes.cend())
-            notices << setAside(system, table.name, *shape);
-        created << table;
+        if (!shapes.contains(table.name))
+            missing << table;
+        else
+            foreign = foreign || !ours(shapes, table);
     }
-    create(system, created);
-    addNotices(notices);
-    const QMutexLocker lock(&pendingMutex);
-    checkedSchemas().insert(schemaSeen(system));
+    if (foreign) {
+        setAsideAll(system, shapes, QStringLiteral("Las tablas del historial no tenían su forma"));
+    } else if (!missing.isEmpty()) {
+        for (const Table &table : missing) {
+            system.execute(table.create);
+            for (const QString &index : table.indexes)
+                system.execute(index);
+        }
+        for (const QString &state : {known, fingerprints, counter})
+            system.execute(QStringLiteral("DELETE FROM %1").arg(state));
+    }
+    rememberWhole(system);
 }
 
 QStringList damaged(Connection &system)
@@ -222,9 +264,7 @@ QStringList damaged(Connection &system)
     const QHash<QString, QString> shapes = found(system);
     QStringList names;
     for (const Table &table : tables()) {
-        if (shapes.value(table.name)
-                    .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) == 0 &&
-            !whole(system, table.name))
+        if (ours(shapes, table) && !whole(system, table.name))
             names << table.name;
     }
     return names;
@@ -232,19 +272,8 @@ QStringList damaged(Connection &system)
 
 void setAsideDamaged(Connection &system, const QStringList &names)
 {
-    QStringList notices;
-    QList<Table> damaged;
-    for (const Table &table : tables()) {
-        if (names.contains(table.name))
-            damaged << table;
-    }
-    for (const Table &table : damaged) {
-        notices << QStringLiteral("La tabla %1 estaba dañada: se ha guardado como %2 y se "
-                                  "empieza un historial nuevo.")
-                       .arg(table.name, renameAside(system, table.name));
-    }
-    create(system, damaged);
-    addNotices(notices);
+    setAsideAll(system, found(system),
+                QStringLiteral("La tabla %1 estaba dañada").arg(names.join(QStringLiteral(", "))));
 }
 
 void copyInto(Connection &system, const QString &schema)
@@ -274,8 +303,7 @@ bool present(Connection &system)
 {
     const QHash<QString, QString> shapes = found(system);
     for (const Table &table : tables()) {
-        if (shapes.value(table.name)
-                .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) != 0)
+        if (!ours(shapes, table))
             return false;
     }
     return true;

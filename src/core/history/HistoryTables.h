@@ -14,10 +14,12 @@ inline const QString changes = QStringLiteral("tpvconfig_cambios");
 inline const QString entries = QStringLiteral("tpvconfig_historial");
 inline const QString known = QStringLiteral("tpvconfig_estado");
 inline const QString fingerprints = QStringLiteral("tpvconfig_huellas");
+inline const QString counter = QStringLiteral("tpvconfig_contador");
 
 // Makes the tables that are missing, inside the caller's write transaction.
 // A table of one of those names that is not ours (other columns, a view) is
-// set aside under a new name and a new one started; what was set aside waits
+// set aside, with every other table of the history, under new names and
+// new ones started; what was set aside waits
 // in takeNotices(), in the user's words, to be told once. Also readies the
 // connection for the history's statements. Throws DbError.
 void ensure(Connection &system);
@@ -35,7 +37,7 @@ QStringList takeNotices();
 // checked through only when that fails. Outside any transaction: a read
 // that meets damage spoils the transaction it is in.
 QStringList damaged(Connection &system);
-// Sets those tables aside, inside the caller's write transaction, and
+// Sets every table of the history aside, inside the caller's write transaction, and
 // starts new ones; what was set aside waits in takeNotices(). Throws
 // DbError when that cannot be done.
 void setAsideDamaged(Connection &system, const QStringList &names);

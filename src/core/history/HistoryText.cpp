@@ -3,6 +3,7 @@
 #include "history/ChangeSetEntry.h"
 #include "history/FieldCaptions.h"
 #include "messages/Printable.h"
+#include "tables/TableCatalogue.h"
 
 namespace {
 
@@ -17,6 +18,22 @@ QString realText(double number)
         !text.contains(u'i'))
         text += QStringLiteral(".0");
     return text;
+}
+
+// A value beside its panel's word for it: "p (Par)", "1 (COM 1)"; a check
+// box's own -1 and 0 as the panel shows them, "Sí" and "No".
+QString inWords(const QString &shown, const std::optional<QVariant> &stored,
+                const ColumnSpec *column)
+{
+    if (!column || !stored)
+        return shown;
+    const std::optional<QString> word = column->shownAs(*stored);
+    const QString code = stored->toString();
+    if (!word || *word == code)
+        return shown;
+    if (column->isFlag() && shown == code && (code == QLatin1String("-1") || code == u'0'))
+        return *word;
+    return shown + QStringLiteral(" (") + Printable::escaped(*word) + u')';
 }
 
 QString more(qsizetype count, const char *one, const char *many)
@@ -50,12 +67,14 @@ QString value(const std::optional<QVariant> &stored, bool showKind)
     }
 }
 
-std::pair<QString, QString> values(const FieldChange &field)
+std::pair<QString, QString> values(const FieldChange &field, const QString &table)
 {
     const bool kindsDiffer = field.before && field.after && !field.before->isNull() &&
                              !field.after->isNull() &&
                              field.before->typeId() != field.after->typeId();
-    return {value(field.before, kindsDiffer), value(field.after, kindsDiffer)};
+    const ColumnSpec *column = TableCatalogue::column(table, field.column);
+    return {inWords(value(field.before, kindsDiffer), field.before, column),
+            inWords(value(field.after, kindsDiffer), field.after, column)};
 }
 
 QString when(const QDateTime &utc)
@@ -91,7 +110,7 @@ QString summary(const ChangeSetEntry &entry)
         const QList<FieldChange> fields = first.fields();
         QStringList named;
         for (const FieldChange &change : fields.first(qMin(kSummaryFields, fields.size()))) {
-            const auto [before, after] = values(change);
+            const auto [before, after] = values(change, first.record.table);
             named << FieldCaptions::shortName(first.record.table, change.column) + u' ' + before +
                          kArrow + after;
         }
@@ -108,9 +127,32 @@ QString summary(const ChangeSetEntry &entry)
 
 QString field(const RecordChange &change, const FieldChange &field)
 {
-    const auto [before, after] = values(field);
+    const auto [before, after] = values(field, change.record.table);
     return FieldCaptions::caption(change.record.table, field.column) + QStringLiteral(": ") +
            before + kArrow + after;
+}
+
+QStringList lines(const RecordChange &change)
+{
+    const QString name = recordName(change) + QStringLiteral(": ");
+    if (!change.readable)
+        return {name + QStringLiteral("(entrada dañada)")};
+    const QList<FieldChange> fields = change.fields();
+    if (change.before && change.after) {
+        QStringList named;
+        for (const FieldChange &each : fields)
+            named << name + field(change, each);
+        return named;
+    }
+    // The whole row is on one side: its values say what the record was.
+    QStringList held;
+    for (const FieldChange &each : fields) {
+        const auto [before, after] = values(each, change.record.table);
+        held << FieldCaptions::caption(change.record.table, each.column) + QStringLiteral(": ") +
+                    (change.after ? after : before);
+    }
+    return {name + (change.after ? QStringLiteral("alta") : QStringLiteral("baja")) +
+            QStringLiteral(" (") + held.join(QStringLiteral("; ")) + u')'};
 }
 
 QString shown(const QString &text)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <utility>
@@ -21,8 +22,10 @@ namespace HistoryText {
 // number, 9600 and '9600' must not look alike.
 QString value(const std::optional<QVariant> &stored, bool showKind = false);
 // A field's value before and after, each showing its kind when the two
-// are of different kinds.
-std::pair<QString, QString> values(const FieldChange &field);
+// are of different kinds, and each in its panel's words where the panel
+// shows it otherwise: "n (Ninguno)", "1 (COM 1)", "Sí". A table the
+// catalogue does not know has its values shown as stored.
+std::pair<QString, QString> values(const FieldChange &field, const QString &table = QString());
 // The time in local time.
 QString when(const QDateTime &utc);
 // "usuario@equipo"; "(desconocido)" for a change made by another program.
@@ -33,6 +36,11 @@ QString recordName(const RecordChange &change);
 QString summary(const ChangeSetEntry &entry);
 // "Nombre del puerto: LPT1 → LPT2"
 QString field(const RecordChange &change, const FieldChange &field);
+// What a change did to its record, named: a line per field changed
+// ("TPV 3: Nombre del puerto: LPT1 → LPT2"), or one line for a record added
+// or removed, with its values ("TPV 3: alta (Codigo TPV: 3; Cajon: 0 (0 - No
+// hay); ...)").
+QStringList lines(const RecordChange &change);
 // Escaped text of the history's own columns (origin, user, machine).
 QString shown(const QString &text);
 

@@ -1,94 +1,177 @@
 #include "history/KnownState.h"
 
 #include "db/Connection.h"
+#include "db/PreparedStatement.h"
+#include "db/ReusedStatements.h"
 #include "history/HistorySql.h"
+#include "history/RowCodec.h"
+#include "history/RowHash.h"
 #include "history/RowImage.h"
+#include "history/TableDiff.h"
+
+#include <sqlite3.h>
 
 namespace KnownState {
 
-void ensureBaseline(Connection &system, const RowImage &image)
+namespace {
+
+// Every row of the table in its order, each as the state keeps it.
+template <typename Each> void eachLiveRow(Connection &system, const QString &table, Each each)
 {
-    if (HistorySql::any(system, QStringLiteral("SELECT 1 FROM tpvconfig_huellas WHERE tabla = ?"),
-                        {image.table()}))
+    const int columns = int(RowImage(system, table).columns().size());
+    if (columns == 0)
         return;
-    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
-                    {image.table()});
-    if (image.exists())
-        HistorySql::run(
-            system,
-            QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
-                           "huella) SELECT ?, rowid, %1, %2, %3 FROM %4")
-                .arg(image.key(), image.json(), image.hash(), RowImage::quoted(image.table())),
-            {image.table()});
-    HistorySql::run(system,
-                    QStringLiteral("INSERT INTO tpvconfig_huellas (tabla, filas, huella) "
-                                   "SELECT ?, count(*), coalesce(sum(huella), 0) "
-                                   "FROM tpvconfig_estado WHERE tabla = ?"),
-                    {image.table(), image.table()});
+    PreparedStatement &rows = ReusedStatements::get(
+        system,
+        QStringLiteral("SELECT rowid AS tpvconfig_fila, * FROM %1 ORDER BY rowid").arg(RowImage::quoted(table)));
+    std::vector<sqlite3_value *> values(static_cast<size_t>(columns));
+    while (rows.fetch()) {
+        const qint64 row = *rows.integer(0);
+        for (int column = 0; column < columns; ++column)
+            values[size_t(column)] = rows.raw(column + 1);
+        each(row, values);
+    }
 }
 
-Fingerprint live(Connection &system, const RowImage &image)
+StateRow stateOf(qint64 row, const std::vector<sqlite3_value *> &values)
 {
+    return {RowCodec::encode(values.data(), int(values.size())),
+            RowHash::of(row, values.data(), int(values.size()))};
+}
+
+const QString kInsert = QStringLiteral(
+    "INSERT OR REPLACE INTO tpvconfig_estado (tabla, fila, huella, datos) VALUES (?, ?, ?, ?)");
+
+// Never NULL: a table that is not there has no columns.
+QString listed(const QStringList &columns)
+{
+    return columns.isEmpty() ? QStringLiteral("") : columns.join(u',');
+}
+
+void insert(PreparedStatement &statement, const QString &table, qint64 row, const StateRow &state)
+{
+    statement.bind(0, QStringView(table));
+    statement.bind(1, row);
+    statement.bind(2, qint64(state.hash));
+    statement.bindValue(3, state.image);
+    statement.step();
+}
+
+} // namespace
+
+void ensureBaseline(Connection &system, const QString &table)
+{
+    if (recorded(system, table))
+        return;
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"), {table});
+    PreparedStatement &add = ReusedStatements::get(system, kInsert);
+    Fingerprint print;
+    eachLiveRow(system, table, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
+        const StateRow state = stateOf(row, values);
+        insert(add, table, row, state);
+        ++print.rows;
+        print.sum += state.hash;
+    });
+    HistorySql::run(system,
+                    QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
+                                   "columnas) VALUES (?, ?, ?, ?)"),
+                    {table, print.rows, print.sum, listed(RowImage(system, table).columns())});
+}
+
+Fingerprint live(Connection &system, const QString &table)
+{
+    const RowImage image(system, table);
     if (!image.exists())
         return {};
-    const Recordset row =
-        system.query(QStringLiteral("SELECT count(*) AS n, coalesce(sum(%1), 0) AS h FROM %2")
-                         .arg(image.hash(), RowImage::quoted(image.table())));
-    return {row.value(QStringLiteral("n")).toLongLong(),
-            row.value(QStringLiteral("h")).toLongLong()};
+    const QVariantList row = HistorySql::first(
+        system, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2")
+                    .arg(image.hash(), RowImage::quoted(table)));
+    return {row.value(0).toLongLong(), row.value(1).toLongLong()};
 }
 
-Fingerprint recorded(Connection &system, const QString &table)
+std::optional<Fingerprint> recorded(Connection &system, const QString &table)
 {
     const QVariantList row = HistorySql::first(
         system, QStringLiteral("SELECT filas, huella FROM tpvconfig_huellas WHERE tabla = ?"),
         {table});
     if (row.isEmpty())
-        return {-1, 0};
-    return {row[0].toLongLong(), row[1].toLongLong()};
+        return std::nullopt;
+    return Fingerprint{row[0].toLongLong(), row[1].toLongLong()};
 }
 
-namespace {
-
-// The count and the sum a query of one table's rows gives, read at once.
-QVariantList countAndSum(Connection &system, const QString &sql, const QVariantList &values)
+QStringList columns(Connection &system, const QString &table)
 {
-    return HistorySql::first(system, sql, values);
+    const QString text =
+        HistorySql::first(system, QStringLiteral("SELECT columnas FROM tpvconfig_huellas "
+                                                 "WHERE tabla = ?"),
+                          {table})
+            .value(0)
+            .toString();
+    return text.isEmpty() ? QStringList() : text.split(u',');
 }
 
-} // namespace
-
-void apply(Connection &system)
+TableRows differences(Connection &system, const QString &table)
 {
-    const QVariantList tables = HistorySql::column(
-        system, QStringLiteral("SELECT DISTINCT tabla FROM temp.tpvconfig_sueltas"));
-    for (const QVariant &table : tables) {
-        // The fingerprint moves by what the known state held for the rows
-        // that are not unchanged in place and what they hold now, so it
-        // stays the fingerprint of the known state without reading the rest
-        // of it.
-        const QString touched =
-            QStringLiteral("FROM tpvconfig_estado WHERE tabla = ? AND fila IN "
-                           "(SELECT fila FROM temp.tpvconfig_sueltas WHERE tabla = ?)");
-        const QVariantList gone = countAndSum(
-            system,
-            QStringLiteral("SELECT count(*) AS n, coalesce(sum(huella), 0) AS h ") + touched,
-            {table, table});
-        const QVariantList come =
-            countAndSum(system,
-                        QStringLiteral("SELECT count(*) AS n, coalesce(sum(huella), 0) AS h "
-                                       "FROM temp.tpvconfig_sueltas WHERE tabla = ? AND lado = 1"),
+    TableRows rows{table, columns(system, table), RowImage(system, table).columns(), {}, {}};
+    PreparedStatement &known = ReusedStatements::get(
+        system, QStringLiteral("SELECT fila, huella, datos FROM tpvconfig_estado WHERE tabla = ? "
+                               "ORDER BY fila"));
+    known.bind(0, QStringView(table));
+    bool more = known.fetch();
+    const auto takeKnown = [&] {
+        const QVariant image = known.value(2);
+        rows.before.emplace(*known.integer(0),
+                            StateRow{image.toByteArray(), quint32(*known.integer(1))});
+        more = known.fetch();
+    };
+    eachLiveRow(system, table, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
+        while (more && *known.integer(0) < row)
+            takeKnown();
+        const StateRow state = stateOf(row, values);
+        if (more && *known.integer(0) == row) {
+            if (quint32(*known.integer(1)) == state.hash && rows.columnsBefore == rows.columnsAfter) {
+                more = known.fetch();
+                return;
+            }
+            takeKnown();
+        }
+        rows.after.emplace(row, state);
+    });
+    while (more)
+        takeKnown();
+    return rows;
+}
+
+void apply(Connection &system, const QString &table, const QStringList &columns,
+           const TableDiff &diff)
+{
+    const Fingerprint was = recorded(system, table).value_or(Fingerprint{});
+    Fingerprint now = was;
+    if (qint64(diff.removed().size()) >= was.rows) {
+        HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
                         {table});
-        HistorySql::run(system,
-                        QStringLiteral("UPDATE tpvconfig_huellas SET filas = filas - ? + ?, "
-                                       "huella = huella - ? + ? WHERE tabla = ?"),
-                        {gone[0], come[0], gone[1], come[1], table});
-        HistorySql::run(system, QStringLiteral("DELETE ") + touched, {table, table});
+        now = {};
+    } else {
+        PreparedStatement &drop = ReusedStatements::get(
+            system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND fila = ?"));
+        for (const auto &[row, hash] : diff.removed()) {
+            drop.bind(0, QStringView(table));
+            drop.bind(1, row);
+            drop.step();
+            --now.rows;
+            now.sum -= hash;
+        }
+    }
+    PreparedStatement &add = ReusedStatements::get(system, kInsert);
+    for (const auto &[row, state] : diff.added()) {
+        insert(add, table, row, *state);
+        ++now.rows;
+        now.sum += state->hash;
     }
     HistorySql::run(system,
-                    QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, clave, datos, "
-                                   "huella) SELECT tabla, fila, clave, datos, huella "
-                                   "FROM temp.tpvconfig_sueltas WHERE lado = 1"));
+                    QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
+                                   "columnas) VALUES (?, ?, ?, ?)"),
+                    {table, now.rows, now.sum, listed(columns)});
 }
 
 } // namespace KnownState

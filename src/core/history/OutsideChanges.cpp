@@ -10,7 +10,6 @@
 #include "history/HistoryTables.h"
 #include "history/KnownState.h"
 #include "history/RowHash.h"
-#include "history/RowImage.h"
 #include "messages/MessagePath.h"
 
 #include <QLoggingCategory>
@@ -25,60 +24,41 @@ namespace {
 // the history has none.
 QStringList moved(Connection &system)
 {
-    if (!HistoryTables::present(system))
-        return SystemTables::names();
     RowHash::install(system);
     QStringList tables;
     for (const QString &table : SystemTables::names()) {
-        if (KnownState::recorded(system, table) !=
-            KnownState::live(system, RowImage(system, table)))
+        if (KnownState::recorded(system, table) != KnownState::live(system, table))
             tables << table;
     }
     return tables;
 }
 
-// The file's change counter as the tables were read, when the history can
-// vouch for them by it; nothing when the counter tells nothing (WAL mode).
-struct Look
+// Whether nobody else wrote since the history last knew every table: read
+// in a transaction of its own, so that a start with nothing changed takes
+// no write lock.
+bool untouched(Connection &system)
 {
-    std::optional<quint32> counter;
-    bool untouched = false;
-    QStringList moved;
-};
-
-// The counter first: while it is the one the history left, nobody wrote
-// since and no table needs reading. Read in one transaction, so that the
-// counter is the one of the rows read.
-Look look(Connection &system)
-{
-    Look seen;
     Transaction reading(system);
-    if (HistoryTables::present(system)) {
-        seen.counter = ChangeCounter::current(system);
-        seen.untouched = seen.counter && seen.counter == ChangeCounter::stamped(system);
-    }
-    if (!seen.untouched)
-        seen.moved = moved(system);
+    const bool untouched = HistoryTables::present(system) && ChangeCounter::untouched(system);
     reading.commit();
-    return seen;
-}
-
-// Once every table was read and matched what the history knows, it vouches
-// for them by the counter, unless somebody wrote since. A file that cannot be
-// written is read through again at the next look.
-void vouch(Connection &system, quint32 counter)
-{
-    try {
-        Transaction transaction(system, Transaction::Mode::Write);
-        if (ChangeCounter::current(system) == counter)
-            ChangeCounter::stamp(system, counter);
-        transaction.commit();
-    } catch (const DbError &error) {
-        qCDebug(lcHistory).noquote() << "the tables stay to be read again:" << error.describe();
-    }
+    return untouched;
 }
 
 } // namespace
+
+qint64 within(Connection &system)
+{
+    if (!ChangeSet::kept())
+        return 0;
+    HistoryTables::ensure(system);
+    if (ChangeCounter::untouched(system))
+        return 0;
+    const QStringList tables = moved(system);
+    ChangeSet changes(system, {ChangeKind::Outside, QStringLiteral("cambiado fuera del programa")});
+    for (const QString &table : tables)
+        changes.watchKnown(table);
+    return changes.record();
+}
 
 qint64 record(Connection &system)
 {
@@ -89,23 +69,10 @@ qint64 record(Connection &system)
         HistoryTables::setAsideDamaged(system, damaged);
         transaction.commit();
     }
-    const Look seen = look(system);
-    if (seen.untouched)
+    if (untouched(system))
         return 0;
-    if (seen.moved.isEmpty()) {
-        if (seen.counter)
-            vouch(system, *seen.counter);
-        return 0;
-    }
     Transaction transaction(system, Transaction::Mode::Write);
-    const bool stillSeen = seen.counter && ChangeCounter::current(system) == seen.counter;
-    ChangeSet changes(system,
-                      {QStringLiteral("fuera"), QStringLiteral("cambiado fuera del programa")});
-    for (const QString &table : seen.moved)
-        changes.watchKnown(table);
-    const qint64 id = changes.record();
-    if (stillSeen)
-        ChangeCounter::stamp(system, *seen.counter);
+    const qint64 id = within(system);
     transaction.commit();
     return id;
 }

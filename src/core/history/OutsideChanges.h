@@ -7,8 +7,9 @@ class MessagePath;
 
 // What other programs, or a hand with the sqlite3 shell, changed in the
 // settings tables since the history last recorded them. Cheap when nothing
-// changed: one pass per table for its fingerprint, rows compared only for a
-// table whose fingerprint moved.
+// changed: nothing read while the file tells nobody else wrote it, else one
+// pass per table for its fingerprint, and rows compared, in one merge with
+// what the history recorded, only for a table whose fingerprint moved.
 namespace OutsideChanges {
 
 // Records what differs as one change set "cambiado fuera del programa", of
@@ -23,5 +24,8 @@ qint64 catchUp(Connection &system, MessagePath &messages);
 // The same, for a step that must not go on without it: throws DbError and
 // leaves the telling to the caller.
 qint64 record(Connection &system);
+
+// The same inside the caller's write transaction, before its own changes.
+qint64 within(Connection &system);
 
 } // namespace OutsideChanges

@@ -26,6 +26,13 @@ struct RecordChange
     // False when an entry could not be read back (a damaged history): what
     // it held is not known, and nothing may rest on it.
     bool readable = true;
+    // Which row it was (its rowid after the change, or before it for a
+    // delete; 0 when a history of the version before did not say) and which
+    // entry: two rows of one key are told apart by the row.
+    qint64 row = 0;
+    qint64 entry = 0;
+    // Undone already by a later change set (a partial undo leaves the rest).
+    bool undone = false;
 
     // The columns that differ, in the table's order; every column for an
     // insert or a delete. A column one side lacks counts as changed.

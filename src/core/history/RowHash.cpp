@@ -49,12 +49,19 @@ quint64 mixValue(quint64 hash, sqlite3_value *value)
     return mix(hash, tail ^ (quint64(length) << 56));
 }
 
+constexpr quint64 kSeed = 0x243F6A8885A308D3ull;
+
+quint32 folded(quint64 hash)
+{
+    return quint32(hash ^ (hash >> 32));
+}
+
 void hashRow(sqlite3_context *context, int count, sqlite3_value **arguments)
 {
-    quint64 hash = 0x243F6A8885A308D3ull;
+    quint64 hash = kSeed;
     for (int i = 0; i < count; ++i)
         hash = mixValue(hash, arguments[i]);
-    sqlite3_result_int64(context, quint32(hash ^ (hash >> 32)));
+    sqlite3_result_int64(context, folded(hash));
 }
 
 } // namespace
@@ -76,6 +83,15 @@ void install(Connection &connection)
                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                    hashRow, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(handle)));
+}
+
+quint32 of(qint64 row, sqlite3_value *const *values, int count)
+{
+    // The row's place as SQL passes an integer.
+    quint64 hash = mix(mix(kSeed, SQLITE_INTEGER), quint64(row));
+    for (int i = 0; i < count; ++i)
+        hash = mixValue(hash, values[i]);
+    return folded(hash);
 }
 
 } // namespace RowHash

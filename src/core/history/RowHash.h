@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
 class Connection;
+struct sqlite3_value;
 
 // The fingerprint of a table is the sum of a hash of each of its rows (the
 // row's place and its values as stored, each with its kind), so that a
@@ -13,5 +16,8 @@ namespace RowHash {
 // Makes tpvconfig_huella() known to the connection; nothing on engines other
 // than SQLite, where the history is not kept.
 void install(Connection &connection);
+
+// What tpvconfig_huella(row, values...) gives, without SQL.
+quint32 of(qint64 row, sqlite3_value *const *values, int count);
 
 } // namespace RowHash

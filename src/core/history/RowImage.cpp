@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "history/HistorySql.h"
+#include "tables/TableCatalogue.h"
 
 RowImage::RowImage(Connection &connection, const QString &table) : m_table(table)
 {
@@ -29,23 +30,9 @@ QString RowImage::literal(const QString &text)
            QLatin1Char('\'');
 }
 
-QString RowImage::json() const
-{
-    QStringList pairs;
-    for (const QString &column : m_columns)
-        pairs << literal(column) + QLatin1Char(',') + quoted(column);
-    return QStringLiteral("json_object(") + pairs.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
 QString RowImage::keyColumn(const QString &table)
 {
-    if (table.compare(QLatin1String("printer"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("prnCod");
-    if (table.compare(QLatin1String("pconfig"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("pconfTpv");
-    if (table.compare(QLatin1String("bascula"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("BasCod");
-    return {};
+    return TableCatalogue::keyColumn(table);
 }
 
 QString RowImage::hash() const
@@ -55,22 +42,4 @@ QString RowImage::hash() const
         arguments << quoted(column);
     return QStringLiteral("tpvconfig_huella(") + arguments.join(QLatin1Char(',')) +
            QLatin1Char(')');
-}
-
-int RowImage::keyIndex() const
-{
-    const QString column = keyColumn(m_table);
-    for (qsizetype at = 0; !column.isEmpty() && at < m_columns.size(); ++at) {
-        if (m_columns[at].compare(column, Qt::CaseInsensitive) == 0)
-            return int(at);
-    }
-    return -1;
-}
-
-QString RowImage::key() const
-{
-    const int at = keyIndex();
-    if (at < 0)
-        return QStringLiteral("''");
-    return QStringLiteral("coalesce(CAST(%1 AS TEXT), '')").arg(quoted(m_columns[at]));
 }

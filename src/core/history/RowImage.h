@@ -5,9 +5,8 @@
 
 class Connection;
 
-// How a row of a settings table is written into the history: a JSON object of
-// its columns in the table's order, each value of the kind it is stored as,
-// built by SQLite itself so that a whole table costs one statement.
+// A settings table as the history's SQL names it: its columns, its hash in
+// SQL and the column its records are known by.
 class RowImage
 {
 public:
@@ -18,16 +17,9 @@ public:
     const QStringList &columns() const { return m_columns; }
     bool exists() const { return !m_columns.isEmpty(); }
 
-    // SQL that yields the row's JSON in a statement reading FROM the table.
-    QString json() const;
     // SQL that yields the row's hash (tpvconfig_huella) in a statement
     // reading FROM the table.
     QString hash() const;
-    // SQL that yields the record's key as the user knows it ('' for the
-    // tables of one row).
-    QString key() const;
-    // Where the key's column stands among columns(); -1 when it has none.
-    int keyIndex() const;
     // The column records are picked by; empty for the tables of one row.
     static QString keyColumn(const QString &table);
 

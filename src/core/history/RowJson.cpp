@@ -1,5 +1,8 @@
 #include "history/RowJson.h"
 
+#include <QLocale>
+#include <cmath>
+
 namespace {
 
 class Reader
@@ -71,6 +74,8 @@ private:
             m_at += 4;
             return QVariant();
         }
+        if (m_text[m_at] == u'{')
+            return blob();
         return number();
     }
 
@@ -94,7 +99,22 @@ private:
                 return QVariant(integer);
         }
         const double number = token.toDouble(&ok);
+        if (!ok && std::isinf(number))
+            return QVariant(number);
         return ok ? std::optional<QVariant>(QVariant(number)) : std::nullopt;
+    }
+
+    std::optional<QVariant> blob()
+    {
+        if (!take(u'{'))
+            return std::nullopt;
+        const std::optional<QString> name = string();
+        if (name != QLatin1String("blob") || !take(u':'))
+            return std::nullopt;
+        const std::optional<QString> hex = string();
+        if (!hex || !take(u'}'))
+            return std::nullopt;
+        return QVariant(QByteArray::fromHex(hex->toLatin1()));
     }
 
     std::optional<QString> string()
@@ -141,7 +161,72 @@ private:
 
 } // namespace
 
+namespace {
+
+void writeString(QString &out, const QString &text)
+{
+    out += u'"';
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\')
+            out += u'\\';
+        if (c.unicode() < 0x20)
+            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    out += u'"';
+}
+
+void writeValue(QString &out, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        out += QStringLiteral("null");
+        return;
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        out += QString::number(value.toLongLong());
+        return;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        if (std::isinf(number)) {
+            out += number < 0 ? QStringLiteral("-9e999") : QStringLiteral("9e999");
+            return;
+        }
+        QString text = QString::number(number, 'g', QLocale::FloatingPointShortest);
+        if (!text.contains(u'.') && !text.contains(u'e'))
+            text += QStringLiteral(".0");
+        out += text;
+        return;
+    }
+    case QMetaType::QByteArray:
+        out += QStringLiteral("{\"blob\":\"%1\"}")
+                   .arg(QString::fromLatin1(value.toByteArray().toHex()));
+        return;
+    default:
+        if (value.isNull())
+            out += QStringLiteral("null");
+        else
+            writeString(out, value.toString());
+    }
+}
+
+} // namespace
+
 namespace RowJson {
+
+QString write(const StoredRow &row)
+{
+    QString out = QStringLiteral("{");
+    for (qsizetype at = 0; at < row.columns().size(); ++at) {
+        if (at > 0)
+            out += u',';
+        writeString(out, row.columns()[at]);
+        out += u':';
+        writeValue(out, row.values()[at]);
+    }
+    return out + u'}';
+}
 
 std::optional<StoredRow> parse(QStringView json)
 {

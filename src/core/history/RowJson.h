@@ -12,6 +12,10 @@
 // and a string a QString, so that 9600, 9600.0 and '9600' stay apart.
 namespace RowJson {
 
+// The row as such an object: a real always with a point or an exponent
+// (an infinity as 9e999, as SQLite writes it), a blob as {"blob": "hex"}.
+QString write(const StoredRow &row);
+
 // Nothing when the text is no such object (a damaged entry).
 std::optional<StoredRow> parse(QStringView json);
 

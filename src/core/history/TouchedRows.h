@@ -1,19 +1,21 @@
 #pragma once
 
+#include "history/TableRows.h"
+
 #include <QHash>
 #include <QString>
-#include <map>
-#include <utility>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 class Connection;
 struct sqlite3;
-struct sqlite3_value;
 
 // The rows a write touches in the tables watched, learnt from SQLite as it
-// changes them (its pre-update hook), with the values each held before its
-// first change: a record is watched without reading its table, which has no
-// index on the key a store writes by and may hold 100,000 printers.
+// changes them (its pre-update hook), each with what it held before its
+// first change and what its last change left: a write is recorded without
+// reading or hashing its table, which has no index on the key a store
+// writes by and may hold 409,000 printers.
 class TouchedRows
 {
 public:
@@ -25,25 +27,25 @@ public:
     TouchedRows &operator=(const TouchedRows &) = delete;
 
     void watch(const QString &table);
+    // The tables watched, by the names given.
+    QStringList tables() const { return m_tables.values(); }
 
-    // Puts what each row touched held before in temp.tpvconfig_antes (none
-    // for a row the write added) and what it holds now in
-    // temp.tpvconfig_despues (none for a row it deleted). Throws DbError.
-    void writeBeforeAndAfter();
+    // What the write did to table, with columns the table's now; the rows
+    // are handed over, and the table is no longer listened to.
+    TableRows take(const QString &table, const QStringList &columns);
 
 private:
-    struct Before
+    struct Slot
     {
-        bool existed = false;
-        std::vector<sqlite3_value *> values;
+        std::optional<StateRow> before;
+        std::optional<StateRow> after;
     };
 
     static void changing(void *self, sqlite3 *db, int operation, const char *schema,
                          const char *table, long long oldRow, long long newRow);
 
-    Connection &m_system;
     sqlite3 *m_db;
     // The tables watched by their name in lower case, to the name given.
     QHash<QString, QString> m_tables;
-    std::map<std::pair<QString, long long>, Before> m_rows;
+    QHash<QString, std::unordered_map<qint64, Slot>> m_rows;
 };

@@ -7,9 +7,11 @@
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryReader.h"
+#include "history/HistoryText.h"
 #include "history/OutsideChanges.h"
 #include "history/RowImage.h"
 #include "history/RowJson.h"
+#include "history/HistorySql.h"
 
 namespace {
 
@@ -81,6 +83,14 @@ Undo::Undo(Connection &system, qint64 id) : m_system(system), m_id(id) {}
 
 UndoPlan Undo::plan()
 {
+    // What others changed is recorded first: a record they wrote since the
+    // change is told by the history's entries.
+    OutsideChanges::record(m_system);
+    return planNow();
+}
+
+UndoPlan Undo::planNow()
+{
     UndoPlan plan;
     plan.changeSet.id = m_id;
     HistoryReader reader(m_system);
@@ -94,14 +104,17 @@ UndoPlan Undo::plan()
         return plan;
     }
     plan.changeSet = *found;
-    plan.whole =
-        found->kind == QLatin1String("importar") || found->kind == QLatin1String("restaurar");
+    plan.whole = ChangeKinds::whole(found->kind);
     if (const qint64 undone = reader.undoneBy(m_id)) {
         plan.refusal =
             QStringLiteral("El cambio %1 ya se deshizo con el cambio %2.").arg(m_id).arg(undone);
         return plan;
     }
-    plan.changeSet.changes = reader.changesOf(m_id);
+    // What a partial undo left is still to undo; what it undid is not.
+    for (const RecordChange &change : reader.changesOf(m_id)) {
+        if (!change.undone)
+            plan.changeSet.changes << change;
+    }
     readRecords(plan);
     return plan;
 }
@@ -153,12 +166,25 @@ void Undo::match(UndoRecord &record)
     record.rows.clear();
     bool missing = false;
     bool deletes = false;
+    // What the change left in each row: the columns it wrote, the row's
+    // own first, then any row of the key that holds them.
+    const auto holds = [](const PresentRow &row, const StoredRow &left) {
+        for (qsizetype at = 0; at < left.columns().size(); ++at) {
+            if (!StoredRow::same(row.row.value(left.columns()[at]), left.values()[at]))
+                return false;
+        }
+        return true;
+    };
     for (const RecordChange &change : record.changes) {
         qint64 rowid = 0;
         if (change.after) {
-            const auto left = std::find_if(present.begin(), present.end(), [&](const auto &p) {
-                return !p.matched && RowJson::sameRow(p.row, *change.after);
+            auto left = std::find_if(present.begin(), present.end(), [&](const auto &p) {
+                return !p.matched && p.rowid == change.row && holds(p, *change.after);
             });
+            if (left == present.end())
+                left = std::find_if(present.begin(), present.end(), [&](const auto &p) {
+                    return !p.matched && holds(p, *change.after);
+                });
             if (left == present.end()) {
                 missing = true;
             } else {
@@ -172,7 +198,15 @@ void Undo::match(UndoRecord &record)
     }
     const auto unmatched = std::find_if(present.cbegin(), present.cend(),
                                         [](const PresentRow &p) { return !p.matched; });
-    const bool back = deletes && unmatched != present.cend();
+    // Another row of the key is in the way only when something wrote the
+    // key after the change: one that was there all along (a repeated row)
+    // is none of the change's.
+    const bool back = deletes && unmatched != present.cend() &&
+                      HistorySql::any(m_system,
+                                      QStringLiteral("SELECT 1 FROM tpvconfig_historial WHERE "
+                                                     "tabla = ? AND clave = ? AND cambio > ? AND "
+                                                     "despues IS NOT NULL LIMIT 1"),
+                                      {record.record.table, record.record.key, m_id});
     if (!missing && !back)
         return;
     UndoConflict conflict{record.record, UndoConflict::Kind::Changed, {record.record, {}, {}}};
@@ -186,51 +220,73 @@ void Undo::match(UndoRecord &record)
         const auto left = std::find_if(record.changes.cbegin(), record.changes.cend(),
                                        [](const RecordChange &c) { return c.after.has_value(); });
         conflict.found.before = left->after;
-        if (unmatched != present.cend())
-            conflict.found.after = unmatched->row;
+        if (unmatched != present.cend()) {
+            StoredRow now;
+            for (const QString &column : left->after->columns())
+                now.set(column, unmatched->row.value(column));
+            conflict.found.after = now;
+        }
     }
     record.conflict = conflict;
 }
 
 std::variant<qint64, QString> Undo::run(const UndoPlan &agreed)
 {
-    // What others changed goes into the history first, as a step of its
-    // own: the undo's entries then start from what the history last knew.
-    OutsideChanges::record(m_system);
     // Under the write lock from the first read: what is compared is what
     // is replaced, and nothing another program commits falls between.
     Transaction transaction(m_system, Transaction::Mode::Write);
-    const UndoPlan now = plan();
-    if (now.refusal)
+    // What others changed goes into the history first, as a step of its
+    // own: the undo's entries then start from what the history last knew.
+    OutsideChanges::within(m_system);
+    const UndoPlan now = planNow();
+    // What others changed stays recorded, whatever the undo does.
+    if (now.refusal) {
+        transaction.commit();
         return *now.refusal;
+    }
     const auto conflicting = [](const UndoPlan &plan) {
         QList<RecordRef> records;
         for (const UndoConflict &conflict : plan.conflicts())
             records << conflict.record;
         return records;
     };
-    if (conflicting(now) != conflicting(agreed))
+    if (conflicting(now) != conflicting(agreed)) {
+        transaction.commit();
         return conflictsChanged();
-    if (now.writable() == 0)
+    }
+    if (now.writable() == 0) {
+        transaction.commit();
         return QStringLiteral("No queda ningún registro que deshacer; no se ha cambiado nada.");
+    }
 
-    ChangeSet changeSet(m_system, {QStringLiteral("deshacer"),
-                                   QStringLiteral("deshace el cambio %1").arg(m_id), m_id});
+    QStringList left;
     for (const UndoRecord &record : now.records) {
         if (record.conflict)
-            continue;
-        const QString keyColumn = RowImage::keyColumn(record.record.table);
-        // A record without a key is told apart from its table by none.
-        if (keyColumn.isEmpty() || record.record.key.isEmpty())
-            changeSet.watchTable(record.record.table);
-        else
-            changeSet.watch(record.record.table, keyColumn, record.record.key);
+            left << HistoryText::recordName(record.changes.constFirst());
+    }
+    const QString origin =
+        left.isEmpty() ? QStringLiteral("deshace el cambio %1").arg(m_id)
+                       : QStringLiteral("deshace en parte el cambio %1 (quedan: %2)")
+                             .arg(m_id)
+                             .arg(left.join(QStringLiteral(", ")));
+    ChangeSet changeSet(m_system, {ChangeKind::Undo, origin, m_id});
+    for (const UndoRecord &record : now.records) {
+        if (!record.conflict)
+            changeSet.watch(record.record.table);
     }
     for (const UndoRecord &record : now.records) {
         if (!record.conflict)
             writeBack(record);
     }
     const qint64 id = changeSet.record();
+    for (const UndoRecord &record : now.records) {
+        if (record.conflict)
+            continue;
+        for (const RecordChange &change : record.changes)
+            HistorySql::run(m_system,
+                            QStringLiteral("UPDATE tpvconfig_historial SET deshecho = ? WHERE id = ?"),
+                            {id, change.entry});
+    }
     transaction.commit();
     return id;
 }

@@ -15,7 +15,8 @@ class Undo
 public:
     Undo(Connection &system, qint64 id);
 
-    // What it would do, read as the site is now.
+    // What it would do, read as the site is now, once what others changed
+    // is recorded.
     UndoPlan plan();
     // Writes back every record of agreed but those in conflict, in one
     // write transaction that reads the site again first: anything changed
@@ -24,6 +25,7 @@ public:
     std::variant<qint64, QString> run(const UndoPlan &agreed);
 
 private:
+    UndoPlan planNow();
     void readRecords(UndoPlan &plan);
     void match(UndoRecord &record);
     void writeBack(const UndoRecord &record);

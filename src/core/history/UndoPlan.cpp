@@ -3,13 +3,6 @@
 #include "history/FieldCaptions.h"
 #include "history/HistoryText.h"
 
-namespace {
-
-// Lines listed in the question before "y N cambios más".
-constexpr qsizetype kQuestionLines = 15;
-
-} // namespace
-
 QString UndoConflict::text() const
 {
     const QString name = HistoryText::recordName(found);
@@ -22,7 +15,7 @@ QString UndoConflict::text() const
     }
     QStringList fields;
     for (const FieldChange &field : found.fields()) {
-        const auto [expected, present] = HistoryText::values(field);
+        const auto [expected, present] = HistoryText::values(field, record.table);
         fields << QStringLiteral("%1 es %2, se esperaba %3")
                       .arg(FieldCaptions::caption(record.table, field.column), present, expected);
     }
@@ -51,32 +44,19 @@ qsizetype UndoPlan::writable() const
 QStringList UndoPlan::changeLines() const
 {
     QStringList lines;
-    qsizetype more = 0;
     for (const UndoRecord &record : records) {
         if (record.conflict)
             continue;
-        for (const RecordChange &change : record.changes) {
-            // Undone, the change runs the other way.
-            const RecordChange back{change.record, change.after, change.before};
-            for (const FieldChange &field : back.fields()) {
-                if (lines.size() < kQuestionLines)
-                    lines << HistoryText::recordName(back) + QStringLiteral(": ") +
-                                 HistoryText::field(back, field);
-                else
-                    ++more;
-            }
-        }
+        // Undone, each change runs the other way.
+        for (const RecordChange &change : record.changes)
+            lines << HistoryText::lines({change.record, change.after, change.before});
     }
-    if (more > 0)
-        lines << (more == 1 ? QStringLiteral("y 1 cambio más")
-                            : QStringLiteral("y %1 cambios más").arg(more));
     return lines;
 }
 
 QString UndoPlan::question() const
 {
-    return QStringLiteral("¿Deshacer el cambio %1 (%2, %3)? Cambiará:\n%4")
+    return QStringLiteral("¿Deshacer el cambio %1 (%2, %3)? Cambiará:")
         .arg(changeSet.id)
-        .arg(HistoryText::shown(changeSet.origin), HistoryText::when(changeSet.when),
-             changeLines().join(u'\n'));
+        .arg(HistoryText::shown(changeSet.origin), HistoryText::when(changeSet.when));
 }

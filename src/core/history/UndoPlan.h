@@ -49,9 +49,9 @@ struct UndoPlan
     QList<UndoConflict> conflicts() const;
     // The records that would be written back, skipping those in conflict.
     qsizetype writable() const;
-    // What will change, one line a field (the first ones), the value there
-    // now first.
+    // What will change, every line of it: one a field, the value there now
+    // first, or one for a record that goes or comes back whole.
     QStringList changeLines() const;
-    // The question asked first, with those lines.
+    // The question asked first; changeLines() go with it as its details.
     QString question() const;
 };

@@ -17,22 +17,33 @@ QString nameOf(MessagePath::Answer answer)
     return QStringLiteral("Cancelar");
 }
 
-} // namespace
-
-void MessagePath::show(Icon icon, const QString &title, const QString &text)
+QString withDetails(const QString &text, const QString &details)
 {
-    qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + text;
-    if (m_beforeShowing)
-        m_beforeShowing();
-    present(icon, title, text);
+    return details.isEmpty() ? text : text + u'\n' + details;
 }
 
-MessagePath::Answer MessagePath::ask(Choices choices, const QString &title, const QString &text)
+} // namespace
+
+void MessagePath::show(Icon icon, const QString &title, const QString &text,
+                       const QString &details)
 {
-    qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + text;
+    qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + withDetails(text, details);
     if (m_beforeShowing)
         m_beforeShowing();
-    const Answer given = answer(choices, title, text);
+    if (details.isEmpty())
+        present(icon, title, text);
+    else
+        presentWithDetails(icon, title, text, details);
+}
+
+MessagePath::Answer MessagePath::ask(Choices choices, const QString &title, const QString &text,
+                                     const QString &details)
+{
+    qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + withDetails(text, details);
+    if (m_beforeShowing)
+        m_beforeShowing();
+    const Answer given = details.isEmpty() ? answer(choices, title, text)
+                                           : answerWithDetails(choices, title, text, details);
     qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + QStringLiteral("-> ") +
                                         nameOf(given);
     return given;
@@ -41,6 +52,18 @@ MessagePath::Answer MessagePath::ask(Choices choices, const QString &title, cons
 QString MessagePath::defaultTitle()
 {
     return QStringLiteral("Talpiron TPV");
+}
+
+void MessagePath::presentWithDetails(Icon icon, const QString &title, const QString &text,
+                                     const QString &details)
+{
+    present(icon, title, withDetails(text, details));
+}
+
+MessagePath::Answer MessagePath::answerWithDetails(Choices choices, const QString &title,
+                                                   const QString &text, const QString &details)
+{
+    return answer(choices, title, withDetails(text, details));
 }
 
 void MessagePath::setBeforeShowing(std::function<void()> hook)

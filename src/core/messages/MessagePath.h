@@ -23,9 +23,12 @@ public:
     virtual ~MessagePath() = default;
 
     // Blocks until the user has acknowledged it (OK is the only button).
-    void show(Icon icon, const QString &title, const QString &text);
+    // details: a list that may be long (every field an undo changes), shown
+    // whole where it can be scrolled, under the text.
+    void show(Icon icon, const QString &title, const QString &text, const QString &details = {});
     // Blocks until the user has answered.
-    Answer ask(Choices choices, const QString &title, const QString &text);
+    Answer ask(Choices choices, const QString &title, const QString &text,
+               const QString &details = {});
     // The title of messages that name none of their own.
     static QString defaultTitle();
     // Run before every message or question, such as taking down a "working"
@@ -37,4 +40,9 @@ protected:
 
     virtual void present(Icon icon, const QString &title, const QString &text) = 0;
     virtual Answer answer(Choices choices, const QString &title, const QString &text) = 0;
+    // With details; where nothing scrolls, they follow the text.
+    virtual void presentWithDetails(Icon icon, const QString &title, const QString &text,
+                                    const QString &details);
+    virtual Answer answerWithDetails(Choices choices, const QString &title, const QString &text,
+                                     const QString &details);
 };

@@ -8,10 +8,22 @@
 #include "printers/PrinterCode.h"
 #include "printers/PrinterType.h"
 
+#include <QSet>
+#include <algorithm>
+
 namespace {
 
 const QString kTable = QStringLiteral("printer");
 const QString kCode = QStringLiteral("prnCod");
+
+PrinterRecord recordOf(const Recordset &row, qint64 code)
+{
+    const StoredRow stored =
+        StoredRow::read(row, {QStringLiteral("prnDes"), QStringLiteral("prnTipo")});
+    return PrinterRecord{code, stored.value(QStringLiteral("prnDes")).toString(),
+                         PrinterType::position(stored.value(QStringLiteral("prnTipo")).toString()),
+                         stored};
+}
 
 } // namespace
 
@@ -35,11 +47,43 @@ std::optional<PrinterRecord> PrinterStore::find(qint64 code)
         {code});
     if (row.atEnd())
         return std::nullopt;
-    const StoredRow stored =
-        StoredRow::read(row, {QStringLiteral("prnDes"), QStringLiteral("prnTipo")});
-    return PrinterRecord{code, stored.value(QStringLiteral("prnDes")).toString(),
-                         PrinterType::position(stored.value(QStringLiteral("prnTipo")).toString()),
-                         stored};
+    return recordOf(row, code);
+}
+
+std::vector<PrinterRecord> PrinterStore::findAll(const QList<qint64> &codes)
+{
+    std::vector<PrinterRecord> found;
+    if (codes.isEmpty())
+        return found;
+    // One pass over a table that may hold hundreds of thousands of rows,
+    // not one per code.
+    QVariantList values;
+    for (const qint64 code : codes)
+        values << code;
+    QStringList marks(codes.size(), QStringLiteral("?"));
+    QSet<qint64> seen;
+    for (Recordset rows = m_connection.query(
+             QStringLiteral("SELECT prnCod, prnDes, prnTipo FROM printer WHERE prnCod IN (%1) "
+                            "ORDER BY rowid")
+                 .arg(marks.join(u',')),
+             values);
+         !rows.atEnd(); rows.next()) {
+        const qint64 code = rows.value(kCode).toLongLong();
+        if (!seen.contains(code)) {
+            seen.insert(code);
+            found.push_back(recordOf(rows, code));
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const PrinterRecord &a, const PrinterRecord &b) { return a.code < b.code; });
+    return found;
+}
+
+qint64 PrinterStore::total()
+{
+    return m_connection.query(QStringLiteral("SELECT count(*) AS n FROM printer"))
+        .value(QStringLiteral("n"))
+        .toLongLong();
 }
 
 PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &description,
@@ -47,7 +91,7 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
                                             const LastSeen<PrinterRecord> &seen)
 {
     RecordedWrite write(m_connection, ChangeOrigin::panel(QStringLiteral("Impresoras: Guardar")),
-                        kTable, FirstRow::Key{kCode, code});
+                        kTable);
     if (!seen.matches(find(code)))
         return SaveResult::Changed;
     const Recordset existing = m_connection.query(
@@ -74,7 +118,7 @@ PrinterStore::SaveResult PrinterStore::save(qint64 code, const QString &descript
 void PrinterStore::remove(qint64 code)
 {
     RecordedWrite write(m_connection, ChangeOrigin::panel(QStringLiteral("Impresoras: Eliminar")),
-                        kTable, FirstRow::Key{kCode, code});
+                        kTable);
     m_connection.execute(QStringLiteral("DELETE FROM printer WHERE prnCod = ?"), {code});
     write.commit();
 }

@@ -4,6 +4,7 @@
 #include "printers/PrinterListEntry.h"
 #include "printers/PrinterRecord.h"
 
+#include <QList>
 #include <optional>
 #include <vector>
 
@@ -36,6 +37,10 @@ public:
 
     // The first printer with that code, as the editor has always shown it.
     std::optional<PrinterRecord> find(qint64 code);
+    // The first printer of each code that has one, by code.
+    std::vector<PrinterRecord> findAll(const QList<qint64> &codes);
+    // How many rows the table holds, repeated codes included.
+    qint64 total();
     // Updates the description and type of the first printer with that code, or
     // adds a new printer; the code of an existing row is never rewritten.
     // type is what prnTipo is to hold: PrinterType::stored() of a position,

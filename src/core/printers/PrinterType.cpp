@@ -1,5 +1,7 @@
 #include "printers/PrinterType.h"
 
+#include "tables/TableCatalogue.h"
+
 namespace PrinterType {
 
 namespace {
@@ -10,8 +12,8 @@ constexpr int kCount = 3;
 
 QStringList listEntries()
 {
-    return {QStringLiteral("0 - Paralelo"), QStringLiteral("1 - Serie"),
-            QStringLiteral("2 - Ethernet")};
+    return TableCatalogue::column(QStringLiteral("printer"), QStringLiteral("prnTipo"))
+        ->values.captions();
 }
 
 std::optional<int> position(QAnyStringView stored)

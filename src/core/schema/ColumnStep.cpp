@@ -24,8 +24,8 @@ QString ColumnStep::what() const
 void ColumnStep::apply(Connection &connection) const
 {
     ChangeSet changes(connection,
-                      {QStringLiteral("inicio"), QStringLiteral("inicio: columnas nuevas")});
-    changes.watchTable(m_table);
+                      {ChangeKind::Start, QStringLiteral("inicio: columnas nuevas")});
+    changes.watch(m_table);
     const QStringList present = connection.columns(m_table);
     QStringList assignments;
     QVariantList values;

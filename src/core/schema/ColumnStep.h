@@ -1,6 +1,6 @@
 #pragma once
 
-#include "schema/ColumnAddition.h"
+#include "tables/ColumnAddition.h"
 
 #include <QStringList>
 #include <vector>

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The five tables the panels edit, as every version of the suite creates
-// them, and the columns later versions added to pconfig.
+// them, and the columns later versions added to pconfig, read from the
+// table catalogue in the form the bootstrap runs them.
 namespace ConfigurationTables {
 
 TableDefinition printer();
@@ -14,6 +15,12 @@ TableDefinition pconfig();
 TableDefinition bascula();
 TableDefinition proximidad();
 TableDefinition cashconnect();
+
+// Every table start-up makes when missing, in the catalogue's order.
+std::vector<TableDefinition> all();
+// Those made with nothing but their own texts, after printer and pconfig:
+// bascula, proximidad, Cashconnect and any device table added later.
+std::vector<TableDefinition> devices();
 
 // The oldest additions, found missing by pconfig's own probe.
 ColumnStep pconfigFirstColumns();

@@ -49,14 +49,15 @@ void SchemaBootstrap::setBackup(SchemaChangeGate::Backup backup)
 bool SchemaBootstrap::holdsSettings()
 {
     QVariantList names;
-    for (const TableDefinition &table :
-         {ConfigurationTables::printer(), ConfigurationTables::pconfig(),
-          ConfigurationTables::bascula(), ConfigurationTables::proximidad(),
-          ConfigurationTables::cashconnect()})
+    QStringList marks;
+    for (const TableDefinition &table : ConfigurationTables::all()) {
         names << table.name.toLower();
+        marks << QStringLiteral("?");
+    }
     return m_connection
                .query(QStringLiteral("SELECT count(*) AS n FROM sqlite_master WHERE type = 'table' "
-                                     "AND lower(name) IN (?, ?, ?, ?, ?)"),
+                                     "AND lower(name) IN (%1)")
+                          .arg(marks.join(QStringLiteral(", "))),
                       names)
                .value(QStringLiteral("n"))
                .toInt() > 0;
@@ -113,8 +114,7 @@ Outcome SchemaBootstrap::runSteps()
     if (const std::optional<ColumnStep> failed = PconfigUpgrade(m_connection, gate).run())
         reportColumnsNotAdded(*failed);
 
-    for (TableDefinition table : {ConfigurationTables::bascula(), ConfigurationTables::proximidad(),
-                                  ConfigurationTables::cashconnect()})
+    for (TableDefinition table : ConfigurationTables::devices())
         settle(TableBootstrap(m_connection, std::move(table), gate));
 
     // Once refused, the gate let nothing through: the database is as it was.

@@ -16,7 +16,8 @@ class TableBootstrap;
 
 // The start-up's schema work on the system database, in its fixed order:
 // the printer table (filled from the compatible-printer list when new),
-// pconfig with its column upgrades, then bascula, proximidad and Cashconnect.
+// pconfig with its column upgrades, then the device tables of the catalogue
+// (bascula, proximidad and Cashconnect).
 // Safe to run at every start: an up-to-date database only gets the probes.
 class SchemaBootstrap
 {

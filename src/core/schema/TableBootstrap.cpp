@@ -23,8 +23,8 @@ void TableBootstrap::upgradeWith(ColumnStep step)
 void TableBootstrap::createAndSeed(Connection &connection) const
 {
     ChangeSet changes(connection,
-                      {QStringLiteral("inicio"), QStringLiteral("inicio: creación de tablas")});
-    changes.watchTable(m_table.name);
+                      {ChangeKind::Start, QStringLiteral("inicio: creación de tablas")});
+    changes.watch(m_table.name);
     connection.execute(m_table.create);
     for (const QString &row : m_table.defaultRows)
         connection.execute(row);

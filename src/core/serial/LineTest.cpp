@@ -1,5 +1,6 @@
 #include "serial/LineTest.h"
 
+#include "db/OpenDatabases.h"
 #include "serial/SerialCodec.h"
 #include "serial/SerialPorts.h"
 
@@ -236,6 +237,11 @@ int LineTest::errorCount() const
 
 void LineTest::start()
 {
+    if (OpenDatabases::holds(m_result.device)) {
+        m_result.openError = OpenDatabases::refusal();
+        QTimer::singleShot(0, this, [this] { finish(LineTestResult::Outcome::CannotOpen); });
+        return;
+    }
     m_port = std::make_unique<QSerialPort>(m_result.device);
     m_port->setBaudRate(entry(SerialSetting::Speed, m_line).toInt());
     m_port->setDataBits(QSerialPort::DataBits(entry(SerialSetting::DataBits, m_line).toInt()));

@@ -24,8 +24,7 @@ std::optional<StoredRow> ProximityStore::load()
 
 bool ProximityStore::save(const StoredRow &values, const LastSeen<StoredRow> &seen)
 {
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Guardar")), kTable,
-                        std::nullopt);
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Guardar")), kTable);
     if (!seen.matches(load()))
         return false;
     FirstRow::write(m_main, kTable, std::nullopt, values.columns(), values.values());
@@ -40,8 +39,7 @@ int ProximityStore::rowCount()
 
 void ProximityStore::removeAll()
 {
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Eliminar")), kTable,
-                        std::nullopt);
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Eliminar")), kTable);
     m_main.execute(QStringLiteral("DELETE FROM %1").arg(kTable));
     write.commit();
 }

@@ -26,8 +26,7 @@ std::optional<StoredRow> ScaleStore::find(qint16 code)
 bool ScaleStore::save(qint16 code, const StoredRow &values, const LastSeen<StoredRow> &seen)
 {
     const FirstRow::Key key{QStringLiteral("BasCod"), int(code)};
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Báscula: Guardar")), kTable,
-                        key);
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Báscula: Guardar")), kTable);
     if (!seen.matches(find(code)))
         return false;
     FirstRow::write(m_main, kTable, key, values.columns(), values.values());
@@ -43,8 +42,7 @@ int ScaleStore::rowCount(qint16 code)
 
 void ScaleStore::remove(qint16 code)
 {
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Báscula: Eliminar")), kTable,
-                        FirstRow::Key{QStringLiteral("BasCod"), int(code)});
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Báscula: Eliminar")), kTable);
     m_main.execute(QStringLiteral("DELETE FROM bascula WHERE BasCod = ?"), {int(code)});
     write.commit();
 }

@@ -118,8 +118,8 @@ void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
                       QStringLiteral("no se ha podido hacer la copia de seguridad: %1").arg(why));
     try {
         RecordedWrite write(settings,
-                            {QStringLiteral("inicio"), QStringLiteral("inicio: columnas nuevas")},
-                            kTable, std::nullopt);
+                            {ChangeKind::Start, QStringLiteral("inicio: columnas nuevas")},
+                            kTable);
         settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
         settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {storedText(value)});
         write.commit();
@@ -183,7 +183,7 @@ void ConnectionSettingsStore::store(const QString &code, const QString &server,
 {
     Connection &settings = openSettings();
     RecordedWrite write(settings, ChangeOrigin::panel(QStringLiteral("Conexión: Siguiente")),
-                        kTable, std::nullopt);
+                        kTable);
     settings.execute(QStringLiteral("UPDATE con SET ConTipo = ?,ConServer=?,catalogo=?"),
                      {code, storedText(server), storedText(catalogue)});
     write.commit();

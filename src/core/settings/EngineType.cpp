@@ -1,11 +1,13 @@
 #include "settings/EngineType.h"
 
+#include "tables/TableCatalogue.h"
+
 namespace EngineType {
 
 QStringList listEntries()
 {
-    return {QStringLiteral("0 - Access"), QStringLiteral("1 - SQL 2000"),
-            QStringLiteral("2 - SQL 2005"), QStringLiteral("8 - SQL 2008")};
+    return TableCatalogue::column(QStringLiteral("con"), QStringLiteral("ConTipo"))
+        ->values.captions();
 }
 
 std::optional<int> positionOfCode(int code)

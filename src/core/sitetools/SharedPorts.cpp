@@ -6,6 +6,7 @@
 #include "serial/SerialCodec.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace SharedPorts {
 
@@ -45,16 +46,24 @@ PortClaims claims(Connection &system)
     return claims;
 }
 
+QStringList conflictsOf(Connection &system, const QStringList &devices)
+{
+    QStringList conflicts;
+    const QMap<int, QStringList> claimed = claims(system).devices();
+    for (auto it = claimed.cbegin(); it != claimed.cend(); ++it) {
+        const bool named = std::any_of(devices.cbegin(), devices.cend(),
+                                       [&it](const QString &d) { return it.value().contains(d); });
+        if (it.value().size() > 1 && named)
+            conflicts << QStringLiteral("El COM %1 lo usan a la vez %2.")
+                             .arg(it.key())
+                             .arg(SpanishList::joined(it.value()));
+    }
+    return conflicts;
+}
+
 QString conflictOf(Connection &system, const QString &device)
 {
-    const QMap<int, QStringList> devices = claims(system).devices();
-    for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
-        if (it.value().size() > 1 && it.value().contains(device))
-            return QStringLiteral("El COM %1 lo usan a la vez %2.")
-                .arg(it.key())
-                .arg(SpanishList::joined(it.value()));
-    }
-    return {};
+    return conflictsOf(system, {device}).value(0);
 }
 
 } // namespace SharedPorts

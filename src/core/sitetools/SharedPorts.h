@@ -3,6 +3,7 @@
 #include "sitetools/PortClaims.h"
 
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -22,5 +23,7 @@ PortClaims claims(Connection &system);
 // The conflict that names device ("la báscula 7"), as the user is told it
 // ("El COM 2 lo usan a la vez ..."); empty when it has its port to itself.
 QString conflictOf(Connection &system, const QString &device);
+// Every conflict that names one of devices, each once, by COM number.
+QStringList conflictsOf(Connection &system, const QStringList &devices);
 
 } // namespace SharedPorts

@@ -14,10 +14,14 @@
 #include "messages/StreamMessagePath.h"
 #include "schema/SchemaBootstrap.h"
 #include "settings/Session.h"
+#include "sitetools/SharedPorts.h"
+#include "sitetools/SiteCatalogue.h"
 #include "sitetools/SiteDiff.h"
 #include "sitetools/SiteExport.h"
 #include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
+#include "terminal/TerminalCopy.h"
+#include "terminal/TerminalList.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +38,8 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kSiteError = 2;
+// Looks at the terminals again when another program wrote them meanwhile.
+constexpr int kCopyAttempts = 3;
 
 QString systemConnectionString()
 {
@@ -202,19 +208,32 @@ QString countsOf(const SiteDiff &diff)
 
 namespace SiteCommands {
 
+std::unique_ptr<Session> openSite(const PlatformOptions &options, QTextStream &err)
+{
+    auto session = std::make_unique<Session>(options);
+    session->main = openSystem(options, err);
+    if (!session->main || !tablesMade(*session->main, options, err))
+        return nullptr;
+    return session;
+}
+
+int siteUnreadable(QTextStream &err, const DbError &error)
+{
+    return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
+}
+
 int report(const PlatformOptions &options, QTextStream &out, QTextStream &err)
 {
-    Session session(options);
-    session.main = openSystem(options, err);
-    if (!session.main || !tablesMade(*session.main, options, err))
+    const std::unique_ptr<Session> session = openSite(options, err);
+    if (!session)
         return kSiteError;
     try {
-        const SiteReport found = SiteReport::check(session, DriveRoot(options.driveRoot));
+        const SiteReport found = SiteReport::check(*session, DriveRoot(options.driveRoot));
         for (const QString &line : found.lines())
             say(out, line);
         return found.hasErrors() ? kRefused : kDone;
     } catch (const DbError &error) {
-        return siteError(err, QStringLiteral("no se pueden leer los ajustes del sitio"), error);
+        return siteUnreadable(err, error);
     }
 }
 
@@ -309,9 +328,9 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         copy = backupBefore(*system, change, file, err);
         if (!copy)
             return kSiteError;
-        ChangeSet changes(*system, {change, QStringLiteral("--import ") + file});
+        ChangeSet changes(*system, {ChangeKind::Import, QStringLiteral("--import ") + file});
         for (const QString &table : SiteSnapshot::tableNames())
-            changes.watchTable(table);
+            changes.watch(table);
         incoming->replaceWithin(*system);
         // A file that changes nothing leaves the site, and its copies, as
         // they were: no copy pushes an older one out for it.
@@ -321,10 +340,12 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
                 QStringLiteral("%1 no cambia nada en el sitio. No se ha cambiado nada.").arg(file));
             return kDone;
         }
+        // The history's work first: the copy is named only right before the
+        // commit of the change it guards, so a killed import leaves none.
+        changes.record();
         copy = backupNamed(*copy, change, err);
         if (!copy)
             return kSiteError;
-        changes.record();
         lock.commit();
         say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
         keepBackup(*copy, out, err);
@@ -388,7 +409,7 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
     const QString change = QStringLiteral("restaurar");
     std::optional<QString> copy;
     try {
-        const ChangeOrigin origin{change,
+        const ChangeOrigin origin{ChangeKind::Restore,
                                   QStringLiteral("--restore ") + QFileInfo(file).fileName()};
         const bool restored = source->restoreInto(*system, origin, [&] {
             copy = backupBefore(*system, change, file, err);
@@ -407,6 +428,78 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
     say(out, QStringLiteral("Restaurada la base de datos del sistema desde %1.").arg(file));
     keepBackup(*copy, out, err);
     return kDone;
+}
+
+int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &request,
+                 QTextStream &out, QTextStream &err)
+{
+    const std::optional<QStringList> targets = TerminalList::parse(request.targets);
+    if (!targets) {
+        sayError(err, QStringLiteral("--to espera una lista de TPV como 4,5,7-12, no «%1». No se "
+                                     "ha copiado nada.")
+                          .arg(request.targets));
+        return kRefused;
+    }
+    Session session(options);
+    session.main = openSystem(options, err);
+    if (!session.main || !tablesMade(*session.main, options, err))
+        return kSiteError;
+    const QString doing = QStringLiteral("no se ha copiado el TPV %1; el sitio queda como estaba")
+                              .arg(request.origin);
+    TerminalCatalogue catalogue;
+    try {
+        const Recordset con = session.main->query(QStringLiteral("SELECT * FROM con"));
+        if (con.atEnd()) {
+            sayError(err, doing + QStringLiteral(": con no tiene filas"));
+            return kSiteError;
+        }
+        if (const std::optional<DbError> failed = SiteCatalogue::logIn(session, con))
+            return siteError(err, doing, *failed);
+        catalogue = SiteCatalogue::read(session);
+    } catch (const DbError &error) {
+        return siteError(err, doing, error);
+    }
+    if (const auto refused =
+            TerminalCopy::refusal(request.origin, *targets, catalogue.registered)) {
+        sayError(err, *refused + QStringLiteral(" No se ha copiado nada."));
+        return kRefused;
+    }
+    try {
+        TerminalCopy copy(*session.main);
+        // Another program may write between the look and the copy; the copy
+        // never goes over what it has not printed, so it looks again.
+        for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
+            const std::optional<TerminalCopyPlan> plan =
+                copy.plan(request.origin, *targets, request.keepPrinter);
+            const TerminalCopy::Result done =
+                plan && !request.dryRun ? copy.write(*plan) : TerminalCopy::Result();
+            if (!plan || done.originGone) {
+                sayError(err, QStringLiteral("El TPV %1 no tiene configuración guardada; no hay "
+                                             "nada que copiar.")
+                                  .arg(request.origin));
+                return kRefused;
+            }
+            if (!done.changedSince.isEmpty())
+                continue;
+            for (const QString &line : plan->lines())
+                say(out, line);
+            if (request.dryRun)
+                say(out, QStringLiteral("(--dry-run: no se ha cambiado nada)"));
+            else if (done.changeSet)
+                say(out, QStringLiteral("Copiado; queda en el historial como el cambio %1.")
+                             .arg(done.changeSet));
+            QStringList drawers;
+            for (const QString &target : *targets)
+                drawers << SharedPorts::drawerOf(target);
+            for (const QString &conflict : SharedPorts::conflictsOf(*session.main, drawers))
+                say(err, QStringLiteral("AVISO ") + conflict);
+            return kDone;
+        }
+        sayError(err, doing + QStringLiteral(": otro programa cambia a la vez esos TPV"));
+        return kSiteError;
+    } catch (const DbError &error) {
+        return siteError(err, doing, error);
+    }
 }
 
 } // namespace SiteCommands

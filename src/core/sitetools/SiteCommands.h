@@ -1,8 +1,14 @@
 #pragma once
 
+#include "terminal/TerminalCopyRequest.h"
+
 #include <QString>
 
+#include <memory>
+
+class DbError;
 class QTextStream;
+class Session;
 struct PlatformOptions;
 
 // The command-line modes that work on a site's settings without a window.
@@ -13,6 +19,12 @@ namespace SiteCommands {
 
 // A site file is a few KB; anything near this is no site file.
 constexpr qint64 kMaxSiteFileBytes = 64 * 1024 * 1024;
+
+// The site's session with its system database open and its settings tables
+// made; nothing, said on err, when that cannot be done.
+std::unique_ptr<Session> openSite(const PlatformOptions &options, QTextStream &err);
+// Says on err that the site's settings could not be read; returns 2.
+int siteUnreadable(QTextStream &err, const DbError &error);
 
 // --report: 0 without errors, 1 with errors, 2 when the site cannot be read.
 int report(const PlatformOptions &options, QTextStream &out, QTextStream &err);
@@ -30,5 +42,12 @@ int listBackups(const PlatformOptions &options, QTextStream &out, QTextStream &e
 // --restore: puts a copy's content back, after copying the current state.
 int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream &out,
                 QTextStream &err);
+
+// --copy-terminal: copies one terminal's settings to others, one line per
+// target. 0 copied (or nothing to change), 1 refused (a list that does not
+// parse, an origin without a row, a target not registered or the origin
+// itself; nothing written), 2 the site or the catalogue could not be read.
+int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &request,
+                 QTextStream &out, QTextStream &err);
 
 } // namespace SiteCommands

@@ -1,18 +1,14 @@
 #include "sitetools/SiteDiff.h"
 
+#include "tables/TableCatalogue.h"
+
 #include <QHash>
-#include <QMap>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace {
-
-QString keyColumnOf(const QString &table)
-{
-    static const QMap<QString, QString> keys{
-        {QStringLiteral("printer"), QStringLiteral("prnCod")},
-        {QStringLiteral("pconfig"), QStringLiteral("pconfTpv")},
-        {QStringLiteral("bascula"), QStringLiteral("BasCod")}};
-    return keys.value(table);
-}
 
 QString describe(const SiteSnapshot::Table &table, const QVariantList &row)
 {
@@ -23,22 +19,32 @@ QString describe(const SiteSnapshot::Table &table, const QVariantList &row)
     return pairs.join(QStringLiteral(", "));
 }
 
-// Two rows are the same when every value reads the same: the site may hold a
-// number where the file has its digits.
+// Two values are the same when they read the same: the site may hold a
+// number where the file has its digits. A null is a null whatever its type:
+// the site's reads as an empty text, the file's as a typed 0.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.toString() == b.toString();
+}
+
 bool sameValues(const QVariantList &a, const QVariantList &b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (a.at(i).isNull() != b.at(i).isNull() || a.at(i).toString() != b.at(i).toString())
-            return false;
-    }
-    return true;
+    return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameValue);
+}
+
+size_t hashOf(const QVariantList &row)
+{
+    size_t seed = 0;
+    for (const QVariant &value : row)
+        seed = value.isNull() ? qHashMulti(seed, true) : qHashMulti(seed, false, value.toString());
+    return seed;
 }
 
 qsizetype keyIndexOf(const SiteSnapshot::Table &table)
 {
-    const QString key = keyColumnOf(table.name);
+    const QString key = TableCatalogue::keyColumn(table.name);
     for (qsizetype i = 0; !key.isEmpty() && i < table.columns.size(); ++i) {
         if (table.columns.at(i).compare(key, Qt::CaseInsensitive) == 0)
             return i;
@@ -46,40 +52,11 @@ qsizetype keyIndexOf(const SiteSnapshot::Table &table)
     return -1;
 }
 
-// A row's key as the suite matches it: its key column's value, or its
-// position in a table without one.
-struct Key
+// A row's key as the history names its record: the key column's value as
+// text, empty for a null one and for the tables of one row.
+QString keyOf(const SiteSnapshot::Table &table, qsizetype keyIndex, qsizetype row)
 {
-    qint64 number = 0;
-    QString text;
-    bool isText = false;
-    bool isNull = false;
-
-    bool operator==(const Key &other) const
-    {
-        return isNull == other.isNull && isText == other.isText && number == other.number &&
-               text == other.text;
-    }
-};
-
-size_t qHash(const Key &key, size_t seed = 0)
-{
-    return key.isText ? ::qHash(key.text, seed) : ::qHash(key.number, seed);
-}
-
-Key keyOf(const QVariant &value)
-{
-    Key key;
-    key.isNull = value.isNull();
-    if (key.isNull)
-        return key;
-    // A text key stays text: "05" and "5" are two terminals.
-    key.isText = value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray;
-    if (key.isText)
-        key.text = value.toString();
-    else
-        key.number = value.toLongLong();
-    return key;
+    return keyIndex >= 0 ? table.rows.value(row, keyIndex).toString() : QString();
 }
 
 QString shownKey(const SiteSnapshot::Table &table, qsizetype keyIndex, const QVariantList &row,
@@ -89,19 +66,41 @@ QString shownKey(const SiteSnapshot::Table &table, qsizetype keyIndex, const QVa
                          : QStringLiteral("fila %1").arg(position + 1);
 }
 
-// The first row of each key, by key; the suite itself only ever reads the
-// first.
-QHash<Key, qsizetype> firstRows(const SiteSnapshot::Table &table, qsizetype keyIndex)
+// Where each column of the site stands in the file, whose columns may come
+// in another order and with other capitals; nothing when the two do not
+// hold the same columns.
+std::optional<QList<qsizetype>> columnOrder(const SiteSnapshot::Table &current,
+                                            const SiteSnapshot::Table &incoming)
 {
-    QHash<Key, qsizetype> rows;
-    rows.reserve(table.rows.size());
-    for (qsizetype r = 0; r < table.rows.size(); ++r) {
-        const Key key =
-            keyIndex >= 0 ? keyOf(table.rows.value(r, keyIndex)) : Key{r, {}, false, false};
-        rows.insert(key, std::min(rows.value(key, r), r));
+    if (current.columns.size() != incoming.columns.size())
+        return std::nullopt;
+    QList<qsizetype> order;
+    for (const QString &column : current.columns) {
+        const auto at = std::find_if(
+            incoming.columns.cbegin(), incoming.columns.cend(),
+            [&](const QString &name) { return name.compare(column, Qt::CaseInsensitive) == 0; });
+        if (at == incoming.columns.cend())
+            return std::nullopt;
+        order << (at - incoming.columns.cbegin());
     }
-    return rows;
+    return order;
 }
+
+QVariantList inOrder(const QVariantList &row, const QList<qsizetype> &order)
+{
+    QVariantList ordered;
+    ordered.reserve(order.size());
+    for (const qsizetype at : order)
+        ordered << row.at(at);
+    return ordered;
+}
+
+// The rows of one key not yet paired, in stored order.
+struct Waiting
+{
+    QList<qsizetype> rows;
+    qsizetype next = 0;
+};
 
 } // namespace
 
@@ -118,41 +117,60 @@ SiteDiff::SiteDiff(const SiteSnapshot &current, const SiteSnapshot &incoming, co
 void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::Table &incoming,
                        const Line &line)
 {
+    // As the history tells a change: a row that stands anywhere in the
+    // file with the same values as one of the site is no change (an import
+    // writes every row anew); the rest pair up by key, in order, into
+    // changes, and what is left is added or removed.
     const qsizetype currentKey = keyIndexOf(current);
     const qsizetype incomingKey = keyIndexOf(incoming);
-    const QHash<Key, qsizetype> before = firstRows(current, currentKey);
-    QHash<Key, qsizetype> after;
-    for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
-        const Key key = incomingKey >= 0 ? keyOf(incoming.rows.value(r, incomingKey))
-                                         : Key{r, {}, false, false};
-        if (after.contains(key))
-            continue;
-        after.insert(key, r);
-        // Only the first row of a key is read whole.
-        const QVariantList row = incoming.rows.at(r);
-        const auto found = before.constFind(key);
-        if (found == before.cend()) {
-            line(QStringLiteral("%1: se añade %2 (%3)")
-                     .arg(incoming.name, shownKey(incoming, incomingKey, row, r),
-                          describe(incoming, row)));
-            ++m_added;
-        } else if (!sameValues(current.rows.at(*found), row) ||
-                   current.columns != incoming.columns) {
-            line(QStringLiteral("%1: se cambia %2 (%3)")
-                     .arg(incoming.name, shownKey(incoming, incomingKey, row, r),
-                          describe(incoming, row)));
-            ++m_changed;
+    const std::optional<QList<qsizetype>> order = columnOrder(current, incoming);
+    std::vector<bool> kept(size_t(current.rows.size()), false);
+    QList<qsizetype> unmatched;
+    if (order) {
+        QHash<size_t, QList<qsizetype>> byValues;
+        byValues.reserve(current.rows.size());
+        for (qsizetype r = 0; r < current.rows.size(); ++r)
+            byValues[hashOf(current.rows.at(r))].append(r);
+        for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
+            const QVariantList row = inOrder(incoming.rows.at(r), *order);
+            QList<qsizetype> &same = byValues[hashOf(row)];
+            const auto match = std::find_if(same.begin(), same.end(), [&](qsizetype c) {
+                return sameValues(current.rows.at(c), row);
+            });
+            if (match == same.end()) {
+                unmatched << r;
+            } else {
+                kept[size_t(*match)] = true;
+                same.erase(match);
+            }
         }
+    } else {
+        for (qsizetype r = 0; r < incoming.rows.size(); ++r)
+            unmatched << r;
+    }
+
+    QHash<QString, Waiting> left;
+    for (qsizetype r = 0; r < current.rows.size(); ++r) {
+        if (!kept[size_t(r)])
+            left[keyOf(current, currentKey, r)].rows << r;
+    }
+    for (const qsizetype r : unmatched) {
+        const QVariantList row = incoming.rows.at(r);
+        Waiting &same = left[keyOf(incoming, incomingKey, r)];
+        const bool paired = same.next < same.rows.size();
+        if (paired)
+            kept[size_t(same.rows.at(same.next++))] = true;
+        line(QStringLiteral("%1: %2 %3 (%4)")
+                 .arg(incoming.name,
+                      paired ? QStringLiteral("se cambia") : QStringLiteral("se añade"),
+                      shownKey(incoming, incomingKey, row, r), describe(incoming, row)));
+        ++(paired ? m_changed : m_added);
     }
     for (qsizetype r = 0; r < current.rows.size(); ++r) {
-        const Key key =
-            currentKey >= 0 ? keyOf(current.rows.value(r, currentKey)) : Key{r, {}, false, false};
-        if (before.value(key) != r)
+        if (kept[size_t(r)])
             continue;
-        if (!after.contains(key)) {
-            line(QStringLiteral("%1: se quita %2")
-                     .arg(incoming.name, shownKey(current, currentKey, current.rows.at(r), r)));
-            ++m_removed;
-        }
+        line(QStringLiteral("%1: se quita %2")
+                 .arg(incoming.name, shownKey(current, currentKey, current.rows.at(r), r)));
+        ++m_removed;
     }
 }

@@ -4,9 +4,11 @@
 
 #include <functional>
 
-// What an import does to a site, row by row. Rows are matched by the column
-// the suite looks them up by (printer code, terminal, scale code); the
-// single-row tables by their position. Lines go out as they are found, so
+// What an import does to a site, row by row, as its history will record it:
+// a row of the file with the same values as one of the site, wherever
+// either stands, changes nothing; the others pair up by the column the
+// suite looks them up by (printer code, terminal, scale code; the
+// single-row tables by their order). Lines go out as they are found, so
 // that a long file never has all of them in memory at once.
 class SiteDiff
 {

@@ -1,20 +1,19 @@
 #include "sitetools/SiteReport.h"
 
 #include "cashlink/CashPath.h"
-#include "catalogue/CatalogueConnection.h"
 #include "db/ColumnKind.h"
 #include "db/Connection.h"
-#include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
 #include "db/PreparedStatement.h"
 #include "serial/SerialCodec.h"
 #include "settings/ConnectionCause.h"
-#include "settings/EngineType.h"
 #include "settings/Session.h"
 #include "sitetools/PortClaims.h"
+#include "sitetools/SiteCatalogue.h"
 #include "sitetools/ValueRules.h"
+#include "tables/TableCatalogue.h"
 #include "terminal/CodedList.h"
 #include "terminal/TerminalCatalogue.h"
 #include "terminal/TerminalRecord.h"
@@ -78,7 +77,7 @@ QString causeInLine(const DbError &error, const QString &server, const QString &
 
 } // namespace
 
-SiteReport SiteReport::check(Session &session, const DriveRoot &root)
+SiteReport SiteReport::check(Session &session, const DriveRoot &root, Printers printers)
 {
     SiteReport report;
     Connection &system = *session.main;
@@ -88,19 +87,11 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
             QStringLiteral("con"), {},
             QStringLiteral("no tiene filas: el programa no arranca sin el motor de datos"));
     } else {
-        const bool sql =
-            EngineType::positionOfCode(con.value(QStringLiteral("ConTipo")).toInt()).value_or(0) >
-            0;
-        const QString server = sql ? con.value(QStringLiteral("ConServer")).toString() : QString();
-        const QString catalogue = sql && con.hasColumn(QStringLiteral("catalogo"))
-                                      ? con.value(QStringLiteral("catalogo")).toString()
-                                      : QString();
-        session.sqlConnectionString = ConnectionStrings::catalogue(server, catalogue);
-        const QString wanted = session.sqlConnectionString;
-        const LinkReply login = session.catalogue.run(
-            CatalogueLink::Kind::Login, [wanted](CatalogueConnection &link) { link.open(wanted); });
-        if (login.error) {
-            const DbError &error = *login.error;
+        const std::optional<DbError> login = SiteCatalogue::logIn(session, con);
+        if (login) {
+            const DbError &error = *login;
+            const QString &server = session.sqlServer;
+            const QString &catalogue = session.sqlCatalogue;
             report.skip(error.condition() == DbCondition::LoginRefused
                             ? QStringLiteral("el servidor «%2» rechaza el inicio de sesión en el "
                                              "catálogo «%1»")
@@ -114,7 +105,7 @@ SiteReport SiteReport::check(Session &session, const DriveRoot &root)
     }
     if (!con.atEnd())
         report.checkValues(con, QStringLiteral("con"), {});
-    report.checkPrinters(system);
+    report.checkPrinters(system, printers);
     report.checkTerminals(session, root);
     report.checkScales(system);
     report.checkProximity(system);
@@ -177,6 +168,14 @@ QStringList SiteReport::lines() const
     return lines;
 }
 
+QStringList SiteReport::skippedBecause() const
+{
+    QStringList why;
+    for (const Skipped &skipped : m_skipped)
+        why << skipped.why;
+    return why;
+}
+
 void SiteReport::checkValues(const Recordset &row, const QString &table, const QString &name)
 {
     const QStringList columns = row.columns();
@@ -205,19 +204,24 @@ void SiteReport::checkValues(const QStringList &columns,
     }
 }
 
-void SiteReport::checkPrinters(Connection &system)
+void SiteReport::checkPrinters(Connection &system, Printers which)
 {
     const QString table = QStringLiteral("printer");
     // The longest table by far: read straight from the engine, and only the
-    // first row of each code made into values.
+    // first row of each code made into values. The terminals' printers are
+    // picked by the engine, compared as checkTerminals() compares them.
     const QStringList columns = system.columns(table);
-    const qsizetype codeAt = columnAt(columns, QStringLiteral("prnCod"));
-    PreparedStatement rows =
-        system.prepare(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    const QString key = TableCatalogue::keyColumn(table);
+    const qsizetype codeAt = columnAt(columns, key);
+    PreparedStatement rows = system.prepare(
+        QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid")
+            .arg(table, which == Printers::All
+                            ? QString()
+                            : QStringLiteral("WHERE %1 IN (SELECT +pconfCod FROM pconfig)").arg(key)));
     Duplicates codes;
     while (rows.fetch()) {
         if (codeAt < 0)
-            throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna prnCod"), table);
+            throw DbError(DbCondition::NoSuchField, QStringLiteral("Sin columna ") + key, table);
         const std::optional<qint64> number = rows.integer(int(codeAt));
         const QString code = number ? QString::number(*number) : rows.value(int(codeAt)).toString();
         if (!codes.isFirst(code))
@@ -245,19 +249,11 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         try {
             // Each read once: a site with many terminals must not cost a
             // round trip to the catalogue per terminal.
-            // Filled on the link's thread, read here once it is done.
-            auto read = std::make_shared<TerminalCatalogue>();
-            const QString wanted = session.sqlConnectionString;
-            const LinkReply reply = session.catalogue.run(
-                CatalogueLink::Kind::Read, [read, wanted](CatalogueConnection &link) {
-                    link.open(wanted, CatalogueConnection::Reuse::IfSame);
-                    *read = TerminalCatalogue::read(link);
-                });
-            if (reply.error)
-                throw *reply.error;
-            for (const SendingProfile &profile : std::as_const(read->profiles))
+            const TerminalCatalogue read = SiteCatalogue::read(session);
+            for (const SendingProfile &profile : read.profiles)
                 profiles.insert(profile.number);
-            registered = QSet<QString>(read->registered.keyBegin(), read->registered.keyEnd());
+            registered = QSet<QString>(read.registered.keyBegin(), read.registered.keyEnd());
+            m_catalogue = read;
         } catch (const DbError &failure) {
             catalogueFailed(failure);
         }
@@ -276,12 +272,13 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
         existing.insert({printer.typeId(), printer.toString()});
     }
 
+    const QString key = TableCatalogue::keyColumn(kPconfig);
     Duplicates terminals;
     for (Recordset row = FirstRow::inStoredOrder(system, kPconfig); !row.atEnd(); row.next()) {
         const auto value = [&row](const char *column) {
             return row.value(QString::fromLatin1(column));
         };
-        const QString code = value("pconfTpv").toString();
+        const QString code = row.value(key).toString();
         if (!terminals.isFirst(code))
             continue;
         const QString name = QStringLiteral("terminal %1").arg(code);
@@ -320,9 +317,10 @@ void SiteReport::checkTerminals(Session &session, const DriveRoot &root)
 void SiteReport::checkScales(Connection &system)
 {
     const QString table = QStringLiteral("bascula");
+    const QString key = TableCatalogue::keyColumn(table);
     Duplicates scales;
     for (Recordset row = FirstRow::inStoredOrder(system, table); !row.atEnd(); row.next()) {
-        const QString code = row.value(QStringLiteral("BasCod")).toString();
+        const QString code = row.value(key).toString();
         if (!scales.isFirst(code))
             continue;
         m_ports.scale(code, row.value(SerialCodec(SerialTable::Scale).column(SerialSetting::Port)));

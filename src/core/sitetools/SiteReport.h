@@ -1,12 +1,14 @@
 #pragma once
 
 #include "sitetools/PortClaims.h"
+#include "terminal/TerminalCatalogue.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class Connection;
 class DbError;
@@ -28,15 +30,25 @@ public:
         QString text;
     };
 
+    // Which printers are checked: every one, or those the terminals use (a
+    // table of hundreds of thousands of rows is read whole only for All).
+    enum class Printers { All, InUse };
+
     // Reads the system database through session.main and the catalogue named
     // in con; when the catalogue cannot be reached the checks that need it
     // are said to be skipped. Throws DbError when the site cannot be read.
-    static SiteReport check(Session &session, const DriveRoot &root);
+    static SiteReport check(Session &session, const DriveRoot &root,
+                            Printers printers = Printers::All);
 
     const QList<Finding> &findings() const { return m_findings; }
     bool hasErrors() const;
     // One line per finding and skipped check, then the summary.
     QStringList lines() const;
+    // The registered terminals and sending profiles the checks read; nothing
+    // when the catalogue did not answer.
+    const std::optional<TerminalCatalogue> &catalogue() const { return m_catalogue; }
+    // Why the catalogue's checks were skipped; empty when they ran.
+    QStringList skippedBecause() const;
 
 private:
     void error(const QString &table, const QString &row, const QString &text);
@@ -46,7 +58,7 @@ private:
     void checkValues(const Recordset &row, const QString &table, const QString &name);
     void checkValues(const QStringList &columns, const std::function<QVariant(qsizetype)> &valueAt,
                      const QString &table, const QString &name);
-    void checkPrinters(Connection &system);
+    void checkPrinters(Connection &system, Printers which);
     void checkTerminals(Session &session, const DriveRoot &root);
     void checkScales(Connection &system);
     void checkProximity(Connection &system);
@@ -66,4 +78,5 @@ private:
     };
     void skip(const QString &why, const DbError &error);
     QList<Skipped> m_skipped;
+    std::optional<TerminalCatalogue> m_catalogue;
 };

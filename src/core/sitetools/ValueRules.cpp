@@ -1,52 +1,41 @@
 #include "sitetools/ValueRules.h"
 
-#include "printers/PrinterType.h"
-#include "serial/SerialCodec.h"
-#include "terminal/CodedList.h"
-#include "terminal/TerminalRecord.h"
+#include "tables/TableCatalogue.h"
 
 namespace {
 
-bool is(const QString &name, const char *wanted)
+// The panels store -1 and 0; 1 is what other programs write for yes.
+ValueRules::Rule flagRule(const QString &column)
 {
-    return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+    return [column](const QVariant &value, const ValueRules::RowValue &) -> std::optional<QString> {
+        if (value.isNull())
+            return std::nullopt;
+        bool number = false;
+        const int flag = value.toString().toInt(&number);
+        if (number && flag >= -1 && flag <= 1)
+            return std::nullopt;
+        return QStringLiteral("%1 %2 no es sí (-1) ni no (0)")
+            .arg(column, ValueRules::shown(value));
+    };
 }
 
-std::optional<QString> outOf(const CodedList &list, const QVariant &value, const QString &what,
-                             const QString &range)
+ValueRules::Rule listRule(const TableSpec &table, const ColumnSpec &column)
 {
-    if (list.positionOf(value))
-        return std::nullopt;
-    return QStringLiteral("%1 %2 fuera de la lista (%3)")
-        .arg(what, ValueRules::shown(value), range);
-}
-
-ValueRules::Rule serialRule(SerialTable table, const QString &column)
-{
-    const SerialCodec codec(table);
-    for (const SerialSetting setting : kSerialSettings) {
-        if (is(column, codec.column(setting).toLatin1().constData()))
-            return [codec, setting](const QVariant &value,
-                                    const ValueRules::RowValue &) -> std::optional<QString> {
-                if (codec.entryFor(setting, value) >= 0)
-                    return std::nullopt;
-                return QStringLiteral("%1 %2 fuera de la lista")
-                    .arg(codec.column(setting), ValueRules::shown(value));
-            };
-    }
-    return {};
-}
-
-// The yes/no columns of pconfig: the panels store -1 and 0; 1 is what
-// other programs write for yes.
-bool isFlag(const QString &column)
-{
-    for (const char *flag : {"pconflogo", "pconfsiempre", "Enviarsp", "Suprcargos", "agruparcargos",
-                             "Enviosp", "Proximidad", "Cashconnect"}) {
-        if (is(column, flag))
-            return true;
-    }
-    return false;
+    const ColumnSpec *condition =
+        column.onlyWith.isEmpty() ? nullptr : table.column(column.onlyWith);
+    return [&column, condition](const QVariant &value,
+                                const ValueRules::RowValue &row) -> std::optional<QString> {
+        if (condition &&
+            condition->values.positionOf(row(condition->name)).value_or(0) < column.onlyFrom)
+            return std::nullopt;
+        if (column.values.positionOf(value))
+            return std::nullopt;
+        const QString text = QStringLiteral("%1 %2 fuera de la lista")
+                                 .arg(column.listWhat.isEmpty() ? column.name : column.listWhat,
+                                      ValueRules::shown(value));
+        return column.listRange.isEmpty() ? text
+                                          : text + QStringLiteral(" (%1)").arg(column.listRange);
+    };
 }
 
 } // namespace
@@ -60,51 +49,14 @@ QString shown(const QVariant &value)
 
 Rule ruleFor(const QString &table, const QString &column)
 {
-    if (is(table, "printer")) {
-        if (!is(column, "prnTipo"))
-            return {};
-        return [](const QVariant &value, const RowValue &) -> std::optional<QString> {
-            if (PrinterType::position(value.toString()))
-                return std::nullopt;
-            return QStringLiteral("tipo %1 fuera de la lista (0, 1 o 2)").arg(shown(value));
-        };
-    }
-    if (is(table, "pconfig")) {
-        if (is(column, "pconfCajon"))
-            return [](const QVariant &value, const RowValue &) {
-                return outOf(CodedList::drawerKinds(), value, QStringLiteral("tipo de cajón"),
-                             QStringLiteral("0, 1 o 2"));
-            };
-        if (is(column, "pconfCajPuerto"))
-            return [](const QVariant &value, const RowValue &row) -> std::optional<QString> {
-                const std::optional<int> kind =
-                    CodedList::drawerKinds().positionOf(row(QStringLiteral("pconfCajon")));
-                if (kind.value_or(0) < TerminalRecord::kSerialPortDrawer)
-                    return std::nullopt;
-                return outOf(CodedList::drawerPorts(), value, QStringLiteral("puerto del cajón"),
-                             QStringLiteral("1 a 9"));
-            };
-        if (is(column, "pconfidioma"))
-            return [](const QVariant &value, const RowValue &) {
-                return outOf(CodedList::ticketLanguages(), value,
-                             QStringLiteral("idioma del ticket"), QStringLiteral("0 a 3"));
-            };
-        if (isFlag(column))
-            return [column](const QVariant &value, const RowValue &) -> std::optional<QString> {
-                if (value.isNull())
-                    return std::nullopt;
-                bool number = false;
-                const int flag = value.toString().toInt(&number);
-                if (number && flag >= -1 && flag <= 1)
-                    return std::nullopt;
-                return QStringLiteral("%1 %2 no es sí (-1) ni no (0)").arg(column, shown(value));
-            };
+    const TableSpec *spec = TableCatalogue::table(table);
+    const ColumnSpec *entry = spec ? spec->column(column) : nullptr;
+    if (!entry || !entry->ruled)
         return {};
-    }
-    if (is(table, "bascula"))
-        return serialRule(SerialTable::Scale, column);
-    if (is(table, "proximidad"))
-        return serialRule(SerialTable::Proximity, column);
+    if (entry->isFlag())
+        return flagRule(column);
+    if (!entry->values.isEmpty())
+        return listRule(*spec, *entry);
     return {};
 }
 

@@ -6,9 +6,10 @@
 #include <optional>
 
 // What the panels can store in each coded column of the settings tables,
-// from the very lists they offer: the drawer, language and serial lists, the
-// printer types, the yes/no flags. --report calls a value outside them an
-// error and --import refuses it, both by these rules.
+// from the very lists they offer, as the table catalogue holds them: the
+// drawer, language and serial lists, the printer types, the yes/no flags.
+// --report calls a value outside them an error and --import refuses it,
+// both by these rules.
 namespace ValueRules {
 
 // A row's value by column name, any case; a Null QVariant for none.

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 
 // Our own parser rather than QCommandLineParser: its help and error lines are
@@ -22,6 +24,7 @@ enum class Option {
     Check,
     Report,
     Export,
+    Sheet,
     Import,
     DryRun,
     Backups,
@@ -36,7 +39,10 @@ enum class Option {
     History,
     Since,
     Record,
-    Undo
+    Undo,
+    CopyTerminal,
+    To,
+    KeepPrinter
 };
 
 struct OptionDefinition
@@ -91,6 +97,11 @@ QList<OptionDefinition> optionDefinitions()
          QStringLiteral("FICHERO"),
          QStringLiteral("Guarda los ajustes del sitio (con, impresoras, terminales, báscula, "
                         "proximidad y Cash) en un fichero JSON.")},
+        {Option::Sheet,
+         {QStringLiteral("--sheet")},
+         QStringLiteral("FICHERO.pdf"),
+         QStringLiteral("Escribe la hoja de la instalación en PDF: el dibujo de qué terminal "
+                        "imprime dónde, y las tablas de ajustes y últimos cambios.")},
         {Option::Import,
          {QStringLiteral("--import")},
          QStringLiteral("FICHERO"),
@@ -100,6 +111,7 @@ QList<OptionDefinition> optionDefinitions()
          {QStringLiteral("--dry-run")},
          {},
          QStringLiteral("Con --import: dice qué filas se añadirían, cambiarían y quitarían, sin "
+                        "cambiar nada. Con --copy-terminal: dice qué cambiaría en cada TPV, sin "
                         "cambiar nada.")},
         {Option::Backups,
          {QStringLiteral("--backups")},
@@ -171,6 +183,22 @@ QList<OptionDefinition> optionDefinitions()
          QStringLiteral("Deshace el cambio N del historial, como un cambio nuevo, si cada "
                         "registro sigue como lo dejó; termina con 0 si lo deshace, 1 si no (y "
                         "dice por qué) y 2 si el sitio no se puede leer o escribir.")},
+        {Option::CopyTerminal,
+         {QStringLiteral("--copy-terminal")},
+         QStringLiteral("ORIGEN"),
+         QStringLiteral("Copia la configuración del TPV ORIGEN a los TPV de --to, en un solo "
+                        "cambio del historial; una línea por TPV (lo que cambia, o «igual»). "
+                        "Termina con 0 si copia (o no hay nada que cambiar), 1 si se rechaza "
+                        "(sin escribir nada) y 2 si el sitio o el catálogo no se pueden leer.")},
+        {Option::To,
+         {QStringLiteral("--to")},
+         QStringLiteral("LISTA"),
+         QStringLiteral("Con --copy-terminal: los TPV a los que copiar, como 4,5,7-9.")},
+        {Option::KeepPrinter,
+         {QStringLiteral("--sin-impresora")},
+         {},
+         QStringLiteral("Con --copy-terminal: cada TPV conserva su impresora, su puerto y el "
+                        "puerto de su cajón.")},
     };
 }
 
@@ -273,6 +301,9 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     bool version = false;
     bool discoverGiven = false;
     QString modeOption;
+    // Given twice, one of them would be dropped unseen: --undo 3 --undo 2.
+    QSet<Option> given;
+    QSet<QString> portsGiven;
     // Only one thing is run at a time.
     const auto chooseMode = [&](Mode mode, const QString &name) {
         if (!modeOption.isEmpty() && modeOption != name)
@@ -296,6 +327,14 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                          [&name](const OptionDefinition &s) { return s.names.contains(name); });
         if (definition == definitions.cend())
             return failure(QStringLiteral("opción desconocida: %1").arg(name));
+
+        const bool repeatable = definition->option == Option::Discover ||
+                                definition->option == Option::Com ||
+                                definition->option == Option::Lpt;
+        if (!repeatable && given.contains(definition->option))
+            return failure(QStringLiteral("la opción %1 se ha dado más de una vez")
+                               .arg(definition->names.constLast()));
+        given.insert(definition->option);
 
         QString value;
         if (definition->valueName.isEmpty()) {
@@ -334,6 +373,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::Check:
         case Option::Report:
         case Option::Export:
+        case Option::Sheet:
         case Option::Import:
         case Option::Backups:
         case Option::Restore:
@@ -343,11 +383,13 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::PrintTest:
         case Option::OpenDrawer:
         case Option::History:
-        case Option::Undo: {
+        case Option::Undo:
+        case Option::CopyTerminal: {
             static const QMap<Option, Mode> modes{
                 {Option::Check, Mode::Check},
                 {Option::Report, Mode::Report},
                 {Option::Export, Mode::Export},
+                {Option::Sheet, Mode::Sheet},
                 {Option::Import, Mode::Import},
                 {Option::Backups, Mode::Backups},
                 {Option::Restore, Mode::Restore},
@@ -357,7 +399,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 {Option::PrintTest, Mode::PrintTest},
                 {Option::OpenDrawer, Mode::OpenDrawer},
                 {Option::History, Mode::History},
-                {Option::Undo, Mode::Undo}};
+                {Option::Undo, Mode::Undo},
+                {Option::CopyTerminal, Mode::CopyTerminal}};
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
@@ -367,14 +410,18 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                 if (!numeric || result.undoId < 1)
                     return failure(
                         QStringLiteral("--undo espera el número de un cambio, no «%1»").arg(value));
+            } else if (definition->option == Option::CopyTerminal) {
+                result.copy.origin = value;
             } else if (!value.isEmpty()) {
                 result.siteFile = value;
             }
             break;
         }
         case Option::Since: {
+            // Four digits for the year: the date parser takes a sign too.
+            static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
             const QDate day = QDate::fromString(value, QStringLiteral("yyyy-MM-dd"));
-            if (!day.isValid())
+            if (!shape.match(value).hasMatch() || !day.isValid())
                 return failure(
                     QStringLiteral("--since espera una fecha AAAA-MM-DD, no «%1»").arg(value));
             result.history.since = day.startOfDay();
@@ -387,6 +434,12 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::DryRun:
             result.dryRun = true;
             break;
+        case Option::To:
+            result.copy.targets = value;
+            break;
+        case Option::KeepPrinter:
+            result.copy.keepPrinter = true;
+            break;
         case Option::Com:
         case Option::Lpt: {
             bool numeric = false;
@@ -395,6 +448,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (!numeric || port < 1 || port > 9 || device.isEmpty())
                 return failure(
                     QStringLiteral("%1 espera N=RUTA con N de 1 a 9, no «%2»").arg(name, value));
+            const QString portGiven = definition->names.constLast() + QString::number(port);
+            if (portsGiven.contains(portGiven))
+                return failure(QStringLiteral("%1 %2 se ha dado más de una vez").arg(name).arg(port));
+            portsGiven.insert(portGiven);
             (definition->option == Option::Com ? result.options.comDevices
                                                : result.options.lptDevices)
                 .insert(port, device);
@@ -402,8 +459,17 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
         }
     }
-    if (result.dryRun && result.mode != Mode::Import && !help && !version)
-        return failure(QStringLiteral("la opción --dry-run solo va con --import"));
+    if (result.dryRun && result.mode != Mode::Import && result.mode != Mode::CopyTerminal &&
+        !help && !version)
+        return failure(
+            QStringLiteral("la opción --dry-run solo va con --import o --copy-terminal"));
+    if ((!result.copy.targets.isEmpty() || result.copy.keepPrinter) &&
+        result.mode != Mode::CopyTerminal && !help && !version)
+        return failure(
+            QStringLiteral("las opciones --to y --sin-impresora solo van con --copy-terminal"));
+    if (result.mode == Mode::CopyTerminal && result.copy.targets.isEmpty() && !help && !version)
+        return failure(QStringLiteral("--copy-terminal necesita --to LISTA"));
+    result.copy.dryRun = result.dryRun;
     if ((result.history.since || result.history.namesRecords()) && result.mode != Mode::History &&
         !help && !version)
         return failure(QStringLiteral("las opciones --since y --record solo van con --history"));

@@ -2,6 +2,7 @@
 
 #include "db/PlatformOptions.h"
 #include "history/HistoryFilter.h"
+#include "terminal/TerminalCopyRequest.h"
 
 #include <QStringList>
 
@@ -15,6 +16,7 @@ struct CommandLine
         Check,
         Report,
         Export,
+        Sheet,
         Import,
         Backups,
         Restore,
@@ -24,14 +26,15 @@ struct CommandLine
         PrintTest,
         OpenDrawer,
         History,
-        Undo
+        Undo,
+        CopyTerminal
     };
 
     PlatformOptions options;
     Mode mode = Mode::Window;
-    // The settings file of --export and --import, the copy of --restore, the
-    // scale code of --probe-scale, the terminal of --print-test and
-    // --open-drawer.
+    // The settings file of --export and --import, the PDF of --sheet, the
+    // copy of --restore, the scale code of --probe-scale, the terminal of
+    // --print-test and --open-drawer.
     QString siteFile;
     // --import only says what it would change.
     bool dryRun = false;
@@ -39,6 +42,8 @@ struct CommandLine
     HistoryFilter history;
     // The change set --undo goes back on.
     qint64 undoId = 0;
+    // --copy-terminal, --to, --sin-impresora; --dry-run is dryRun above.
+    TerminalCopyRequest copy;
     // Set when the arguments are wrong or --help/--version was asked; the
     // program prints it and ends.
     QString exitText;

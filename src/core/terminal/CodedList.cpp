@@ -1,34 +1,37 @@
 #include "terminal/CodedList.h"
 
-CodedList::CodedList(QStringList entries, int firstCode)
-    : m_entries(std::move(entries)), m_firstCode(firstCode)
+#include "tables/TableCatalogue.h"
+
+namespace {
+
+// The panel's list of a pconfig column, as the catalogue holds it.
+const ValueList &listOf(const char *column)
+{
+    return TableCatalogue::column(QStringLiteral("pconfig"), QString::fromLatin1(column))->values;
+}
+
+} // namespace
+
+CodedList::CodedList(const ValueList &values)
+    : m_entries(values.captions()), m_firstCode(values.entries().constFirst().code.toInt())
 {
 }
 
 const CodedList &CodedList::drawerKinds()
 {
-    static const CodedList list({QStringLiteral("0 - No hay"),
-                                 QStringLiteral("1 - Conectado impresora"),
-                                 QStringLiteral("2 - Conectado puerto serie")},
-                                0);
+    static const CodedList list(listOf("pconfCajon"));
     return list;
 }
 
 const CodedList &CodedList::drawerPorts()
 {
-    static const CodedList list(
-        {QStringLiteral("com1"), QStringLiteral("com2"), QStringLiteral("com3"),
-         QStringLiteral("com4"), QStringLiteral("com5"), QStringLiteral("com6"),
-         QStringLiteral("com7"), QStringLiteral("com8"), QStringLiteral("com9")},
-        1);
+    static const CodedList list(listOf("pconfCajPuerto"));
     return list;
 }
 
 const CodedList &CodedList::ticketLanguages()
 {
-    static const CodedList list({QStringLiteral("0 - Castellano"), QStringLiteral("1 - Català"),
-                                 QStringLiteral("2 - Euskera"), QStringLiteral("3 - Galego")},
-                                0);
+    static const CodedList list(listOf("pconfidioma"));
     return list;
 }
 

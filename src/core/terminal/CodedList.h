@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tables/ValueList.h"
+
 #include <QStringList>
 #include <QVariant>
 #include <optional>
@@ -23,7 +25,7 @@ public:
     QString codeAt(int position) const;
 
 private:
-    CodedList(QStringList entries, int firstCode);
+    explicit CodedList(const ValueList &values);
 
     QStringList m_entries;
     int m_firstCode;

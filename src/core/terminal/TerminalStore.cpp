@@ -5,6 +5,8 @@
 #include "history/RecordedWrite.h"
 #include "terminal/CodedList.h"
 
+#include <QSet>
+
 namespace {
 
 // Yes/no columns hold true as -1, as Jet stores them.
@@ -42,16 +44,8 @@ const QString kTerminal = QStringLiteral("pconfTpv");
 const QString kFirstRow =
     QStringLiteral("rowid = (SELECT min(rowid) FROM pconfig WHERE pconfTpv = ?)");
 
-} // namespace
-
-TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
-
-std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
+TerminalRecord recordOf(const Recordset &row)
 {
-    const Recordset row =
-        m_main.query(QStringLiteral("SELECT * FROM pconfig WHERE ") + kFirstRow, {terminal});
-    if (row.atEnd())
-        return std::nullopt;
     TerminalRecord record;
     record.stored = StoredRow::read(row, kColumns);
     const auto value = [&record](const char *column) {
@@ -78,6 +72,38 @@ std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
     record.cashLink = yesNo(value("Cashconnect"));
     record.cashPath = value("Cashruta").toString();
     return record;
+}
+
+} // namespace
+
+TerminalStore::TerminalStore(Connection &main) : m_main(main) {}
+
+const QStringList &TerminalStore::columns()
+{
+    return kColumns;
+}
+
+std::optional<TerminalRecord> TerminalStore::find(const QString &terminal)
+{
+    const Recordset row =
+        m_main.query(QStringLiteral("SELECT * FROM pconfig WHERE ") + kFirstRow, {terminal});
+    if (row.atEnd())
+        return std::nullopt;
+    return recordOf(row);
+}
+
+QList<TerminalRecord> TerminalStore::firstRows()
+{
+    QList<TerminalRecord> records;
+    QSet<QString> seen;
+    for (Recordset row = FirstRow::inStoredOrder(m_main, kTable); !row.atEnd(); row.next()) {
+        const QString terminal = row.value(kTerminal).toString();
+        if (seen.contains(terminal))
+            continue;
+        seen.insert(terminal);
+        records.append(recordOf(row));
+    }
+    return records;
 }
 
 bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRecord> &seen)
@@ -112,8 +138,7 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
     }
     values << record.terminal;
 
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Guardar")), kTable,
-                        FirstRow::Key{kTerminal, record.terminal});
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Guardar")), kTable);
     if (!seen.matches(find(record.terminal)))
         return false;
     if (m_main
@@ -131,8 +156,7 @@ bool TerminalStore::save(const TerminalRecord &record, const LastSeen<TerminalRe
 
 void TerminalStore::remove(const QString &terminal)
 {
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Eliminar")), kTable,
-                        FirstRow::Key{kTerminal, terminal});
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Terminal: Eliminar")), kTable);
     m_main.execute(QStringLiteral("DELETE FROM pconfig WHERE pconfTpv = ?"), {terminal});
     write.commit();
 }

@@ -3,6 +3,7 @@
 #include "db/LastSeen.h"
 #include "terminal/TerminalRecord.h"
 
+#include <QList>
 #include <QStringList>
 #include <optional>
 
@@ -15,7 +16,12 @@ class TerminalStore
 public:
     explicit TerminalStore(Connection &main);
 
+    // Every column of the record, as find() reads them into stored.
+    static const QStringList &columns();
+
     std::optional<TerminalRecord> find(const QString &terminal);
+    // The row of every terminal (its first), in the order they were added.
+    QList<TerminalRecord> firstRows();
     // Adds the terminal's row when there is none, then writes every column of
     // the record on it, all in one transaction. False, with nothing written,
     // when the terminal's row is not what the caller last saw.

@@ -17,10 +17,11 @@ namespace {
 
 constexpr int kNotSent = 2;
 
-// The terminal's row and its printer; nothing, once told why, when they
-// cannot be read or are not there.
+// What the terminal's row and its printer tell; nothing, once told why, when
+// they cannot be read, or are not there and needed.
 std::optional<PrinterSetup> storedSetup(const PlatformOptions &options, const QString &terminal,
-                                        QTextStream &err)
+                                        QTextStream &err,
+                                        const std::function<bool(const PrinterSetup &)> &needsPrinter)
 {
     if (!TerminalRules::isTerminalCode(terminal)) {
         err << QStringLiteral("tpvconfig: código de TPV no válido: «%1» (1 a 9)\n")
@@ -46,35 +47,44 @@ std::optional<PrinterSetup> storedSetup(const PlatformOptions &options, const QS
                    .arg(terminal);
         return std::nullopt;
     }
-    if (!printer) {
-        err << QStringLiteral("tpvconfig: la impresora del TPV %1 no está en la tabla de "
-                              "impresoras\n")
-                   .arg(terminal);
-        return std::nullopt;
-    }
     PrinterSetup setup;
     setup.terminal = terminal;
-    setup.printerCode = printer->code;
-    setup.printerDescription = printer->description;
-    setup.printerType = printer->type;
     setup.portName = record->portName;
     setup.drawerKind = record->drawerKind;
     if (record->drawerPort)
         setup.drawerPort = *record->drawerPort;
     setup.language = record->language;
     setup.logo = record->logo;
+    if (printer) {
+        setup.printerCode = printer->code;
+        setup.printerDescription = printer->description;
+        setup.printerType = printer->type;
+    } else if (needsPrinter(setup)) {
+        err << QStringLiteral("tpvconfig: la impresora del TPV %1 no está en la tabla de "
+                              "impresoras\n")
+                   .arg(terminal);
+        return std::nullopt;
+    }
     return setup;
 }
 
-int send(const PlatformOptions &options, const QString &terminal, QTextStream &out,
-         QTextStream &err, const std::function<PreparedJob(const PrinterSetup &)> &prepare)
+// A refusal after the program's name, lower-case as the command's other
+// messages.
+QString afterName(const QString &refusal)
 {
-    const std::optional<PrinterSetup> setup = storedSetup(options, terminal, err);
+    return refusal.left(1).toLower() + refusal.mid(1);
+}
+
+int send(const PlatformOptions &options, const QString &terminal, QTextStream &out,
+         QTextStream &err, const std::function<bool(const PrinterSetup &)> &needsPrinter,
+         const std::function<PreparedJob(const PrinterSetup &)> &prepare)
+{
+    const std::optional<PrinterSetup> setup = storedSetup(options, terminal, err, needsPrinter);
     if (!setup)
         return kNotSent;
     const PreparedJob prepared = prepare(*setup);
     if (!prepared.request) {
-        err << QStringLiteral("tpvconfig: ") << prepared.refusal << '\n';
+        err << QStringLiteral("tpvconfig: ") << afterName(prepared.refusal) << '\n';
         return kNotSent;
     }
     PrinterJob job(*prepared.request, options);
@@ -90,17 +100,20 @@ namespace PrinterCommands {
 int printTest(const PlatformOptions &options, const QString &terminal, QTextStream &out,
               QTextStream &err)
 {
-    return send(options, terminal, out, err, [&options](const PrinterSetup &setup) {
-        return PrinterTests::testTicket(setup, options, QDateTime::currentDateTime());
-    });
+    return send(
+        options, terminal, out, err, [](const PrinterSetup &) { return true; },
+        [&options](const PrinterSetup &setup) {
+            return PrinterTests::testTicket(setup, options, QDateTime::currentDateTime());
+        });
 }
 
 int openDrawer(const PlatformOptions &options, const QString &terminal, QTextStream &out,
                QTextStream &err)
 {
-    return send(options, terminal, out, err, [&options](const PrinterSetup &setup) {
-        return PrinterTests::drawerPulse(setup, options);
-    });
+    return send(options, terminal, out, err, PrinterTests::needsPrinter,
+                [&options](const PrinterSetup &setup) {
+                    return PrinterTests::drawerPulse(setup, options);
+                });
 }
 
 } // namespace PrinterCommands

@@ -1,5 +1,6 @@
 #include "ticketprinter/PrinterJob.h"
 
+#include "db/OpenDatabases.h"
 #include "messages/OsError.h"
 #include "serial/SerialPorts.h"
 #include "ticketprinter/DeviceFile.h"
@@ -8,6 +9,7 @@
 #include <QEventLoop>
 #include <QSerialPort>
 #include <QTcpSocket>
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -58,6 +60,11 @@ PrinterJob::~PrinterJob()
 
 void PrinterJob::start()
 {
+    if (m_request.destination.kind != PrinterDestination::Kind::Network &&
+        OpenDatabases::holds(m_request.destination.device)) {
+        cannotOpen(OpenDatabases::refusal());
+        return;
+    }
     switch (m_request.destination.kind) {
     case PrinterDestination::Kind::Device:
         openDevice();
@@ -124,6 +131,7 @@ void PrinterJob::openSerial()
     port->setParity(parityOf(line.parity));
     port->setStopBits(line.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
+    port->setReadBufferSize(kReadBytes);
     if (port->open(QIODevice::ReadWrite)) {
         connect(port, &QSerialPort::errorOccurred, this,
                 [this](QSerialPort::SerialPortError error) {
@@ -164,6 +172,7 @@ void PrinterJob::openSerial()
 void PrinterJob::openNetwork()
 {
     auto *socket = new QTcpSocket;
+    socket->setReadBufferSize(kReadBytes);
     m_io = socket;
     connect(socket, &QTcpSocket::connected, this, [this] { opened(true); });
     connect(socket, &QTcpSocket::errorOccurred, this,
@@ -175,13 +184,18 @@ void PrinterJob::openNetwork()
                     return;
                 }
                 switch (error) {
-                case QAbstractSocket::ConnectionRefusedError:
-                    cannotOpen(QStringLiteral("ha rechazado la conexión"),
-                               {QStringLiteral("En ese equipo nada escucha en el puerto %1; el de "
-                                               "impresión directa suele ser el %2.")
-                                    .arg(m_request.destination.port)
-                                    .arg(PrinterDestination::kRawPort)});
+                case QAbstractSocket::ConnectionRefusedError: {
+                    const quint16 port = m_request.destination.port;
+                    QString hint = QStringLiteral("En ese equipo nada escucha en el puerto %1")
+                                       .arg(port);
+                    hint += port == PrinterDestination::kRawPort
+                                ? QStringLiteral(": compruebe que es el equipo de la impresora y "
+                                                 "que está encendida.")
+                                : QStringLiteral("; el de impresión directa suele ser el %1.")
+                                      .arg(PrinterDestination::kRawPort);
+                    cannotOpen(QStringLiteral("ha rechazado la conexión"), {hint});
                     return;
+                }
                 case QAbstractSocket::HostNotFoundError:
                     cannotOpen(QStringLiteral("no se encuentra ningún equipo con ese nombre"));
                     return;
@@ -203,6 +217,7 @@ void PrinterJob::opened(bool answers)
     m_timer.stop();
     m_answers = answers && m_request.askStatus;
     m_result.statusAsked = m_answers;
+    m_result.statusWanted = m_request.askStatus;
     connect(m_io, &QIODevice::bytesWritten, this, &PrinterJob::written);
     connect(m_io, &QIODevice::readyRead, this, &PrinterJob::takeAnswers);
     if (m_answers)
@@ -225,27 +240,94 @@ void PrinterJob::cannotOpen(const QString &why, const QStringList &hints)
 void PrinterJob::askStatus(Stage stage)
 {
     m_stage = stage;
+    m_requested = 0;
     m_heard.clear();
-    m_io->write(PrinterStatus::request());
+    m_stray = 0;
+    m_settling = false;
     m_timer.start(kStatusMs);
+    requestNext();
+}
+
+void PrinterJob::requestNext()
+{
+    // Whatever came before the first request is not its answer; before a
+    // later one the printer, having answered, has nothing more to say.
+    const qsizetype waiting = dropWaiting();
+    if (m_requested > 0)
+        m_stray += waiting;
+    else if (auto *port = qobject_cast<QSerialPort *>(m_io))
+        port->clear(QSerialPort::Input);
+    const QByteArray request = PrinterStatus::request(++m_requested);
+    m_result.statusBytes += request.size();
+    m_io->write(request);
+}
+
+qsizetype PrinterJob::dropWaiting()
+{
+    qsizetype stray = 0;
+    char chunk[256];
+    for (qint64 total = 0; total < kReadBytes;) {
+        const qint64 got = m_io->read(chunk, sizeof chunk);
+        if (got <= 0)
+            break;
+        total += got;
+        stray += std::count_if(chunk, chunk + got,
+                               [](char byte) { return !PrinterStatus::isFlowControl(byte); });
+    }
+    return stray;
 }
 
 void PrinterJob::takeAnswers()
 {
-    const QByteArray bytes = m_io->readAll();
-    if (m_stage != Stage::StatusBefore && m_stage != Stage::StatusAfter)
-        return;
-    // A printer answers in a few bytes; more is not an answer worth keeping.
-    if (m_heard.size() < 64)
-        m_heard += bytes;
-    if (PrinterStatus::fromBytes(m_heard).complete())
+    // Read in any stage, a bounded amount at a time: what is not an answer
+    // is let go, and never piles up.
+    char chunk[256];
+    for (qint64 total = 0; m_io && total < kReadBytes;) {
+        const qint64 got = m_io->read(chunk, sizeof chunk);
+        if (got <= 0)
+            return;
+        total += got;
+        if (m_stage == Stage::StatusBefore || m_stage == Stage::StatusAfter)
+            hear(QByteArrayView(chunk, got));
+    }
+}
+
+void PrinterJob::hear(QByteArrayView bytes)
+{
+    constexpr qsizetype kKept = 64;
+    const qsizetype kept = qMin(bytes.size(), kKept - m_heard.size());
+    m_heard.append(bytes.first(qMax<qsizetype>(kept, 0)));
+    for (const char byte : bytes.sliced(qMax<qsizetype>(kept, 0))) {
+        if (!PrinterStatus::isFlowControl(byte))
+            ++m_stray;
+    }
+    const PrinterStatus status = heardStatus();
+    if (status.foreign > 0) {
         afterStatus();
+        return;
+    }
+    if (status.count() < m_requested || m_settling)
+        return;
+    if (m_requested < PrinterStatus::kRequests) {
+        requestNext();
+        return;
+    }
+    m_settling = true;
+    m_timer.start(kQuietMs);
+}
+
+PrinterStatus PrinterJob::heardStatus() const
+{
+    PrinterStatus status = PrinterStatus::fromAnswers(m_heard, m_requested);
+    status.addForeign(m_stray);
+    return status;
 }
 
 void PrinterJob::afterStatus()
 {
     m_timer.stop();
-    const PrinterStatus status = PrinterStatus::fromBytes(m_heard);
+    m_settling = false;
+    const PrinterStatus status = heardStatus();
     if (m_stage == Stage::StatusBefore) {
         m_result.before = status;
         send();

@@ -14,8 +14,10 @@ class QIODevice;
 // a time limit on every wait: opening (a host that does not answer), the
 // status answers, and the bytes being taken (a printer that accepts and
 // never reads). Where the link carries answers the printer's status is
-// asked before and after. Event-driven: it may live on a thread of its own
-// and is cancelled through a queued call.
+// asked before and after, one request at a time. Every read is bounded: a
+// device that always has data (/dev/zero) costs a few kilobytes at a time
+// and the time limits, never the memory. Event-driven: it may live on a
+// thread of its own and is cancelled through a queued call.
 class PrinterJob : public QObject
 {
     Q_OBJECT
@@ -31,7 +33,12 @@ public:
 
     static constexpr int kOpenSeconds = 3;
     static constexpr int kStatusMs = 1000;
+    // After the last answer the line must stay quiet this long: a printer
+    // sends one byte per request, a line with another device on it more.
+    static constexpr int kQuietMs = 100;
     static constexpr int kSendSeconds = 5;
+    // The most read from the link at one wake-up, and kept in its buffer.
+    static constexpr qint64 kReadBytes = 4096;
 
     PrinterJob(Request request, const PlatformOptions &options, QObject *parent = nullptr);
     ~PrinterJob() override;
@@ -57,7 +64,11 @@ private:
     void opened(bool answers);
     void cannotOpen(const QString &why, const QStringList &hints = {});
     void askStatus(Stage stage);
+    void requestNext();
+    qsizetype dropWaiting();
     void takeAnswers();
+    void hear(QByteArrayView bytes);
+    PrinterStatus heardStatus() const;
     void afterStatus();
     void send();
     void written();
@@ -71,7 +82,13 @@ private:
     QTimer m_timer;
     Stage m_stage = Stage::Opening;
     bool m_answers = false;
+    // Of the status being asked: the requests sent, what came after the
+    // first one (a few bytes; more is never a status), and what was found
+    // waiting before a later one.
+    int m_requested = 0;
     QByteArray m_heard;
+    qsizetype m_stray = 0;
+    bool m_settling = false;
     qint64 m_pendingBefore = 0;
     PrinterJobResult m_result;
 };

@@ -32,15 +32,28 @@ QString PrinterJobResult::text() const
                    .arg(action, where, why, bytes(sent), bytes(total));
         break;
     case Outcome::Sent:
-        text = QStringLiteral("%1: abierto %2.\nEnviados %3.").arg(action, where, bytes(sent));
+        text = QStringLiteral("%1: abierto %2.\nEnviados %3").arg(action, where, bytes(sent));
+        if (statusBytes > 0)
+            text += QStringLiteral(" (más %1 de peticiones de estado)").arg(bytes(statusBytes));
+        // The system takes bytes a printer may never read: only its answer
+        // after them says they reached it.
+        if (statusWanted && !statusAsked)
+            text += QStringLiteral(".\nEsta conexión no devuelve el estado de la impresora: no "
+                                   "se sabe si ha recibido el ticket.");
+        else if (statusAsked && !after.answered())
+            text += QStringLiteral(", pero la impresora no ha confirmado que ha recibido el "
+                                   "ticket.");
+        else
+            text += u'.';
         if (!statusAsked)
-            text += QStringLiteral("\nEsta conexión no devuelve el estado de la impresora.");
-        else if (!before.answered() && !after.answered())
-            text += QStringLiteral("\nEstado: %1.").arg(after.text());
+            break;
+        if (!before.answered() && !after.answered())
+            text += QStringLiteral("\nEstado: %1.")
+                        .arg((after.foreign > 0 || before.foreign == 0 ? after : before).text());
         else
             text += QStringLiteral("\nEstado antes: %1.\nEstado después: %2.")
                         .arg(before.text(), after.text());
-        if (statusAsked && lastStatus().fault())
+        if (lastStatus().fault())
             text += QStringLiteral("\nLa impresora indica un fallo: lo enviado no saldrá hasta "
                                    "que se corrija.");
         break;

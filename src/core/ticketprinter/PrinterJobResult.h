@@ -17,6 +17,10 @@ struct PrinterJobResult
     QString where;
     qint64 sent = 0;
     qint64 total = 0;
+    // The status requests written besides, in neither figure above.
+    qint64 statusBytes = 0;
+    // What is sent wants the status asked (a ticket, not a drawer pulse).
+    bool statusWanted = false;
     // The link carries answers, so the status was asked before and after.
     bool statusAsked = false;
     PrinterStatus before;

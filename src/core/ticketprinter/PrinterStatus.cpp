@@ -3,6 +3,8 @@
 #include "messages/SpanishList.h"
 #include "ticketprinter/EscPos.h"
 
+#include <algorithm>
+
 namespace {
 
 // Every status byte has bit 1 and bit 4 set and bits 0 and 7 clear.
@@ -16,29 +18,46 @@ bool bit(const std::optional<quint8> &answer, int position)
 
 } // namespace
 
-QByteArray PrinterStatus::request()
+QByteArray PrinterStatus::request(int n)
 {
-    QByteArray bytes;
-    for (int n = 1; n <= kRequests; ++n)
-        bytes += EscPos::statusRequest(n);
-    return bytes;
+    return EscPos::statusRequest(n);
 }
 
-PrinterStatus PrinterStatus::fromBytes(QByteArrayView bytes)
+bool PrinterStatus::isFlowControl(char byte)
+{
+    return byte == 0x11 || byte == 0x13;
+}
+
+PrinterStatus PrinterStatus::fromAnswers(QByteArrayView bytes, int requests)
 {
     PrinterStatus status;
     int next = 0;
+    qsizetype foreign = 0;
     for (const char byte : bytes) {
+        if (isFlowControl(byte))
+            continue;
         const auto value = quint8(byte);
-        if (next < kRequests && (value & kFixedMask) == kFixedBits)
-            status.answers[next++] = value;
+        if (next < qMin(requests, kRequests) && (value & kFixedMask) == kFixedBits)
+            status.answers[size_t(next++)] = value;
+        else
+            ++foreign;
     }
+    status.addForeign(foreign);
     return status;
 }
 
-bool PrinterStatus::complete() const
+void PrinterStatus::addForeign(qsizetype count)
 {
-    return answers.back().has_value();
+    if (count <= 0)
+        return;
+    foreign += count;
+    answers = {};
+}
+
+int PrinterStatus::count() const
+{
+    return int(std::count_if(answers.cbegin(), answers.cend(),
+                             [](const std::optional<quint8> &answer) { return answer.has_value(); }));
 }
 
 bool PrinterStatus::answered() const
@@ -101,6 +120,10 @@ QStringList PrinterStatus::words() const
 
 QString PrinterStatus::text() const
 {
+    if (foreign > 0)
+        return QStringLiteral("la impresora no ha respondido a la petición de estado (DLE EOT): "
+                              "lo que ha llegado por la conexión no es un estado (puede ser el "
+                              "eco de la línea o lo que envía otro aparato)");
     if (!answered())
         return QStringLiteral("la impresora no ha respondido a la petición de estado (DLE EOT); "
                               "muchas no responden, y eso solo no es un error");

@@ -13,15 +13,26 @@ struct PrinterStatus
 {
     static constexpr int kRequests = 4;
 
-    // The four requests in one go.
-    static QByteArray request();
-    // The answers among what arrived; bytes that cannot be a status answer
-    // (flow control, a printer's own chatter) are passed over.
-    static PrinterStatus fromBytes(QByteArrayView bytes);
+    // DLE EOT n, n from 1 to kRequests.
+    static QByteArray request(int n);
+    // XON and XOFF: a serial printer's flow control, which may come at any
+    // time and answers nothing.
+    static bool isFlowControl(char byte);
+    // What came after the first requests were sent one at a time, each
+    // after the answer to the one before: flow control passed over, the
+    // first byte after each request its answer. A byte that breaks the bits
+    // every answer has fixed, or one more than was asked for, is not a
+    // printer's status (an echoing line, another device on the line, a
+    // device that always has data): then nothing counts as answered.
+    static PrinterStatus fromAnswers(QByteArrayView bytes, int requests = kRequests);
 
     std::array<std::optional<quint8>, kRequests> answers;
+    // Bytes that came and cannot be a status.
+    qsizetype foreign = 0;
 
-    bool complete() const;
+    // Makes the answers void: bytes came that no printer sends.
+    void addForeign(qsizetype count);
+    int count() const;
     // Any answer at all.
     bool answered() const;
     bool offline() const;

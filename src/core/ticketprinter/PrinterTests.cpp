@@ -72,8 +72,15 @@ PreparedJob drawerPulse(const PrinterSetup &setup, const PlatformOptions &option
                                     EscPos::drawerPulse(), false, action},
                 {}};
     }
-    return {std::nullopt, QStringLiteral("El TPV no tiene cajón (0 - No hay): no hay nada que "
-                                         "abrir.")};
+    const QString terminal = setup.terminal.isEmpty() ? QStringLiteral("El TPV")
+                                                      : QStringLiteral("El TPV %1").arg(setup.terminal);
+    return {std::nullopt,
+            terminal + QStringLiteral(" no tiene cajón (0 - No hay): no hay nada que abrir.")};
+}
+
+bool needsPrinter(const PrinterSetup &setup)
+{
+    return setup.drawerKind == kPrinterDrawer;
 }
 
 } // namespace PrinterTests

@@ -27,6 +27,10 @@ PreparedJob testTicket(const PrinterSetup &setup, const PlatformOptions &options
 // port; nothing else is sent.
 PreparedJob drawerPulse(const PrinterSetup &setup, const PlatformOptions &options);
 
+// Whether the drawer pulse goes through the terminal's printer: a drawer on
+// its own serial port needs only its port, and no drawer needs nothing.
+bool needsPrinter(const PrinterSetup &setup);
+
 // The line that shows at once whether the code page is right.
 QString spanishLine();
 

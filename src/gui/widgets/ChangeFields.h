@@ -14,4 +14,7 @@ public:
 
     // more: records of the change set left out of changes.
     void showChanges(const QList<RecordChange> &changes, qint64 more);
+    // The current line whole, however narrow its columns: "TPV 3: Nombre
+    // del puerto: LPT1 → LPT2".
+    QString currentLine() const;
 };

@@ -9,6 +9,14 @@
 #include <QComboBox>
 #include <QSignalBlocker>
 
+namespace {
+
+// Below the first row of filters.
+constexpr int kSecondRow = 360;
+const QString kDayFormat = QStringLiteral("AAAA-MM-DD");
+
+} // namespace
+
 HistoryFilterBar::HistoryFilterBar(QWidget *host, int top) : QObject(host)
 {
     using namespace TerminalLayout;
@@ -18,8 +26,14 @@ HistoryFilterBar::HistoryFilterBar(QWidget *host, int top) : QObject(host)
     for (const QString &table : SystemTables::names())
         m_table->addItem(FieldCaptions::tableName(table), table);
     m_key = TerminalLayout::textField(host, "txtHistClave", 30, 2460, top, 900);
-    addLabel(host, QStringLiteral("Texto"), 3540, top + 45, 600);
-    m_text = TerminalLayout::textField(host, "txtHistTexto", 100, 4140, top, 3120);
+    addLabel(host, QStringLiteral("Desde"), 3540, top + 45, 600);
+    m_from = TerminalLayout::textField(host, "txtHistDesde", 10, 4140, top, 1200);
+    addLabel(host, QStringLiteral("Hasta"), 5460, top + 45, 600);
+    m_to = TerminalLayout::textField(host, "txtHistHasta", 10, 6060, top, 1200);
+    for (QLineEdit *day : {m_from, m_to})
+        day->setPlaceholderText(kDayFormat);
+    addLabel(host, QStringLiteral("Texto"), 150, top + kSecondRow + 45, 750);
+    m_text = TerminalLayout::textField(host, "txtHistTexto", 100, 900, top + kSecondRow, 6360);
 
     connect(m_table, &QComboBox::activated, this, [this] {
         enableKey();
@@ -27,12 +41,26 @@ HistoryFilterBar::HistoryFilterBar(QWidget *host, int top) : QObject(host)
     });
     // Enter moves on like in any field; leaving the field confirms it.
     KeyboardPolicy::onEnter(m_table, [this] {
-        (m_key->isEnabled() ? static_cast<QWidget *>(m_key) : m_text)->setFocus();
+        (m_key->isEnabled() ? static_cast<QWidget *>(m_key) : m_from)->setFocus();
     });
-    KeyboardPolicy::onEnter(m_key, [this] { m_text->setFocus(); });
-    connect(m_key, &QLineEdit::editingFinished, this, &HistoryFilterBar::confirm);
-    connect(m_text, &QLineEdit::editingFinished, this, &HistoryFilterBar::confirm);
+    KeyboardPolicy::onEnter(m_key, [this] { m_from->setFocus(); });
+    KeyboardPolicy::onEnter(m_from, [this] { m_to->setFocus(); });
+    KeyboardPolicy::onEnter(m_to, [this] { m_text->setFocus(); });
+    for (QLineEdit *field : {m_key, m_from, m_to, m_text})
+        connect(field, &QLineEdit::editingFinished, this, &HistoryFilterBar::confirm);
     enableKey();
+}
+
+bool HistoryFilterBar::readDay(const QLineEdit *field, std::optional<QDate> *day) const
+{
+    const QString text = field->text().trimmed();
+    if (text.isEmpty())
+        return true;
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return false;
+    *day = date;
+    return true;
 }
 
 HistoryFilter HistoryFilterBar::filter() const
@@ -44,6 +72,13 @@ HistoryFilter HistoryFilterBar::filter() const
         filter.key = key;
     if (!filter.table.isEmpty() && RowImage::keyColumn(filter.table).isEmpty())
         filter.key = QStringLiteral("");
+    // Days in local time, as --since: "Hasta" takes its whole day.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    if (readDay(m_from, &from) && from)
+        filter.since = from->startOfDay();
+    if (readDay(m_to, &to) && to)
+        filter.until = to->addDays(1).startOfDay();
     filter.text = m_text->text().trimmed();
     return filter;
 }
@@ -52,10 +87,11 @@ void HistoryFilterBar::clear()
 {
     const QSignalBlocker blockTable(m_table);
     m_table->setCurrentIndex(0);
-    m_key->clear();
-    m_text->clear();
+    for (QLineEdit *field : {m_key, m_from, m_to, m_text})
+        field->clear();
     enableKey();
     m_sent = filter();
+    m_refused.clear();
 }
 
 void HistoryFilterBar::showRecord(const RecordRef &record)
@@ -76,8 +112,25 @@ void HistoryFilterBar::enableKey()
 
 void HistoryFilterBar::confirm()
 {
+    for (QLineEdit *day : {m_from, m_to}) {
+        std::optional<QDate> date;
+        if (readDay(day, &date))
+            continue;
+        // The list keeps the filter it has until the day is one.
+        const QString typed = day->objectName() + u'=' + day->text();
+        if (typed == m_refused)
+            return;
+        m_refused = typed;
+        Q_EMIT refused(day, QStringLiteral("«%1» no es una fecha: escríbala como %2, por ejemplo "
+                                           "%3.")
+                                .arg(day->text().trimmed(), kDayFormat,
+                                     QDate::currentDate().toString(Qt::ISODate)));
+        return;
+    }
+    m_refused.clear();
     const HistoryFilter now = filter();
-    if (now.table == m_sent.table && now.key == m_sent.key && now.text == m_sent.text)
+    if (now.table == m_sent.table && now.key == m_sent.key && now.since == m_sent.since &&
+        now.until == m_sent.until && now.text == m_sent.text)
         return;
     m_sent = now;
     Q_EMIT changed();

@@ -24,8 +24,8 @@ LinkOptions::LinkOptions(MessagePath &messages, QWidget *host) : QObject(host), 
         checkBox(host, "chk_cash", QStringLiteral(" Enlace con Caschconnect"), 165, 3675, 3060);
     m_checkProxi = checkBox(host, "CheckProxi", QStringLiteral("Gestión por Control de proximidad"),
                             3180, 3675, 4095);
-    addLabel(host, QStringLiteral("Ruta del Fichero de enlace"), 165, 3990, 2265);
     m_txtCash = textField(host, "txt_cash", kPathFieldLength, 135, 4230, 7110);
+    addLabel(host, QStringLiteral("Ruta del Fichero de enlace"), 165, 3990, 2265, m_txtCash);
     LongText::limitTo(m_txtCash, kPathFieldLength);
     KeyboardPolicy::onEnter(m_txtCash, [this] { Q_EMIT pathEntered(); });
 }

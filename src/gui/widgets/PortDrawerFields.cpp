@@ -25,12 +25,14 @@ PortDrawerFields::PortDrawerFields(MessagePath &messages, QWidget *host)
     : QObject(host), m_messages(messages)
 {
     using namespace TerminalLayout;
-    addLabel(host, QStringLiteral("Nombre del puerto"), 150, 1050, 1440);
     m_portName = textField(host, "txtNomPuerto", kPortNameLength, 1680, 955, 2715);
+    addLabel(host, QStringLiteral("Nombre del puerto"), 150, 1050, 1440, m_portName);
     LongText::limitTo(m_portName, kPortNameLength);
-    addLabel(host, QStringLiteral("Cajon"), 150, 1380, 645);
     m_drawerKind = placed(new QComboBox(host), "cmbCajon", 1680, 1305, 2715, kFieldHeight);
+    addLabel(host, QStringLiteral("Cajon"), 150, 1380, 645, m_drawerKind);
     m_drawerPort = placed(new QComboBox(host), "cmbCajPuerto", 4380, 1305, 1275, kFieldHeight);
+    // Beside the drawer kind, under no label of its own.
+    m_drawerPort->setAccessibleName(QStringLiteral("Puerto del cajón"));
 
     KeyboardPolicy::onEnterOrTab(m_portName, [this] { confirmPortName(); });
     connect(m_portName, &QLineEdit::textChanged, this, &PortDrawerFields::applyPortNameRule);
@@ -39,6 +41,9 @@ PortDrawerFields::PortDrawerFields(MessagePath &messages, QWidget *host)
     KeyboardPolicy::onEnter(m_drawerKind, [this] { enterInDrawerKind(); });
     connect(m_drawerKind, &QComboBox::activated, this,
             [this] { m_drawerPort->setEnabled(serialDrawer()); });
+    connect(m_portName, &QLineEdit::textChanged, this, &PortDrawerFields::changed);
+    for (QComboBox *list : {m_drawerKind, m_drawerPort})
+        connect(list, &QComboBox::currentIndexChanged, this, &PortDrawerFields::changed);
     KeyboardPolicy::onEnter(m_drawerPort, [this] { Q_EMIT drawerPortEntered(); });
 }
 
@@ -51,6 +56,7 @@ void PortDrawerFields::clear()
     CodedChoice::fill(m_drawerPort, CodedList::drawerPorts());
     m_drawerPort->setCurrentIndex(0);
     m_drawerPort->setEnabled(false);
+    Q_EMIT changed();
 }
 
 void PortDrawerFields::show(const TerminalRecord &record)
@@ -68,12 +74,14 @@ void PortDrawerFields::show(const TerminalRecord &record)
     } else {
         UnlistedEntry::drop(m_drawerPort);
     }
+    Q_EMIT changed();
 }
 
 void PortDrawerFields::dropUnlisted()
 {
     UnlistedEntry::drop(m_drawerKind);
     UnlistedEntry::drop(m_drawerPort);
+    Q_EMIT changed();
 }
 
 bool PortDrawerFields::serialDrawer() const

@@ -57,6 +57,9 @@ Q_SIGNALS:
     void drawerKindEntered();
     // Enter in the drawer's port.
     void drawerPortEntered();
+    // Any of the three may show something else, however it came to: the
+    // lists are also refilled with their signals blocked.
+    void changed();
 
 private:
     void applyPortNameRule();

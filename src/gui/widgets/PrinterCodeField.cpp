@@ -26,8 +26,8 @@ PrinterCodeField::PrinterCodeField(Session &session, MessagePath &messages, QWid
     : QObject(host), m_session(session), m_messages(messages)
 {
     using namespace TerminalLayout;
-    addLabel(host, QStringLiteral("Código impresora"), 150, 660, 1455);
     m_code = textField(host, "txtCodImp", kCodeLength, 1680, 615, 405);
+    addLabel(host, QStringLiteral("Código impresora"), 150, 660, 1455, m_code);
     m_description = placed(new QLabel(host), "lbDesImp", 2175, 660, 3540, kInfoHeight);
 
     KeyboardPolicy::onEnterOrTab(m_code, [this] { confirm(); });

@@ -49,11 +49,7 @@ PrinterTryButtons::PrinterTryButtons(Session &session, MessagePath &messages, co
                                       "guardarlos, y dice el estado de la impresora"));
     m_drawer->setToolTip(QStringLiteral("Abre el cajón con estos ajustes, sin guardarlos"));
     connect(m_fields.printer->field(), &QLineEdit::textChanged, this, &PrinterTryButtons::follow);
-    connect(m_fields.port->portName(), &QLineEdit::textChanged, this, &PrinterTryButtons::follow);
-    connect(m_fields.port->drawerKind(), &QComboBox::currentIndexChanged, this,
-            &PrinterTryButtons::follow);
-    connect(m_fields.port->drawerPort(), &QComboBox::currentIndexChanged, this,
-            &PrinterTryButtons::follow);
+    connect(m_fields.port, &PortDrawerFields::changed, this, &PrinterTryButtons::follow);
     connect(m_test, &QPushButton::clicked, this, &PrinterTryButtons::tryTicket);
     connect(m_drawer, &QPushButton::clicked, this, &PrinterTryButtons::tryDrawer);
     follow();

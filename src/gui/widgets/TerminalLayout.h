@@ -24,9 +24,14 @@ T *placed(T *widget, const char *name, int left, int top, int width, int height)
     return widget;
 }
 
-inline void addLabel(QWidget *host, const QString &text, int left, int top, int width)
+// buddy: the field the label names, in the panel and in the questions
+// about it.
+inline void addLabel(QWidget *host, const QString &text, int left, int top, int width,
+                     QWidget *buddy = nullptr)
 {
-    Twips::place(new QLabel(text, host), left, top, width, kLabelHeight);
+    auto *label = new QLabel(text, host);
+    label->setBuddy(buddy);
+    Twips::place(label, left, top, width, kLabelHeight);
 }
 
 inline QLineEdit *textField(QWidget *host, const char *name, int maxLength, int left, int top,

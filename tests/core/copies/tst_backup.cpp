@@ -4,9 +4,12 @@
 #include "db/Connection.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <optional>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +32,7 @@ private Q_SLOTS:
     void sequencesStayInOrderPastAnyWidth();
     void anotherInstancesCopyIsLeftAlone();
     void aLinkAtTheNameIsNeverFollowed();
+    void aLinkToTheDatabaseIsNeverTakenForALeftover();
     void brokenCopiesNeverPushGoodOnesOut();
     void aWalSiteLeavesNothingBesideItsCopies();
     void anUntouchedCopyIsCheckedOnce();
@@ -65,6 +69,27 @@ private:
         if (!file.open(QIODevice::WriteOnly) || file.write("SQLite format 3", 15) != 15)
             qWarning("cannot write %s", qPrintable(path));
         return path;
+    }
+    // The POSIX locks this process holds on path's file, as the kernel lists
+    // them; nothing when it does not.
+    static std::optional<int> locksOn(const QString &path)
+    {
+        struct stat status
+        {
+        };
+        QFile locks("/proc/locks");
+        if (::stat(QFile::encodeName(path).constData(), &status) != 0 ||
+            !locks.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        int count = 0;
+        const QByteArray inode = ':' + QByteArray::number(quint64(status.st_ino));
+        for (const QByteArray &line : locks.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() > 5 && fields.at(1) == "POSIX" &&
+                fields.at(4) == QByteArray::number(::getpid()) && fields.at(5).endsWith(inode))
+                ++count;
+        }
+        return count;
     }
     // The inode of what is remembered of copy's check: a new one, or none,
     // when it was checked again.
@@ -270,6 +295,26 @@ void TestBackup::aLinkAtTheNameIsNeverFollowed()
     // Nor is a link ever counted or removed as a copy.
     QVERIFY(Backup::keep(copy).removed.isEmpty());
     QVERIFY(QFileInfo(name).isSymLink());
+}
+
+void TestBackup::aLinkToTheDatabaseIsNeverTakenForALeftover()
+{
+    // A hard link to the database at the name of a temporary whose owner is
+    // gone: opening and closing it would drop the locks SQLite holds.
+    const QString link = QString("%1/TLPNSYS.MDB.copia.1.%2.tmp").arg(folder()).arg(kGone);
+    QCOMPARE(::link(QFile::encodeName(site->systemPath()).constData(),
+                    QFile::encodeName(link).constData()),
+             0);
+    db->beginTransaction();
+    db->query("SELECT count(*) FROM con");
+    const std::optional<int> held = locksOn(site->systemPath());
+    if (!held || *held == 0)
+        QSKIP("the kernel does not list this process's locks here");
+    Backup::removeLeftovers(site->systemPath());
+    QCOMPARE(locksOn(site->systemPath()), held);
+    // Not this program's to remove either.
+    QVERIFY(QFileInfo::exists(link));
+    db->commit();
 }
 
 void TestBackup::brokenCopiesNeverPushGoodOnesOut()
@@ -495,7 +540,7 @@ void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
         QString why;
         const auto source = RestoreFile::take(file, site->systemPath(), &why);
         QVERIFY2(source, qPrintable(why));
-        QVERIFY(source->restoreInto(*db, {"restaurar", "--restore"}, [] { return true; }));
+        QVERIFY(source->restoreInto(*db, {ChangeKind::Restore, "--restore"}, [] { return true; }));
         QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
         QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "delete");
         db->execute("UPDATE con SET ConServer = 'YO'");
@@ -505,7 +550,7 @@ void TestBackup::restoreKeepsTheJournalModeAndTakesOtherPageSizes()
     QString why;
     const auto source = RestoreFile::take(fileWith({con}), site->systemPath(), &why);
     QVERIFY2(source, qPrintable(why));
-    QVERIFY(source->restoreInto(*db, {"restaurar", "--restore"}, [] { return true; }));
+    QVERIFY(source->restoreInto(*db, {ChangeKind::Restore, "--restore"}, [] { return true; }));
     QCOMPARE(db->query("SELECT ConServer FROM con").value("ConServer").toString(), "OTRO");
     QCOMPARE(db->query("PRAGMA journal_mode").value("journal_mode").toString(), "wal");
 }

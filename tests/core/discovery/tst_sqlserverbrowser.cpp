@@ -1,9 +1,11 @@
 #include "SqlrResponder.h"
 #include "discovery/SqlServerBrowser.h"
 
+#include <QDeadlineTimer>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QTest>
+#include <QThread>
 #include <QUdpSocket>
 
 using namespace Sqlr;
@@ -27,6 +29,7 @@ private Q_SLOTS:
     void foreignSender_data();
     void foreignSender();
     void noResponder();
+    void answersWaitingPastTheDeadlineAreRead();
 };
 
 void TestSqlServerBrowser::parseResponse_data()
@@ -305,6 +308,23 @@ void TestSqlServerBrowser::noResponder()
 
     QCOMPARE(SqlServerBrowser::findServers({QStringLiteral("127.0.0.1:%1").arg(port)}, 300),
              QStringList());
+}
+
+void TestSqlServerBrowser::answersWaitingPastTheDeadlineAreRead()
+{
+    // The start-up took longer than the search's deadline: the answers have
+    // been waiting all the while, and count.
+    SqlrResponder responder({{{svrResp(record("CAJA1", "MSSQLSERVER"))}, {}},
+                             {{svrResp(record("CAJA2", "TPV"))}, {}}});
+    QVERIFY(responder.listen());
+    SqlServerBrowser browser({QStringLiteral("127.0.0.1:%1").arg(responder.port(0)),
+                              QStringLiteral("127.0.0.1:%1").arg(responder.port(1))},
+                             100);
+    const QDeadlineTimer deadline(100);
+    QTRY_VERIFY(responder.hasAnswered());
+    while (!deadline.hasExpired())
+        QThread::msleep(10);
+    QCOMPARE(browser.collect(), QStringList({QStringLiteral("CAJA1"), QStringLiteral("CAJA2\\TPV")}));
 }
 
 QTEST_GUILESS_MAIN(TestSqlServerBrowser)

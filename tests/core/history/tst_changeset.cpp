@@ -45,10 +45,10 @@ void TestChangeSet::recordsInsertUpdateAndDeleteOfOneRecord()
 {
     {
         Transaction transaction(*db, Transaction::Mode::Write);
-        ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
-        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 5);
-        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 7);
-        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 12);
+        ChangeSet changes(*db, {ChangeKind::Panel, QStringLiteral("Impresoras: Guardar")});
+        changes.watch(QStringLiteral("printer"));
+        changes.watch(QStringLiteral("printer"));
+        changes.watch(QStringLiteral("printer"));
         db->execute(QStringLiteral("UPDATE printer SET prnDes = 'Epson TM' WHERE prnCod = 5"));
         db->execute(QStringLiteral("INSERT INTO printer VALUES (7, 'Nueva', '0')"));
         db->execute(QStringLiteral("DELETE FROM printer WHERE prnCod = 12"));
@@ -59,7 +59,7 @@ void TestChangeSet::recordsInsertUpdateAndDeleteOfOneRecord()
     QCOMPARE(
         HistoryRows::entries(*db),
         (QStringList{
-            R"(1|printer|5|{"prnCod":5,"prnDes":"Epson","prnTipo":"1"}|{"prnCod":5,"prnDes":"Epson TM","prnTipo":"1"})",
+            R"(1|printer|5|{"prnCod":5,"prnDes":"Epson"}|{"prnCod":5,"prnDes":"Epson TM"})",
             R"(1|printer|12|{"prnCod":12,"prnDes":"Star","prnTipo":"2"}|-)",
             R"(1|printer|7|-|{"prnCod":7,"prnDes":"Nueva","prnTipo":"0"})"}));
 }
@@ -67,8 +67,8 @@ void TestChangeSet::recordsInsertUpdateAndDeleteOfOneRecord()
 void TestChangeSet::nothingChangedWritesNothing()
 {
     Transaction transaction(*db, Transaction::Mode::Write);
-    ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
-    changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 5);
+    ChangeSet changes(*db, {ChangeKind::Panel, QStringLiteral("Impresoras: Guardar")});
+    changes.watch(QStringLiteral("printer"));
     db->execute(QStringLiteral("UPDATE printer SET prnDes = 'Epson' WHERE prnCod = 5"));
     QCOMPARE(changes.record(), 0);
     transaction.commit();
@@ -82,8 +82,8 @@ void TestChangeSet::keepsTheKindOfEachValue()
     db->execute(
         QStringLiteral("INSERT INTO Cashconnect VALUES (9600), (9600.0), ('9600'), (NULL)"));
     Transaction transaction(*db, Transaction::Mode::Write);
-    ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Enlace de caja: Guardar")});
-    changes.watchTable(QStringLiteral("Cashconnect"));
+    ChangeSet changes(*db, {ChangeKind::Panel, QStringLiteral("Enlace de caja: Guardar")});
+    changes.watch(QStringLiteral("Cashconnect"));
     db->execute(QStringLiteral("DELETE FROM Cashconnect"));
     QCOMPARE(changes.record(), 1);
     transaction.commit();
@@ -99,8 +99,8 @@ void TestChangeSet::movedRowsAreNoChange()
 {
     site->addPrinterRow(12, "Star", "2");
     Transaction transaction(*db, Transaction::Mode::Write);
-    ChangeSet changes(*db, {QStringLiteral("importar"), QStringLiteral("--import sitio.json")});
-    changes.watchTable(QStringLiteral("printer"));
+    ChangeSet changes(*db, {ChangeKind::Import, QStringLiteral("--import sitio.json")});
+    changes.watch(QStringLiteral("printer"));
     db->execute(QStringLiteral("DELETE FROM printer"));
     db->execute(QStringLiteral("INSERT INTO printer VALUES (3, 'Nueva', '0'), (5, 'Epson', '1'), "
                                "(12, 'Star', '2'), (15, 'Otra', '1')"));
@@ -116,15 +116,15 @@ void TestChangeSet::failedEntryRollsTheWriteBack()
 {
     {
         Transaction transaction(*db, Transaction::Mode::Write);
-        ChangeSet(*db, {QStringLiteral("panel"), QStringLiteral("x")});
+        ChangeSet(*db, ChangeOrigin::panel(QStringLiteral("x")));
         transaction.commit();
     }
-    db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tpvconfig_historial "
-                               "BEGIN SELECT RAISE(ABORT, 'no'); END"));
     try {
         Transaction transaction(*db, Transaction::Mode::Write);
-        ChangeSet changes(*db, {QStringLiteral("panel"), QStringLiteral("Impresoras: Guardar")});
-        changes.watch(QStringLiteral("printer"), QStringLiteral("prnCod"), 5);
+        ChangeSet changes(*db, {ChangeKind::Panel, QStringLiteral("Impresoras: Guardar")});
+        changes.watch(QStringLiteral("printer"));
+        // The entries cannot be written once the write is made.
+        db->execute(QStringLiteral("DROP TABLE tpvconfig_historial"));
         db->execute(QStringLiteral("UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"));
         changes.record();
         transaction.commit();

@@ -8,7 +8,10 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
+#include "history/HistoryTables.h"
 #include "history/HistoryBound.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryFilter.h"
 #include "history/OutsideChanges.h"
 #include "printers/PrinterStore.h"
 #include "schema/SchemaBootstrap.h"
@@ -68,6 +71,28 @@ QString sqliteShell(const QString &database, const QString &sql)
     return QString::fromUtf8(shell.readAllStandardOutput()).trimmed();
 }
 
+// A site with printer 12, and a kept copy of it taken by the program.
+QString keptCopy(SiteFixture &site, Connection &db)
+{
+    site.addConRow("0");
+    PrinterStore(db).save(12, "Epson", "0");
+    QString why;
+    const std::optional<QString> copy = Backup::make(db, "prueba", &why);
+    if (!copy)
+        qFatal("no copy: %s", qPrintable(why));
+    return Backup::keep(*copy).kept;
+}
+
+// What --restore of copy said on failing; nothing when it restored.
+QString restoreFailure(SiteFixture &site, const QString &copy)
+{
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    return SiteCommands::restoreFrom(site.options(), copy, outStream, errStream) == 0
+               ? QString()
+               : err + QStringLiteral("(failed)");
+}
+
 } // namespace
 
 class TestHistoryOrigins : public QObject
@@ -83,6 +108,9 @@ private Q_SLOTS:
     void aHeldFileIsLeftToTheNextLook();
     void importIsOneChangeSetAndExportLeavesTheHistoryOut();
     void restoreKeepsTheHistoryAndSaysFromWhich();
+    void aRestoreIsNamedWhateverItChanged_data();
+    void aRestoreIsNamedWhateverItChanged();
+    void historyCommandRecordsWhatOthersChangedFirst();
     void pruningKeepsTheNewestOrTheLastYear_data();
     void pruningKeepsTheNewestOrTheLastYear();
     void aForeignHistoryTableIsSetAsideOnce();
@@ -125,8 +153,9 @@ void TestHistoryOrigins::startUpRecordsCreationAndUpgrade()
         "tpvconfig_historial WHERE tabla = 'pconfig') UNION ALL SELECT NULL, despues FROM "
         "tpvconfig_historial WHERE tabla = 'pconfig' AND id = (SELECT max(id) FROM "
         "tpvconfig_historial WHERE tabla = 'pconfig'))");
-    QCOMPARE(upgrades.value("before").toInt(), 6);
-    QCOMPARE(upgrades.value("after").toInt(), db->columns("pconfig").size());
+    // An update keeps the key and what changed: no column the step left.
+    QCOMPARE(upgrades.value("before").toInt(), 1);
+    QCOMPARE(upgrades.value("after").toInt(), 3);
 
     // A second start finds everything there and records nothing.
     const qint64 last = lastChangeSet(*db);
@@ -172,16 +201,19 @@ void TestHistoryOrigins::eachStoreActionIsOneChangeSet()
 
 void TestHistoryOrigins::anEntryThatCannotBeWrittenLeavesTheSettings()
 {
+    // A trigger that refuses the history's writes is damage: the history
+    // goes aside whole, and the settings are saved with a new one.
     SiteFixture site;
     auto db = openConfiguredSystem(site);
-    const QStringList before = printerRows(*db);
-    const qint64 start = lastChangeSet(*db);
     db->execute("CREATE TRIGGER lleno BEFORE INSERT ON tpvconfig_cambios "
                 "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END");
-    QVERIFY_THROWS_EXCEPTION(DbError, PrinterStore(*db).save(1, "Otra", "2"));
-    QVERIFY_THROWS_EXCEPTION(DbError, PrinterStore(*db).remove(1));
-    QCOMPARE(printerRows(*db), before);
-    QCOMPARE(lastChangeSet(*db), start);
+    PrinterStore(*db).save(1, "Otra", "2");
+    QCOMPARE(db->query("SELECT count(*) AS n FROM tpvconfig_cambios").value("n").toInt(), 1);
+    QVERIFY(db->query("SELECT count(*) AS n FROM tpvconfig_cambios_apartado_1").value("n").toInt() >
+            0);
+    const QStringList notices = HistoryTables::takeNotices();
+    QCOMPARE(notices.size(), 1);
+    QVERIFY(notices[0].startsWith("Las tablas del historial no tenían su forma"));
 }
 
 void TestHistoryOrigins::changesMadeByOthersAreCaughtOnce()
@@ -207,7 +239,7 @@ void TestHistoryOrigins::changesMadeByOthersAreCaughtOnce()
         db->query("SELECT usuario, equipo FROM tpvconfig_cambios WHERE id = ?", {start + 1});
     QVERIFY(set.value("usuario").isNull());
     QVERIFY(set.value("equipo").isNull());
-    QVERIFY(messages.shown.isEmpty());
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('|')));
 
     // Known now: neither the next look nor a save sees it again.
     QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
@@ -301,20 +333,12 @@ void TestHistoryOrigins::restoreKeepsTheHistoryAndSaysFromWhich()
     qint64 beforeRestore = 0;
     {
         auto db = openConfiguredSystem(site);
-        site.addConRow("0");
-        PrinterStore(*db).save(12, "Epson", "0");
-        QString why;
-        copy = Backup::make(*db, "prueba", &why).value_or(QString());
-        QVERIFY2(!copy.isEmpty(), qPrintable(why));
-        copy = Backup::keep(copy).kept;
+        copy = keptCopy(site, *db);
         PrinterStore(*db).save(12, "Cambiada", "0");
         PrinterStore(*db).save(40, "Nueva", "2");
         beforeRestore = lastChangeSet(*db);
     }
-    QString out, err;
-    QTextStream outStream(&out), errStream(&err);
-    const int restored = SiteCommands::restoreFrom(site.options(), copy, outStream, errStream);
-    QVERIFY2(restored == 0, qPrintable(err));
+    QCOMPARE(restoreFailure(site, copy), QString());
 
     auto db = site.openSystem();
     // Nothing of the history went back with the settings.
@@ -324,6 +348,80 @@ void TestHistoryOrigins::restoreKeepsTheHistoryAndSaysFromWhich()
                                                       "restaurar|" + origin + "|printer|40|10"}));
     RecordingMessagePath messages;
     QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+}
+
+// The history says a restore was made even when no value came back with it.
+void TestHistoryOrigins::aRestoreIsNamedWhateverItChanged_data()
+{
+    // What other programs do after the copy, each step caught by the history.
+    QTest::addColumn<QStringList>("meanwhile");
+    QTest::newRow("the same rows") << QStringList{};
+    QTest::newRow("the same rows in another order")
+        << QStringList{"DELETE FROM printer WHERE prnCod = 1; "
+                       "INSERT INTO printer VALUES (1, 'Epson TM-T20III', '0'); "
+                       "UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 12",
+                       "UPDATE printer SET prnDes = 'Epson' WHERE prnCod = 12"};
+}
+
+void TestHistoryOrigins::aRestoreIsNamedWhateverItChanged()
+{
+    QFETCH(QStringList, meanwhile);
+    SiteFixture site;
+    QString copy;
+    QStringList printers;
+    {
+        auto db = openConfiguredSystem(site);
+        copy = keptCopy(site, *db);
+        printers = printerRows(*db);
+        RecordingMessagePath messages;
+        for (const QString &step : meanwhile) {
+            sqliteShell(site.systemPath(), step);
+            QVERIFY(OutsideChanges::catchUp(*db, messages) > 0);
+        }
+    }
+    const qint64 before = lastChangeSet(*site.openSystem());
+    QCOMPARE(restoreFailure(site, copy), QString());
+
+    auto db = site.openSystem();
+    QCOMPARE(printerRows(*db), printers);
+    QCOMPARE(lastChangeSet(*db), before + 1);
+    const Recordset set = db->query("SELECT tipo, origen FROM tpvconfig_cambios WHERE id = ?",
+                                    {before + 1});
+    QCOMPARE(set.value("tipo").toString(), "restaurar");
+    QCOMPARE(set.value("origen").toString(), "--restore " + QFileInfo(copy).fileName());
+    QVERIFY(shapes(*db, before).isEmpty());
+    RecordingMessagePath messages;
+    QCOMPARE(OutsideChanges::catchUp(*db, messages), 0);
+}
+
+// --history shows what other programs changed since the last look, as the
+// window would; when it cannot record it first, it says the history is behind.
+void TestHistoryOrigins::historyCommandRecordsWhatOthersChangedFirst()
+{
+    SiteFixture site;
+    auto db = openConfiguredSystem(site);
+    RecordingMessagePath messages;
+    OutsideChanges::catchUp(*db, messages);
+    sqliteShell(site.systemPath(), "UPDATE printer SET prnDes = 'A mano' WHERE prnCod = 1");
+    QString out, err;
+    QTextStream outStream(&out), errStream(&err);
+    QCOMPARE(HistoryCommands::print(site.options(), {}, outStream, errStream), 0);
+    QVERIFY2(out.contains("(desconocido)  cambiado fuera del programa  Impresora 1: Descripción: "
+                          "Epson TM-T20III → A mano\n"),
+             qPrintable(out));
+    QCOMPARE(err, QString());
+
+    sqliteShell(site.systemPath(), "UPDATE printer SET prnDes = 'Otra mano' WHERE prnCod = 1");
+    out.clear();
+    {
+        LockHolder other(site.systemPath(), "BEGIN IMMEDIATE");
+        QCOMPARE(HistoryCommands::print(site.options(), {}, outStream, errStream), 0);
+    }
+    QVERIFY(out.contains("A mano"));
+    QVERIFY(!out.contains("Otra mano"));
+    QCOMPARE(err, "tpvconfig: AVISO: los cambios que otros programas hayan hecho desde la última "
+                  "vez no están en el historial todavía: la base de datos del sistema está "
+                  "bloqueada por otro programa; vuelva a intentarlo cuando ese programa termine\n");
 }
 
 void TestHistoryOrigins::pruningKeepsTheNewestOrTheLastYear_data()
@@ -348,7 +446,7 @@ void TestHistoryOrigins::pruningKeepsTheNewestOrTheLastYear()
     auto db = site.openSystem();
     const QDateTime now = QDateTime::currentDateTimeUtc();
     Transaction transaction(*db, Transaction::Mode::Write);
-    ChangeSet(*db, {"panel", "x"}); // makes the tables
+    ChangeSet(*db, ChangeOrigin::panel("x")); // makes the tables
     for (const QString &age : ages) {
         const qint64 id = db->query("INSERT INTO tpvconfig_cambios (cuando, tipo, origen) "
                                     "VALUES (?, 'panel', 'x') RETURNING id",
@@ -387,7 +485,7 @@ void TestHistoryOrigins::aForeignHistoryTableIsSetAsideOnce()
     QCOMPARE(messages.shown.size(), 2);
     QCOMPARE(messages.shown[0].title, "Historial");
     QCOMPARE(messages.shown[0].text,
-             "La tabla tpvconfig_cambios no tenía la forma del historial: se ha guardado como "
+             "Las tablas del historial no tenían su forma: se ha guardado como "
              "tpvconfig_cambios_apartado_1 y se empieza un historial nuevo.");
     QCOMPARE(db->query("SELECT texto FROM tpvconfig_cambios_apartado_1").value("texto").toString(),
              "de otro programa");
@@ -425,7 +523,9 @@ void TestHistoryOrigins::aDamagedHistoryTableIsSetAside()
     OutsideChanges::catchUp(*db, messages);
     QCOMPARE(messages.texts(),
              QStringList{"La tabla tpvconfig_historial estaba dañada: se ha guardado como "
-                         "tpvconfig_historial_apartado_1 y se empieza un historial nuevo."});
+                         "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
+                         "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
+                         "tpvconfig_contador_apartado_1 y se empieza un historial nuevo."});
     const qint64 start = lastChangeSet(*db);
     QCOMPARE(PrinterStore(*db).save(12, "Otra", "0"), PrinterStore::SaveResult::Updated);
     QCOMPARE(shapes(*db, start), QStringList{"panel|Impresoras: Guardar|printer|12|11"});

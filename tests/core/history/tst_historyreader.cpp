@@ -26,10 +26,17 @@ private Q_SLOTS:
     void readsNewestFirstAPageAtATime();
     void filters_data();
     void filters();
+    void findsWhatThePanelsShow_data();
+    void findsWhatThePanelsShow();
     void summaries_data();
     void summaries();
+    void valuesInThePanelsWords_data();
+    void valuesInThePanelsWords();
     void historyCommandPrintsOneLinePerField();
+    void historyCommandSaysWhenNothingMatches_data();
+    void historyCommandSaysWhenNothingMatches();
     void historyCommandOnSitesWithoutOne();
+    void historyCommandSpeaksThePanelsWords();
 
 private:
     qint64 addChangeSet(const QString &when, const QVariant &user, const QString &origin);
@@ -54,9 +61,10 @@ void TestHistoryReader::init()
     db = site->openSystem();
     db->execute("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
                 "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
-                "deshace INTEGER)");
+                "deshace INTEGER, tamano INTEGER)");
     db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
-                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)");
+                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
+                "INTEGER, deshecho INTEGER)");
 }
 
 void TestHistoryReader::cleanup()
@@ -118,29 +126,46 @@ void TestHistoryReader::filters_data()
     QTest::addColumn<QVariant>("key");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("until");
     QTest::addColumn<QList<qint64>>("expected");
     QTest::newRow("everything") << "" << QVariant() << ""
-                                << "" << QList<qint64>{4, 3, 2, 1};
+                                << "" << "" << QList<qint64>{4, 3, 2, 1};
     QTest::newRow("one printer") << "printer" << QVariant("5") << ""
-                                 << "" << QList<qint64>{3, 1};
+                                 << "" << "" << QList<qint64>{3, 1};
     QTest::newRow("another printer") << "printer" << QVariant("50") << ""
-                                     << "" << QList<qint64>{2};
+                                     << "" << "" << QList<qint64>{2};
     QTest::newRow("a table") << "printer" << QVariant() << ""
-                             << "" << QList<qint64>{3, 2, 1};
+                             << "" << "" << QList<qint64>{3, 2, 1};
     QTest::newRow("a table of one row") << "proximidad" << QVariant("") << ""
-                                        << "" << QList<qint64>{4};
+                                        << "" << "" << QList<qint64>{4};
     QTest::newRow("origin") << "" << QVariant() << "terminal"
-                            << "" << QList<qint64>{3};
-    QTest::newRow("user") << "" << QVariant() << "luis"
+                            << "" << "" << QList<qint64>{3};
+    QTest::newRow("user") << "" << QVariant() << "luis@caja"
+                          << ""
                           << "" << QList<qint64>{2};
     QTest::newRow("a value") << "" << QVariant() << "TM-T88"
-                             << "" << QList<qint64>{3};
+                             << "" << "" << QList<qint64>{3};
     QTest::newRow("a wildcard as typed") << "" << QVariant() << "50%"
-                                         << "" << QList<qint64>{2};
+                                         << "" << "" << QList<qint64>{2};
+    QTest::newRow("a caption") << "" << QVariant() << "Código impresora"
+                               << ""
+                               << "" << QList<qint64>{3};
+    QTest::newRow("a list's entry") << "" << QVariant() << "serie"
+                                    << ""
+                                    << "" << QList<qint64>{2, 1};
+    QTest::newRow("a record's name") << "" << QVariant() << "tpv 3"
+                                     << ""
+                                     << "" << QList<qint64>{3};
     QTest::newRow("since a day") << "" << QVariant() << ""
-                                 << "2026-12-03" << QList<qint64>{4, 3};
+                                 << "2026-12-03" << "" << QList<qint64>{4, 3};
+    QTest::newRow("until a day, whole") << "" << QVariant() << ""
+                                        << ""
+                                        << "2026-12-02" << QList<qint64>{2, 1};
+    QTest::newRow("one day") << "" << QVariant() << ""
+                             << "2026-12-03"
+                             << "2026-12-03" << QList<qint64>{3};
     QTest::newRow("all at once") << "printer" << QVariant("5") << "Epson"
-                                 << "2026-12-02" << QList<qint64>{3};
+                                 << "2026-12-02" << "" << QList<qint64>{3};
 }
 
 void TestHistoryReader::filters()
@@ -149,6 +174,7 @@ void TestHistoryReader::filters()
     QFETCH(QVariant, key);
     QFETCH(QString, text);
     QFETCH(QString, since);
+    QFETCH(QString, until);
     QFETCH(QList<qint64>, expected);
     addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar"), "printer", "5",
              QVariant(), R"({"prnCod":5,"prnDes":"Epson","prnTipo":"1"})");
@@ -169,12 +195,87 @@ void TestHistoryReader::filters()
     filter.text = text;
     if (!since.isEmpty())
         filter.since = QDate::fromString(since, Qt::ISODate).startOfDay(QTimeZone::utc());
+    if (!until.isEmpty())
+        filter.until = QDate::fromString(until, Qt::ISODate).addDays(1).startOfDay(QTimeZone::utc());
     QCOMPARE(ids(filter), expected);
     // The record the filter names comes first in what the list shows.
     if (filter.key && expected.contains(3)) {
         const QList<ChangeSetEntry> page = HistoryReader(*db).page(filter, 4, 1);
         QCOMPARE(page.constFirst().changes.constFirst().record, (RecordRef{table, *filter.key}));
     }
+}
+
+void TestHistoryReader::findsWhatThePanelsShow_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<qint64>>("expected");
+    QTest::newRow("a caption, accents aside") << "Cajón" << QList<qint64>{1};
+    QTest::newRow("a caption, case aside") << "IMPRIMIR LOGO" << QList<qint64>{1};
+    QTest::newRow("a list's entry") << "Conectado puerto serie" << QList<qint64>{1};
+    QTest::newRow("a check box's word") << "→ Sí" << QList<qint64>{1};
+    QTest::newRow("a parity's word") << "ninguno" << QList<qint64>{2};
+    QTest::newRow("a value beside its word") << "n (ninguno) → p (par)" << QList<qint64>{2};
+    QTest::newRow("a port") << "COM 2" << QList<qint64>{2};
+    QTest::newRow("a short word") << "paridad" << QList<qint64>{2};
+    QTest::newRow("a stored name is not shown") << "pconfCajon" << QList<qint64>{};
+    QTest::newRow("nor the stored row") << "\"BasPar\"" << QList<qint64>{};
+}
+
+void TestHistoryReader::findsWhatThePanelsShow()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<qint64>, expected);
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Terminal: Guardar"), "pconfig", "3",
+             R"({"pconfTpv":"3","pconfCajon":"1","pconflogo":0})",
+             R"({"pconfTpv":"3","pconfCajon":"2","pconflogo":-1})");
+    addEntry(addChangeSet("2026-12-02T10:00:00.000Z", "ana", "Báscula: Guardar"), "bascula", "1",
+             R"({"BasCod":1,"BasCom":1,"BasPar":"n"})", R"({"BasCod":1,"BasCom":2,"BasPar":"p"})");
+    HistoryFilter filter;
+    filter.text = text;
+    QCOMPARE(ids(filter), expected);
+}
+
+void TestHistoryReader::valuesInThePanelsWords_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("serial lists") << "bascula"
+                                  << R"({"BasCom":1,"BasPar":"n","BasVel":9600})"
+                                  << R"({"BasCom":2,"BasPar":"p","BasVel":19200})"
+                                  << QStringList{"Puerto: 1 (COM 1) → 2 (COM 2)",
+                                                 "Paridad: n (Ninguno) → p (Par)",
+                                                 "Velocidad: 9600 → 19200"};
+    QTest::newRow("coded lists") << "pconfig"
+                                 << R"({"pconfCajon":"1","pconfidioma":"0"})"
+                                 << R"({"pconfCajon":"2","pconfidioma":"9"})"
+                                 << QStringList{"Cajon: 1 (1 - Conectado impresora) → "
+                                                "2 (2 - Conectado puerto serie)",
+                                                "Idioma Ticket: 0 (0 - Castellano) → 9"};
+    QTest::newRow("check boxes") << "pconfig"
+                                 << R"({"pconflogo":0,"Proximidad":1,"Enviosp":0})"
+                                 << R"({"pconflogo":-1,"Proximidad":0,"Enviosp":"0"})"
+                                 << QStringList{"Imprimir Logo: No → Sí",
+                                                "Gestión por Control de proximidad: 1 (Sí) → No",
+                                                "Enviosp (sin uso): No → «0» (No)"};
+    QTest::newRow("a kind apart") << "printer"
+                                  << R"({"prnTipo":1})"
+                                  << R"({"prnTipo":"1"})"
+                                  << QStringList{"Tipo: 1 (1 - Serie) → «1» (1 - Serie)"};
+}
+
+void TestHistoryReader::valuesInThePanelsWords()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QStringList, fields);
+    const RecordChange change{{table, "1"}, RowJson::parse(before), RowJson::parse(after)};
+    QStringList shown;
+    for (const FieldChange &field : change.fields())
+        shown << HistoryText::field(change, field);
+    QCOMPARE(shown, fields);
 }
 
 void TestHistoryReader::summaries_data()
@@ -186,47 +287,65 @@ void TestHistoryReader::summaries_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QStringList>("fields");
+    // As the undo names the change: a record added or removed in one line.
+    QTest::addColumn<QStringList>("lines");
     QTest::newRow("one field") << "pconfig"
                                << "3"
                                << R"({"pconfTpv":"3","pconfPuerto":"LPT1"})"
                                << R"({"pconfTpv":"3","pconfPuerto":"LPT2"})" << 1
                                << "TPV 3: puerto LPT1 → LPT2"
-                               << QStringList{"Nombre del puerto: LPT1 → LPT2"};
+                               << QStringList{"Nombre del puerto: LPT1 → LPT2"}
+                               << QStringList{"TPV 3: Nombre del puerto: LPT1 → LPT2"};
     QTest::newRow("kinds kept apart")
         << "bascula"
         << "1"
         << R"({"BasVel":9600,"BasBd":8,"BasPar":"N","BasStop":null})"
         << R"({"BasVel":9600.0,"BasBd":"8","BasPar":"","BasStop":1})" << 1
         << "Báscula 1: velocidad 9600 → 9600.0, bits 8 → «8» y 2 campos más"
-        << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N → «»",
-                       "N. Bits parada: (nulo) → 1"};
+        << QStringList{"Velocidad: 9600 → 9600.0", "N. Bits: 8 → «8»", "Paridad: N (Ninguno) → «»",
+                       "N. Bits parada: (nulo) → 1"}
+        << QStringList{"Báscula 1: Velocidad: 9600 → 9600.0", "Báscula 1: N. Bits: 8 → «8»",
+                       "Báscula 1: Paridad: N (Ninguno) → «»",
+                       "Báscula 1: N. Bits parada: (nulo) → 1"};
     QTest::newRow("an insert among others")
         << "printer"
         << "5"
         << ""
         << R"({"prnCod":5,"prnDes":"Epson"})" << 3 << "Impresora 5: alta; y 2 registros más"
-        << QStringList{"Código: — → 5", "Descripción: — → Epson"};
+        << QStringList{"Código: — → 5", "Descripción: — → Epson"}
+        << QStringList{"Impresora 5: alta (Código: 5; Descripción: Epson)"};
     QTest::newRow("a delete") << "Cashconnect"
                               << ""
                               << R"({"Rutafichero":"C:\\CASH"})"
                               << "" << 1 << "Cash: baja"
-                              << QStringList{"Ruta del Fichero de enlace: C:\\CASH → —"};
+                              << QStringList{"Ruta del Fichero de enlace: C:\\CASH → —"}
+                              << QStringList{"Cash: baja (Ruta del Fichero de enlace: C:\\CASH)"};
     QTest::newRow("control characters escaped")
         << "printer"
         << "5\u001b"
         << R"({"prnDes":"Epson"})"
         << R"({"prnDes":"Epson\u001b[2J\n"})" << 1
         << "Impresora 5\\x1b: descripción Epson → «Epson\\x1b[2J\\x0a»"
-        << QStringList{"Descripción: Epson → «Epson\\x1b[2J\\x0a»"};
+        << QStringList{"Descripción: Epson → «Epson\\x1b[2J\\x0a»"}
+        << QStringList{"Impresora 5\\x1b: Descripción: Epson → «Epson\\x1b[2J\\x0a»"};
     QTest::newRow("a column of its own") << "con"
                                          << ""
                                          << R"({"ConTipo":0})"
                                          << R"({"ConTipo":0,"nueva":"x"})" << 1
-                                         << "Conexión: nueva — → x" << QStringList{"nueva: — → x"};
+                                         << "Conexión: nueva — → x" << QStringList{"nueva: — → x"}
+                                         << QStringList{"Conexión: nueva: — → x"};
     QTest::newRow("a damaged entry") << "printer"
                                      << "5"
                                      << R"({"prnDes":)"
-                                     << "" << 1 << "Impresora 5: (entrada dañada)" << QStringList{};
+                                     << "" << 1 << "Impresora 5: (entrada dañada)" << QStringList{}
+                                     << QStringList{"Impresora 5: (entrada dañada)"};
+    QTest::newRow("a terminal added")
+        << "pconfig"
+        << "3"
+        << ""
+        << R"({"pconfTpv":"3","pconfCod":5,"pconfCajon":null})" << 1 << "TPV 3: alta"
+        << QStringList{"Codigo TPV: — → 3", "Código impresora: — → 5", "Cajon: — → (nulo)"}
+        << QStringList{"TPV 3: alta (Codigo TPV: 3; Código impresora: 5; Cajon: (nulo))"};
 }
 
 void TestHistoryReader::summaries()
@@ -238,6 +357,7 @@ void TestHistoryReader::summaries()
     QFETCH(int, records);
     QFETCH(QString, summary);
     QFETCH(QStringList, fields);
+    QFETCH(QStringList, lines);
     const qint64 id = addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar");
     addEntry(id, table, key, before.isEmpty() ? QVariant() : before,
              after.isEmpty() ? QVariant() : after);
@@ -253,6 +373,7 @@ void TestHistoryReader::summaries()
     for (const FieldChange &field : change.fields())
         shown << HistoryText::field(change, field);
     QCOMPARE(shown, change.readable ? fields : QStringList{});
+    QCOMPARE(HistoryText::lines(change), lines);
 }
 
 void TestHistoryReader::historyCommandPrintsOneLinePerField()
@@ -299,6 +420,47 @@ void TestHistoryReader::historyCommandPrintsOneLinePerField()
     QVERIFY(program.readAllStandardOutput().isEmpty());
 }
 
+void TestHistoryReader::historyCommandSaysWhenNothingMatches_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a record never changed") << "printer:abc"
+                                            << "" << "Ningún cambio de Impresora abc.";
+    QTest::newRow("a table never changed") << "bascula"
+                                           << "" << "Ningún cambio de Báscula.";
+    QTest::newRow("a table of one row") << "proximidad:"
+                                        << "" << "Ningún cambio de Proximidad.";
+    QTest::newRow("nothing since") << ""
+                                   << "2026-12-02" << "Ningún cambio desde el 2026-12-02.";
+    QTest::newRow("a record, nothing since") << "printer:5"
+                                             << "2026-12-02"
+                                             << "Ningún cambio de Impresora 5 desde el 2026-12-02.";
+}
+
+void TestHistoryReader::historyCommandSaysWhenNothingMatches()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, since);
+    QFETCH(QString, said);
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Impresoras: Guardar"), "printer", "5",
+             QVariant(), R"({"prnCod":5,"prnDes":"Epson"})");
+    QStringList arguments{"--root", site->root(), "--history"};
+    if (!record.isEmpty())
+        arguments << "--record" << record;
+    if (!since.isEmpty())
+        arguments << "--since" << since;
+    QProcess program;
+    program.start(TPVCONFIG_BINARY, arguments);
+    QVERIFY(program.waitForFinished());
+    QCOMPARE(program.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(program.readAllStandardOutput()).split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.constFirst(), said);
+    QVERIFY2(lines.at(1).startsWith("El historial guarda"), qPrintable(lines.at(1)));
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
 void TestHistoryReader::historyCommandOnSitesWithoutOne()
 {
     db->execute("DROP TABLE tpvconfig_historial");
@@ -314,6 +476,21 @@ void TestHistoryReader::historyCommandOnSitesWithoutOne()
     QCOMPARE(HistoryCommands::print(nowhere, {}, out, err), 2);
     QVERIFY2(said.startsWith("tpvconfig: no se puede abrir la base de datos del sistema"),
              qPrintable(said));
+}
+
+void TestHistoryReader::historyCommandSpeaksThePanelsWords()
+{
+    addEntry(addChangeSet("2026-12-01T10:00:00.000Z", "ana", "Báscula: Guardar"), "bascula", "4",
+             R"({"BasCod":4,"BasCom":1,"BasVel":9600,"BasBd":8,"BasPar":"n","BasStop":1})",
+             R"({"BasCod":4,"BasCom":3,"BasVel":9600,"BasBd":8,"BasPar":"p","BasStop":1})");
+    QString printed;
+    QString said;
+    QTextStream out(&printed);
+    QTextStream err(&said);
+    QCOMPARE(HistoryCommands::print(site->options(), {}, out, err), 0);
+    const QString head = "1  2026-12-01 10:00:00  ana@caja1  Báscula: Guardar  Báscula 4: ";
+    QCOMPARE(printed.split('\n').first(2), (QStringList{head + "Puerto: 1 (COM 1) → 3 (COM 3)",
+                                                        head + "Paridad: n (Ninguno) → p (Par)"}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryReader)

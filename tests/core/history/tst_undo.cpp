@@ -26,6 +26,7 @@ private Q_SLOTS:
     void refusals_data();
     void refusals();
     void undoCommandExitsByWhatHappened();
+    void everyLineIsListed();
 
 private:
     // printer 5 described anew, 7 added, 12 deleted: one save.
@@ -38,7 +39,7 @@ private:
     {
         QStringList kinds;
         for (const ChangeSetEntry &entry : HistoryReader(*f->db).page({}, 0, count, 0))
-            kinds << entry.kind;
+            kinds << ChangeKinds::text(entry.kind);
         return kinds;
     }
 
@@ -85,18 +86,19 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     const UndoPlan plan = undo.plan();
     QVERIFY(!plan.refusal);
     QVERIFY(plan.conflicts().isEmpty());
-    QCOMPARE(plan.changeLines(),
-             (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
-                          "Impresora 12: Código: — → 12", "Impresora 12: Descripción: — → Star",
-                          "Impresora 12: Tipo: — → 2", "Impresora 7: Código: 7 → —",
-                          "Impresora 7: Descripción: Nueva → —", "Impresora 7: Tipo: 0 → —"}));
+    // A record that comes back or goes is one line, with its values.
+    QCOMPARE(
+        plan.changeLines(),
+        (QStringList{"Impresora 5: Descripción: Epson TM → Epson",
+                     "Impresora 12: alta (Código: 12; Descripción: Star; Tipo: 2 (2 - Ethernet))",
+                     "Impresora 7: baja (Código: 7; Descripción: Nueva; Tipo: 0 (0 - Paralelo))"}));
     const auto undone = undo.run(plan);
     QVERIFY(std::holds_alternative<qint64>(undone));
     const qint64 id = std::get<qint64>(undone);
     QCOMPARE(id, saved + 1);
     QCOMPARE(asSet(printers()), asSet(before));
     const std::optional<ChangeSetEntry> set = HistoryReader(*f->db).changeSet(id);
-    QCOMPARE(set->kind, "deshacer");
+    QCOMPARE(set->kind, ChangeKind::Undo);
     QCOMPARE(set->origin, QString("deshace el cambio %1").arg(saved));
     QCOMPARE(set->undoes, saved);
     QCOMPARE(HistoryReader(*f->db).changesOf(id).size(), 3);
@@ -137,7 +139,7 @@ void TestUndo::aRecordChangedSinceIsSkippedOrNothingGoes()
                           "Epson TM",
                           "Impresora 12 se ha vuelto a grabar después del cambio: Código es 12, "
                           "se esperaba —; Descripción es Star otra vez, se esperaba —; Tipo es "
-                          "2, se esperaba —"}));
+                          "2 (2 - Ethernet), se esperaba —"}));
     QCOMPARE(plan.writable(), 1);
 
     // Cancelled: the plan is let go, nothing was written.
@@ -148,7 +150,7 @@ void TestUndo::aRecordChangedSinceIsSkippedOrNothingGoes()
     // Skipped: only the record still as the save left it goes back, after
     // what the other program did is recorded as a step of its own.
     QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
-    QCOMPARE(f->changeSets(), sets + 2);
+    QCOMPARE(f->changeSets(), sets + 1);
     QCOMPARE(newestKinds(2), (QStringList{"deshacer", "fuera"}));
     QCOMPARE(printers(),
              (QStringList{"1,'Epson TM-T20III','0'", "5,'Otra','1'", "12,'Star otra vez','2'"}));
@@ -251,9 +253,13 @@ void TestUndo::undoCommandExitsByWhatHappened()
     QTextStream out(&printed);
     QTextStream err(&said);
     {
+        // In the user's words alone: nothing of the engine's.
         LockHolder writer(f->site.systemPath(), "BEGIN EXCLUSIVE");
         QCOMPARE(HistoryCommands::undo(f->site.options(), saved, out, err), 2);
-        QVERIFY2(said.contains("bloqueada por otro programa"), qPrintable(said));
+        QVERIFY2(said.endsWith(": la base de datos del sistema está bloqueada por otro programa; "
+                               "vuelva a intentarlo cuando ese programa termine\n"),
+                 qPrintable(said));
+        QVERIFY2(!said.contains("locked") && !said.contains("native"), qPrintable(said));
     }
     f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
     said.clear();
@@ -264,11 +270,37 @@ void TestUndo::undoCommandExitsByWhatHappened()
                        .arg(saved));
     f->outside({"UPDATE printer SET prnDes = 'Epson TM' WHERE prnCod = 5"});
     QCOMPARE(HistoryCommands::undo(f->site.options(), saved, out, err), 0);
+    // After the other program's two changes, each recorded as a step.
     QVERIFY2(printed.endsWith(QString("Deshecho el cambio %1; queda en el historial como el "
                                       "cambio %2.\n")
                                   .arg(saved)
-                                  .arg(saved + 1)),
+                                  .arg(saved + 3)),
              qPrintable(printed));
+}
+
+// However many fields a change changed, the question and --undo name each
+// one: the one that matters may well be the last.
+void TestUndo::everyLineIsListed()
+{
+    QStringList statements;
+    QList<HistoryFixture::Watch> watched;
+    QStringList expected;
+    for (int code = 20; code < 40; ++code) {
+        f->outside({QString("INSERT INTO printer VALUES (%1, 'Antes %1', '1')").arg(code)});
+        statements << QString("UPDATE printer SET prnDes = 'Después %1' WHERE prnCod = %1")
+                          .arg(code);
+        watched << printer(code);
+        expected << QString("Impresora %1: Descripción: Después %1 → Antes %1").arg(code);
+    }
+    const qint64 saved = f->panelSave(watched, statements);
+    QCOMPARE(Undo(*f->db, saved).plan().changeLines(), expected);
+
+    QString printed;
+    QString said;
+    QTextStream out(&printed);
+    QTextStream err(&said);
+    QCOMPARE(HistoryCommands::undo(f->site.options(), saved, out, err), 0);
+    QCOMPARE(printed.split('\n').first(expected.size()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestUndo)

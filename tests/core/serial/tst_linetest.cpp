@@ -27,6 +27,7 @@ private Q_SLOTS:
     void receivedIsToldAsKept_data();
     void receivedIsToldAsKept();
     void deviceWithoutPermission();
+    void theOpenDatabaseIsNeverOpenedAsAPort();
     void portsListsWhatExists();
 
 private:
@@ -236,6 +237,25 @@ void TestLineTest::deviceWithoutPermission()
     QVERIFY2(result.out.contains("No se ha podido abrir COM 3") &&
                  result.out.contains("grupo dialout"),
              qPrintable(result.out + result.err));
+}
+
+void TestLineTest::theOpenDatabaseIsNeverOpenedAsAPort()
+{
+    // As in the window, which holds the system database open while it tries
+    // a line: a port mapped to it (or to a link to it) is refused unopened.
+    SiteFixture site;
+    const auto db = openConfiguredSystem(site);
+    PlatformOptions options = site.options();
+    const QString link = site.root() + "/ttyS2";
+    QVERIFY(QFile::link(site.systemPath(), link));
+    options.comDevices.insert(3, link);
+    LineTest test(LineTest::Device::Scale, SerialLine{{2, 0, 0, 0, 0}}, options);
+    const LineTestResult result = test.run();
+    QCOMPARE(result.outcome, LineTestResult::Outcome::CannotOpen);
+    QCOMPARE(result.exitCode(), 2);
+    QCOMPARE(result.text(), QString("No se ha podido abrir COM 3 (%1): es un fichero de una base de "
+                                    "datos que este programa tiene abierta.")
+                                .arg(link));
 }
 
 void TestLineTest::portsListsWhatExists()

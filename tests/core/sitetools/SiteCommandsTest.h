@@ -50,6 +50,8 @@ private Q_SLOTS:
     void restoreAndImportAtOnceKeepBothCopies();
     void aKilledRestoreLeavesNoPrivateCopy_data();
     void aKilledRestoreLeavesNoPrivateCopy();
+    void dryRunSaysWhatTheImportRecords_data();
+    void dryRunSaysWhatTheImportRecords();
 
 private:
     struct Result

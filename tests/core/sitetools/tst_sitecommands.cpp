@@ -472,4 +472,58 @@ void TestSiteCommands::restoreRefusesWhatIsNoSystemDatabase()
     QVERIFY(backupsOf(site).isEmpty());
 }
 
+void TestSiteCommands::dryRunSaysWhatTheImportRecords_data()
+{
+    // What another program did to the site after the file was written.
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<QString>("dryRun");
+    QTest::addColumn<QString>("import");
+    const QString nothing = "Se importarían 0 filas añadidas, 0 cambiadas y 0 quitadas.";
+    // Rows put back in the file's order, with nothing for the history.
+    const QString moved = "0 filas añadidas, 0 cambiadas y 0 quitadas";
+    // The same two rows of terminal 3, the other one first.
+    QTest::newRow("rows of one key in another order")
+        << "DELETE FROM pconfig; INSERT INTO pconfig (pconfTpv, pconfPuerto) VALUES ('3', 'B'), "
+           "('3', 'A')"
+        << nothing << moved;
+    QTest::newRow("printers in another order")
+        << "DELETE FROM printer WHERE prnCod IN (3, 12); INSERT INTO printer VALUES (12, "
+           "'Epson', '0'), (3, 'Star', '1')"
+        << nothing << moved;
+    // As an older version of the suite spelled it.
+    QTest::newRow("a column with other capitals")
+        << "ALTER TABLE pconfig RENAME COLUMN pconfPuerto TO PCONFPUERTO" << nothing
+        << "no cambia nada en el sitio";
+    QTest::newRow("one row changed, the others moved")
+        << "DELETE FROM printer WHERE prnCod IN (3, 12); INSERT INTO printer VALUES (12, "
+           "'Epson', '0'), (3, 'Otra', '1')"
+        << "printer: se cambia prnCod=3 (prnCod=3, prnDes=Star, prnTipo=1)\nSe importarían 0 "
+           "filas añadidas, 1 cambiada y 0 quitadas."
+        << "0 filas añadidas, 1 cambiada y 0 quitadas";
+}
+
+void TestSiteCommands::dryRunSaysWhatTheImportRecords()
+{
+    QFETCH(QString, since);
+    QFETCH(QString, dryRun);
+    QFETCH(QString, import);
+    QTemporaryDir files;
+    SiteFixture site;
+    auto db = bootstrapped(site);
+    db->execute("INSERT INTO printer VALUES (3, 'Star', '1'), (12, 'Epson', '0')");
+    db->execute("INSERT INTO pconfig (pconfTpv, pconfPuerto) VALUES ('3', 'A'), ('3', 'B')");
+    const QString file = files.filePath("caja.json");
+    QCOMPARE(run(site, {"--export", file}).exitCode, 0);
+    for (const QString &statement : since.split("; "))
+        db->execute(statement);
+
+    Result result = run(site, {"--import", file, "--dry-run"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(dryRun), qPrintable(result.out));
+    QCOMPARE(result.out.count("se cambia"), dryRun.count("se cambia"));
+    result = run(site, {"--import", file});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(import), qPrintable(result.out));
+}
+
 QTEST_GUILESS_MAIN(TestSiteCommands)

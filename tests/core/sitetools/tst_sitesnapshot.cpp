@@ -94,6 +94,8 @@ private Q_SLOTS:
     void badFilesAreRefusedWholesale();
     void failureOnTheLastRowLeavesTheOldRows();
     void dryRunSaysWhatWouldChange();
+    void dryRunTellsNoChangeForRowsThatOnlyMoved_data();
+    void dryRunTellsNoChangeForRowsThatOnlyMoved();
     void aLongFileReadsTheSameWhenItsBytesAreLetGo();
     void keysInAnyOrderReadTheSame();
     void theFirstProblemIsToldWhereverItComes_data();
@@ -216,12 +218,76 @@ void TestSiteSnapshot::dryRunSaysWhatWouldChange()
     QVERIFY(lines.contains(QStringLiteral("printer: se quita prnCod=9")));
     QVERIFY(lines.contains(
         QStringLiteral("printer: se añade prnCod=70000 (prnCod=70000, prnDes=Ñandú, prnTipo=2)")));
-    // Printer 5 and the cash-link folder change; a scale code, a terminal
-    // and printer 70000 are new; con is the same on both sites.
+    // Printer 5 and the cash-link folder change; the two rows of scale 7, a
+    // terminal and printer 70000 are new; con is the same on both sites.
     QCOMPARE(diff.changed(), 2);
-    QCOMPARE(diff.added(), 3);
+    QCOMPARE(diff.added(), 4);
     QCOMPARE(diff.removed(), 1);
     QCOMPARE(SiteSnapshot::read(*to).toJson(), before);
+}
+
+void TestSiteSnapshot::dryRunTellsNoChangeForRowsThatOnlyMoved_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("lines");
+    // The site's own export, then edited: indexes in the file are con,
+    // printer, pconfig, bascula, proximidad, Cashconnect.
+    const QByteArray same = workingSiteExport();
+    const auto reversed = [](const QJsonArray &items) {
+        QJsonArray back;
+        for (const QJsonValue &item : items)
+            back.prepend(item);
+        return back;
+    };
+    const auto rowsReversed = [&](QJsonObject &table) {
+        table["filas"] = reversed(table["filas"].toArray());
+    };
+    // Terminal 3 holds a NULL, which the site and the file type apart.
+    QTest::newRow("the same file") << same << QStringList{};
+    QTest::newRow("printers in another order") << withTable(same, 1, rowsReversed) << QStringList{};
+    QTest::newRow("the two rows of scale 7 in another order")
+        << withTable(same, 3, rowsReversed) << QStringList{};
+    QTest::newRow("columns in another order and with other capitals")
+        << withTable(same, 1,
+                     [&](QJsonObject &table) {
+                         QJsonArray columns;
+                         for (const QJsonValue &column : reversed(table["columnas"].toArray()))
+                             columns << column.toString().toUpper();
+                         table["columnas"] = columns;
+                         QJsonArray rows;
+                         for (const QJsonValue &row : table["filas"].toArray())
+                             rows << reversed(row.toArray());
+                         table["filas"] = rows;
+                     })
+        << QStringList{};
+    QTest::newRow("the second row of scale 7 changed")
+        << withTable(same, 3,
+                     [](QJsonObject &table) {
+                         QJsonArray rows = table["filas"].toArray();
+                         QJsonArray second = rows[1].toArray();
+                         second[1] = 3;
+                         rows[1] = second;
+                         table["filas"] = rows;
+                     })
+        << QStringList{"bascula: se cambia BasCod=7 (BasCod=7, BasCom=3, BasVel=4800, BasBd=7, "
+                       "BasPar=E, BasStop=2)"};
+}
+
+void TestSiteSnapshot::dryRunTellsNoChangeForRowsThatOnlyMoved()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, lines);
+    SiteFixture target;
+    auto to = bootstrapped(target);
+    fill(*to);
+    QString problem;
+    const auto incoming = SiteSnapshot::fromJson(file, *to, &problem);
+    QVERIFY2(incoming, qPrintable(problem));
+    QStringList said;
+    const SiteDiff diff(SiteSnapshot::read(*to), *incoming,
+                        [&said](const QString &line) { said << line; });
+    QVERIFY2(said == lines, qPrintable(said.join(u'\n')));
+    QCOMPARE(diff.added() + diff.changed() + diff.removed(), lines.size());
 }
 
 void TestSiteSnapshot::aLongFileReadsTheSameWhenItsBytesAreLetGo()

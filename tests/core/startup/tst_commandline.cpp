@@ -225,8 +225,6 @@ void TestCommandLine::options_data()
                           << false;
     QTest::newRow("root=") << QStringList{"--root=/srv/c d"} << "/srv/c d" << QString() << local
                            << false;
-    QTest::newRow("last root wins")
-        << QStringList{"--root", "/a", "--root", "/b"} << "/b" << QString() << local << false;
     QTest::newRow("driver") << QStringList{"--odbc-driver", "FreeTDS"} << home << "FreeTDS" << local
                             << false;
     QTest::newRow("discover repeated")
@@ -270,15 +268,13 @@ void TestCommandLine::modes_data()
                             << false;
     QTest::newRow("dry run first")
         << QStringList{"--dry-run", "--import", "x.json"} << Mode::Import << "x.json" << true;
-    QTest::newRow("mode repeated")
-        << QStringList{"--check", "--check"} << Mode::Check << QString() << false;
     QTest::newRow("print test") << QStringList{"--print-test", "3"} << Mode::PrintTest << "3"
                                 << false;
     QTest::newRow("open drawer") << QStringList{"--open-drawer=3"} << Mode::OpenDrawer << "3"
                                  << false;
 }
 
-// What --history and --undo are given, as the history reads it.
+// What --history, --undo and --copy-terminal are given, as their commands read it.
 void TestCommandLine::historyOptions()
 {
     CommandLine line = parse({"--history", "--since", "2026-12-01", "--record", "PRINTER:05"});
@@ -295,6 +291,14 @@ void TestCommandLine::historyOptions()
     line = parse({"--undo", "12"});
     QCOMPARE(line.mode, CommandLine::Mode::Undo);
     QCOMPARE(line.undoId, 12);
+
+    // The list is the command's to read: a bad one is a refusal, not a usage error.
+    line = parse({"--copy-terminal", "3", "--to=4,5-x", "--sin-impresora", "--dry-run"});
+    QCOMPARE(line.mode, CommandLine::Mode::CopyTerminal);
+    QCOMPARE(line.copy.origin, "3");
+    QCOMPARE(line.copy.targets, "4,5-x");
+    QVERIFY(line.copy.keepPrinter && line.copy.dryRun);
+    QVERIFY(line.exitText.isEmpty());
 }
 
 void TestCommandLine::modes()
@@ -331,8 +335,9 @@ void TestCommandLine::errors_data()
                                << "las opciones --check y --report no van juntas";
     QTest::newRow("export and import") << QStringList{"--export", "a.json", "--import=b.json"}
                                        << "las opciones --export y --import no van juntas";
-    QTest::newRow("dry run without import") << QStringList{"--export", "a.json", "--dry-run"}
-                                            << "la opción --dry-run solo va con --import";
+    QTest::newRow("dry run without import")
+        << QStringList{"--export", "a.json", "--dry-run"}
+        << "la opción --dry-run solo va con --import o --copy-terminal";
     QTest::newRow("export without a file")
         << QStringList{"--export"} << "falta el valor de la opción --export (FICHERO)";
     QTest::newRow("a parallel port out of range")
@@ -347,11 +352,36 @@ void TestCommandLine::errors_data()
         << QStringList{"--undo=0"} << "--undo espera el número de un cambio, no «0»";
     QTest::newRow("history and undo") << QStringList{"--history", "--undo", "3"}
                                       << "las opciones --history y --undo no van juntas";
+    QTest::newRow("a copy without targets")
+        << QStringList{"--copy-terminal", "3"} << "--copy-terminal necesita --to LISTA";
+    QTest::newRow("targets without a copy")
+        << QStringList{"--report", "--to", "4"}
+        << "las opciones --to y --sin-impresora solo van con --copy-terminal";
     QTest::newRow("since without history")
         << QStringList{"--since", "2026-12-01", "--report"}
         << "las opciones --since y --record solo van con --history";
     QTest::newRow("a day that is none") << QStringList{"--history", "--since", "2026-02-30"}
                                         << "--since espera una fecha AAAA-MM-DD, no «2026-02-30»";
+    QTest::newRow("a year with a sign") << QStringList{"--history", "--since", "-2026-01-01"}
+                                        << "--since espera una fecha AAAA-MM-DD, no «-2026-01-01»";
+    QTest::newRow("a year of five digits")
+        << QStringList{"--history", "--since=12026-01-01"}
+        << "--since espera una fecha AAAA-MM-DD, no «12026-01-01»";
+    // Given twice, one of the two would be dropped unseen.
+    QTest::newRow("undo twice") << QStringList{"--undo", "3", "--undo", "2"}
+                                << "la opción --undo se ha dado más de una vez";
+    QTest::newRow("a mode twice")
+        << QStringList{"--check", "--check"} << "la opción --check se ha dado más de una vez";
+    QTest::newRow("root twice") << QStringList{"--root=/a", "--root", "/b"}
+                                << "la opción --root se ha dado más de una vez";
+    QTest::newRow("since twice")
+        << QStringList{"--history", "--since", "2026-01-01", "--since=2026-02-01"}
+        << "la opción --since se ha dado más de una vez";
+    QTest::newRow("help by two names")
+        << QStringList{"-h", "--help"} << "la opción --help se ha dado más de una vez";
+    QTest::newRow("one serial port twice")
+        << QStringList{"--com", "3=/dev/ttyUSB0", "--com=3=/dev/ttyUSB1"}
+        << "--com 3 se ha dado más de una vez";
     QTest::newRow("a table that is none")
         << QStringList{"--history", "--record", "impresoras:3"}
         << "--record espera TABLA:CLAVE con una de las tablas con, printer, pconfig, bascula, "

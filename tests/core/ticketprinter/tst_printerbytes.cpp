@@ -150,7 +150,7 @@ void TestPrinterBytes::drawerPulse_data()
     QTest::newRow("on its own serial port")
         << 2 << 2
         << "COM 3 (/dev/ttyS2) a 9600 baudios, 8 bits de datos, paridad ninguna, 1 bit de parada";
-    QTest::newRow("no drawer") << 0 << -1 << "El TPV no tiene cajón (0 - No hay)";
+    QTest::newRow("no drawer") << 0 << -1 << "El TPV 3 no tiene cajón (0 - No hay)";
     QTest::newRow("a serial drawer without its port")
         << 2 << -1 << "El cajón está conectado a un puerto serie, pero no tiene elegido cuál";
 }
@@ -196,6 +196,14 @@ void TestPrinterBytes::status_data()
                                << "la impresora no ha respondido a la petición de estado (DLE "
                                   "EOT); muchas no responden, y eso solo no es un error"
                                << false;
+    const QString notStatus = "la impresora no ha respondido a la petición de estado (DLE EOT): "
+                              "lo que ha llegado por la conexión no es un estado (puede ser el "
+                              "eco de la línea o lo que envía otro aparato)";
+    QTest::newRow("the request echoed") << QByteArray("\x10\x04\x01") << notStatus << false;
+    QTest::newRow("a byte breaking the fixed bits")
+        << QByteArray("\x12\x32\x01\x72") << notStatus << false;
+    QTest::newRow("a byte more than was asked")
+        << QByteArray("\x1a\x32\x12\x72\x12") << notStatus << false;
 }
 
 void TestPrinterBytes::status()
@@ -203,10 +211,13 @@ void TestPrinterBytes::status()
     QFETCH(QByteArray, answers);
     QFETCH(QString, text);
     QFETCH(bool, fault);
-    const PrinterStatus status = PrinterStatus::fromBytes(answers);
+    const PrinterStatus status = PrinterStatus::fromAnswers(answers);
     QCOMPARE(status.text(), text);
     QCOMPARE(status.fault(), fault);
-    QCOMPARE(EscPosReader::read(PrinterStatus::request()),
+    QByteArray requests;
+    for (int n = 1; n <= PrinterStatus::kRequests; ++n)
+        requests += PrinterStatus::request(n);
+    QCOMPARE(EscPosReader::read(requests),
              QStringList({"DLE EOT 1", "DLE EOT 2", "DLE EOT 3", "DLE EOT 4"}));
 }
 

@@ -25,7 +25,7 @@ void TestPrinterCommands::commands_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("terminal");
-    QTest::addColumn<QString>("printer"); // parallel, serial, ethernet
+    QTest::addColumn<QString>("printer"); // parallel, serial, ethernet, none
     QTest::addColumn<QString>("drawer");  // pconfCajon
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("printed"); // what the file or the line took, read
@@ -50,13 +50,27 @@ void TestPrinterCommands::commands_data()
         << "parallel"
         << "1" << 0 << ticket
         << "Prueba de impresora: abierto LPT1 (DEVICE).\nEnviados 179 bytes.\nEsta conexión no "
-           "devuelve el estado de la impresora.\n";
+           "devuelve el estado de la impresora: no se sabe si ha recibido el ticket.\n";
     QTest::newRow("drawer through the printer")
         << "--open-drawer"
         << "3"
         << "parallel"
         << "1" << 0 << QStringList{"ESC p 0 25 250"}
-        << "Apertura del cajón: abierto LPT1 (DEVICE).\nEnviados 5 bytes.";
+        << "Apertura del cajón: abierto LPT1 (DEVICE).\nEnviados 5 bytes.\n";
+    // No printer at all: a drawer on its own serial port needs only its port.
+    QTest::newRow("drawer on its own port, no printer")
+        << "--open-drawer"
+        << "3"
+        << "none"
+        << "2" << 0 << QStringList{"ESC p 0 25 250"}
+        << "Apertura del cajón: abierto COM 2 (DEVICE) a 9600 baudios, 8 bits de datos, paridad "
+           "ninguna, 1 bit de parada.\nEnviados 5 bytes.\n";
+    QTest::newRow("drawer through a printer that is not there")
+        << "--open-drawer"
+        << "3"
+        << "none"
+        << "1" << 2 << QStringList()
+        << "tpvconfig: la impresora del TPV 3 no está en la tabla de impresoras";
     QTest::newRow("serial printer out of paper")
         << "--print-test"
         << "3"
@@ -66,13 +80,13 @@ void TestPrinterCommands::commands_data()
                                << "3"
                                << "parallel"
                                << "0" << 2 << QStringList()
-                               << "tpvconfig: El TPV no tiene cajón (0 - No hay)";
+                               << "tpvconfig: el TPV 3 no tiene cajón (0 - No hay)";
     QTest::newRow("a parallel port for a network printer")
         << "--print-test"
         << "3"
         << "ethernet"
         << "0" << 2 << QStringList()
-        << "tpvconfig: El nombre del puerto «LPT1» no sirve para una impresora 2 - Ethernet";
+        << "tpvconfig: el nombre del puerto «LPT1» no sirve para una impresora 2 - Ethernet";
     QTest::newRow("a terminal without settings")
         << "--print-test"
         << "4"
@@ -98,20 +112,22 @@ void TestPrinterCommands::commands()
     auto db = openConfiguredSystem(site);
     const QString type = printer == "parallel" ? "0" : printer == "serial" ? "1" : "2";
     db->execute("DELETE FROM printer");
-    db->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (5, 'Epson TM-T20', ?)",
-                {type});
-    db->execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconflogo, "
-                "pconfidioma) VALUES ('3', 5, ?, ?, 1, '0')",
+    if (printer != "none")
+        db->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (5, 'Epson TM-T20', ?)",
+                    {type});
+    // The drawer's own port is com2.
+    db->execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, pconfCajPuerto, "
+                "pconflogo, pconfidioma) VALUES ('3', 5, ?, ?, '2', 1, '0')",
                 {printer == "serial" ? "COM2" : "LPT1", drawer});
 
     PseudoTerminals line;
     // A device is never made: the file that stands for it is there first.
     QString device = site.root() + "/lp0";
-    if (printer != "serial") {
+    if (printer != "serial" && printer != "none") {
         QFile standIn(device);
         QVERIFY(standIn.open(QIODevice::WriteOnly));
     }
-    if (printer == "serial") {
+    if (printer == "serial" || printer == "none") {
         if (!line.isReady())
             QSKIP("socat is missing");
         line.answerStatus("\x1a\x32\x12\x72");
@@ -124,8 +140,11 @@ void TestPrinterCommands::commands()
     QVERIFY2((result.out + result.err).contains(QString(said).replace("DEVICE", device)),
              qPrintable(result.out + result.err));
 
-    QByteArray taken = line.heard();
     QFile file(site.root() + "/lp0");
+    // What the line took may still be on its way to the peer.
+    if (!printed.isEmpty() && !file.exists())
+        QTRY_VERIFY(!line.heard().isEmpty());
+    QByteArray taken = line.heard();
     if (file.open(QIODevice::ReadOnly))
         taken = file.readAll();
     QStringList read = EscPosReader::read(taken);

@@ -1,12 +1,17 @@
+#include "ConfiguredSystem.h"
 #include "EscPosReader.h"
 #include "PrinterListener.h"
 #include "PseudoTerminals.h"
+#include "SiteFixture.h"
+#include "db/Connection.h"
 #include "db/PlatformOptions.h"
 #include "ticketprinter/EscPos.h"
 #include "ticketprinter/PrinterJob.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +40,10 @@ private Q_SLOTS:
     void deviceFailures();
     void deviceThatTakesNothingEndsAtItsLimit();
     void cancelEndsAtOnce();
+    void deviceBehaviours_data();
+    void deviceBehaviours();
+    void databaseFilesAreNeverOpened_data();
+    void databaseFilesAreNeverOpened();
 };
 
 namespace {
@@ -103,13 +112,16 @@ void TestPrinterJob::network_data()
                                << QByteArray("\x1a\x32\x12\x72") << 1
                                << QStringList{"Estado después: sin papel y fuera de línea.",
                                               "La impresora indica un fallo"};
-    QTest::newRow("no status answers") << int(PrinterListener::Mode::Recording) << QByteArray() << 0
-                                       << QStringList{"Estado: la impresora no ha respondido"};
+    QTest::newRow("no status answers")
+        << int(PrinterListener::Mode::Recording) << QByteArray() << 0
+        << QStringList{"pero la impresora no ha confirmado que ha recibido el ticket.",
+                       "Estado: la impresora no ha respondido"};
     // The kernel takes a short ticket even from a printer that reads
     // nothing; the unanswered status requests end at their limit.
     QTest::newRow("accepts and never reads")
         << int(PrinterListener::Mode::Silent) << QByteArray() << 0
-        << QStringList{"Estado: la impresora no ha respondido"};
+        << QStringList{"pero la impresora no ha confirmado que ha recibido el ticket.",
+                       "Estado: la impresora no ha respondido"};
 }
 
 void TestPrinterJob::network()
@@ -123,15 +135,18 @@ void TestPrinterJob::network()
     const PrinterJobResult result = runBounded(job);
     QVERIFY2(result.exitCode() == exitCode, qPrintable(result.text()));
     const QString text = result.text();
+    // One request at a time: an unanswered one is the last.
+    const QStringList requests = status.isEmpty() ? kStatusRead.mid(0, 1) : kStatusRead;
     QVERIFY2(text.startsWith(QString("Prueba de impresora: abierto 127.0.0.1:%1.\nEnviados %2 "
-                                     "bytes.")
+                                     "bytes (más %3 bytes de peticiones de estado)")
                                  .arg(printer.port())
-                                 .arg(kTicket.size())),
+                                 .arg(kTicket.size())
+                                 .arg(requests.size() * 3 * 2)),
              qPrintable(text));
     for (const QString &expected : said)
         QVERIFY2(text.contains(expected), qPrintable(text));
     if (PrinterListener::Mode(mode) == PrinterListener::Mode::Recording) {
-        QTRY_COMPARE(EscPosReader::read(printer.heard()), kStatusRead + kTicketRead + kStatusRead);
+        QTRY_COMPARE(EscPosReader::read(printer.heard()), requests + kTicketRead + requests);
     }
     QCOMPARE(printer.connections(), 1);
 }
@@ -152,6 +167,17 @@ void TestPrinterJob::refusedConnection()
                      "conexión.\nEn ese equipo nada escucha en el puerto %1; el de impresión "
                      "directa suele ser el 9100.")
                  .arg(closedPort));
+    // Already the usual port: the hint does not send the installer to it.
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost, PrinterDestination::kRawPort))
+            QSKIP("something listens on the raw printing port here");
+    }
+    PrinterJob atUsual(request(host(PrinterDestination::kRawPort)), PlatformOptions());
+    const QString said = runBounded(atUsual).text();
+    QVERIFY2(said.contains("nada escucha en el puerto 9100: compruebe que es el equipo de la "
+                           "impresora y que está encendida."),
+             qPrintable(said));
 }
 
 void TestPrinterJob::serialPrinter_data()
@@ -195,8 +221,9 @@ void TestPrinterJob::serialDrawerGetsThePulseAlone()
                    PlatformOptions());
     const PrinterJobResult result = runBounded(job);
     QCOMPARE(result.exitCode(), 0);
-    QVERIFY2(result.text().endsWith("Enviados 5 bytes.\nEsta conexión no devuelve el estado de "
-                                    "la impresora."),
+    // Nothing about a status that was not asked.
+    QVERIFY2(result.text().endsWith(") a 9600 baudios, 8 bits de datos, paridad ninguna, 1 bit de "
+                                    "parada.\nEnviados 5 bytes."),
              qPrintable(result.text()));
     QTRY_COMPARE(EscPosReader::read(line.heard()), QStringList{"ESC p 0 25 250"});
 }
@@ -214,7 +241,8 @@ void TestPrinterJob::fileTakesTheBytesAsSent()
     const PrinterJobResult result = runBounded(job);
     QCOMPARE(result.exitCode(), 0);
     QCOMPARE(result.text(), QString("Prueba de impresora: abierto LPT1 (%1).\nEnviados %2 "
-                                    "bytes.\nEsta conexión no devuelve el estado de la impresora.")
+                                    "bytes.\nEsta conexión no devuelve el estado de la impresora: "
+                                    "no se sabe si ha recibido el ticket.")
                                 .arg(path)
                                 .arg(kTicket.size()));
     // Added after what was there: a file stands for a queue, never read back.
@@ -317,6 +345,118 @@ void TestPrinterJob::cancelEndsAtOnce()
     const PrinterJobResult result = runBounded(job, PrinterJob::kStatusMs);
     QCOMPARE(result.outcome, PrinterJobResult::Outcome::Cancelled);
     QCOMPARE(result.exitCode(), 2);
+}
+
+void TestPrinterJob::deviceBehaviours_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+
+    const QString unconfirmed = "pero la impresora no ha confirmado que ha recibido el ticket.";
+    const QString notStatus = "lo que ha llegado por la conexión no es un estado";
+    const QString silent = "Estado: la impresora no ha respondido a la petición de estado (DLE "
+                           "EOT); muchas no responden";
+    // Devices that always have data: bounded reads, an end within the limits.
+    QTest::newRow("always zeros") << "/dev/zero" << 0 << QStringList{unconfirmed, notStatus};
+    QTest::newRow("always random bytes")
+        << "/dev/urandom" << 0 << QStringList{unconfirmed, notStatus};
+    QTest::newRow("reads zeros, takes nothing")
+        << "/dev/full" << 2 << QStringList{"se ha perdido durante el envío", "enviados 0 bytes"};
+    QTest::newRow("network peer that never answers")
+        << "silent" << 0 << QStringList{unconfirmed, silent};
+    QTest::newRow("network peer that never reads")
+        << "never reads" << 0 << QStringList{unconfirmed, silent};
+    QTest::newRow("network peer sending megabytes of garbage")
+        << "babbling" << 0 << QStringList{unconfirmed, notStatus};
+    QTest::newRow("serial line that echoes") << "echo" << 0 << QStringList{unconfirmed, notStatus};
+    // A scale's weight frames, whose digits 2 and 6 have the bits a status
+    // answer has fixed.
+    QTest::newRow("a scale's frames on the line")
+        << "frames" << 0 << QStringList{unconfirmed, notStatus};
+    QTest::newRow("a printer answering on a line with a scale's frames")
+        << "answers and frames" << 0 << QStringList{unconfirmed, notStatus};
+    QTest::newRow("a printer answering, all well")
+        << "answers" << 0
+        << QStringList{QString("Enviados %1 bytes (más 24 bytes de peticiones de estado).")
+                           .arg(kTicket.size()),
+                       "Estado antes: correcto.\nEstado después: correcto."};
+}
+
+void TestPrinterJob::deviceBehaviours()
+{
+    QFETCH(QString, peer);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    const QByteArray frame = "ST,GS,+0002.26kg\r\n";
+    PrinterDestination destination = device(peer);
+    std::unique_ptr<PrinterListener> printer;
+    PseudoTerminals line;
+    if (peer == "silent" || peer == "never reads" || peer == "babbling") {
+        printer = std::make_unique<PrinterListener>(
+            peer == "silent"        ? PrinterListener::Mode::Recording
+            : peer == "never reads" ? PrinterListener::Mode::Silent
+                                    : PrinterListener::Mode::Babbling);
+        destination = host(printer->port());
+    } else if (!peer.startsWith('/')) {
+        if (!line.isReady())
+            QSKIP("socat is missing");
+        destination = serial(line.device());
+        if (peer == "echo")
+            line.echo();
+        if (peer.contains("frames"))
+            line.repeat(frame, 20);
+        if (peer.contains("answers"))
+            line.answerStatus("\x12\x12\x12\x12");
+    }
+    PrinterJob job(request(destination), PlatformOptions());
+    const PrinterJobResult result = runBounded(job);
+    const QString text = result.text();
+    QVERIFY2(result.exitCode() == exitCode, qPrintable(text));
+    for (const QString &expected : said)
+        QVERIFY2(text.contains(expected), qPrintable(text));
+}
+
+void TestPrinterJob::databaseFilesAreNeverOpened_data()
+{
+    QTest::addColumn<QString>("path"); // beside the system database
+    QTest::addColumn<bool>("serialPort");
+    QTest::newRow("the database") << "TLPNSYS.MDB" << false;
+    QTest::newRow("a hard link to it") << "lp0" << false;
+    QTest::newRow("a symbolic link to it") << "ttyS0" << false;
+    QTest::newRow("as a serial port") << "TLPNSYS.MDB" << true;
+}
+
+void TestPrinterJob::databaseFilesAreNeverOpened()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, serialPort);
+    SiteFixture site;
+    const std::unique_ptr<Connection> db = openConfiguredSystem(site);
+    const QString database = site.systemPath();
+    const QString target = QFileInfo(database).dir().filePath(path);
+    if (path == "lp0")
+        QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(target).constData()), 0);
+    if (path == "ttyS0")
+        QVERIFY(QFile::link(database, target));
+    const qint64 size = QFileInfo(database).size();
+    const QByteArray before = [&database] {
+        QFile file(database);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    PrinterJob job(request(serialPort ? serial(target) : device(target)), PlatformOptions());
+    const PrinterJobResult result = runBounded(job);
+    QCOMPARE(result.exitCode(), 2);
+    QVERIFY2(result.text().endsWith(QString("no se ha podido abrir %1: es un fichero de una base "
+                                            "de datos que este programa tiene abierta.")
+                                        .arg(serialPort ? serial(target).describe()
+                                                        : device(target).describe())),
+             qPrintable(result.text()));
+    QCOMPARE(QFileInfo(database).size(), size);
+    QFile after(database);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), before);
 }
 
 QTEST_GUILESS_MAIN(TestPrinterJob)

@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# What the history costs against the floor of the same work done by the
+# sqlite3 shell (json_each reading the site file, one transaction), measured
+# in the same run (processor time), at several sizes of the printer table: --import into a
+# fresh site and a re-import that changes every row, the start (--check)
+# after another program rewrote every row or changed one, the file's size,
+# and --undo of one record against the shell's UPDATE of that row. Prints
+# each ratio with its goal and fails, naming it, when one is missed.
+#   bench_history_floor.sh TPVCONFIG [RUNS] [PRINTERS...]
+set -euo pipefail
+
+program=$1
+runs=${2:-3}
+shift $(($# < 2 ? $# : 2))
+sizes=("${@:-20000 100000 409000}")
+read -r -a sizes <<<"${sizes[*]}"
+here=$(cd "$(dirname "$0")" && pwd)
+scripts="$here/../../../scripts"
+work=$(mktemp -d /tmp/tpvconfig-bench-floor.XXXXXX)
+# shellcheck source=bench/core/sitetools/printer_site.sh
+. "$here/../sitetools/printer_site.sh"
+# shellcheck source=scripts/standin.sh
+. "$scripts/standin.sh"
+port=$("$scripts/free-port.sh")
+start_standin "$port" TPVBENCH "$here/../../../tests/support/catalogue.sql" >/dev/null
+trap 'rm -rf "$work"; stop_standin' EXIT
+
+missed=0
+# Processor time (user and system) of the command: on a machine shared with
+# other work the wall clock measures the others too.
+cpu_us() {
+    /usr/bin/time -o "$work/cpu" -f '%U %S' "$@" >/dev/null 2>&1 || true
+    awk '{ printf "%d\n", ($1 + $2) * 1e6 }' "$work/cpu"
+}
+db() { echo "$1/talpiron/tpv/TLPNSYS.MDB"; }
+median_of() { # command..., run $runs times after $prepare
+    local times=()
+    for ((i = 0; i < runs; ++i)); do
+        $prepare
+        times+=("$(cpu_us "$@")")
+    done
+    printf '%s\n' "${times[@]}" | median
+}
+goal() { # name value limit
+    if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
+        printf '  %-58s %8.2f (goal <= %.2f)\n' "$1" "$2" "$3"
+    else
+        printf '  %-58s %8.2f (goal <= %.2f) MISSED\n' "$1" "$2" "$3"
+        missed=$((missed + 1))
+    fi
+}
+
+for n in "${sizes[@]}"; do
+    rm -rf "$work/a" "$work/pristine" "$work/imported" "$work/t"
+    # The site files: n printers, and the same printers each changed.
+    site "$work/a"
+    printers "$work/a" "$n"
+    # The files carry the connection, so that the start reaches the stand-in.
+    sqlite3 "$(db "$work/a")" \
+        "UPDATE con SET ConTipo = '8', ConServer = '127.0.0.1,$port', catalogo = 'TPVBENCH';"
+    "$program" --root "$work/a" --export "$work/a.json" >/dev/null
+    sqlite3 "$(db "$work/a")" "UPDATE printer SET prnDes = prnDes || ' b'"
+    "$program" --root "$work/a" --export "$work/b.json" >/dev/null
+    site "$work/pristine"
+    sqlite3 "$(db "$work/pristine")" \
+        "DELETE FROM printer; UPDATE con SET ConTipo = '8', ConServer = '127.0.0.1,$port', catalogo = 'TPVBENCH';"
+    cat >"$work/floor.sql" <<SQL
+BEGIN;
+DELETE FROM printer;
+INSERT INTO printer SELECT value ->> 0, value ->> 1, value ->> 2
+    FROM json_each(readfile('$work/a.json'), '\$.tablas[1].filas');
+COMMIT;
+SQL
+    fresh() { rm -rf "$work/t"; cp -r "$work/pristine" "$work/t"; }
+    imported() { rm -rf "$work/t"; cp -r "$work/imported" "$work/t"; }
+    check=("$program" --root "$work/t" --odbc-driver "PostgreSQL Unicode" --check)
+
+    prepare=fresh
+    floor=$(median_of sqlite3 "$(db "$work/t")" ".read $work/floor.sql")
+    shell_bytes=$(stat -c %s "$(db "$work/t")")
+    fresh_import=$(median_of "$program" --root "$work/t" --import "$work/a.json")
+    rm -rf "$work/imported"
+    cp -r "$work/t" "$work/imported"
+    "${check[@]}" >/dev/null 2>&1 || { echo "bench_history_floor: --check fails on the bench site" >&2; exit 1; }
+    rm -rf "$work/imported"
+    cp -r "$work/t" "$work/imported"
+    bytes=$(stat -c %s "$(db "$work/imported")")
+
+    prepare=imported
+    start=$(median_of "${check[@]}")
+    reimport=$(median_of "$program" --root "$work/t" --import "$work/b.json")
+    rewrite() { imported; sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = prnDes || ' c'"; }
+    prepare=rewrite
+    start_rewritten=$(median_of "${check[@]}")
+    one() { imported; sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"; }
+    prepare=one
+    start_one=$(median_of "${check[@]}")
+
+    # Five imports, alternating: each adds about the rows it changes.
+    imported
+    growth=0
+    for file in b a b a b; do
+        before=$(stat -c %s "$(db "$work/t")")
+        "$program" --root "$work/t" --import "$work/$file.json" >/dev/null 2>&1
+        after=$(stat -c %s "$(db "$work/t")")
+        growth=$((after - before > growth ? after - before : growth))
+    done
+
+    echo "history at $n printers (medians of $runs runs; floor = sqlite3 json_each, $(awk -v f="$floor" 'BEGIN { printf "%.3f", f / 1e6 }') s)"
+    printf '  start with nothing changed (--check)                        %8.3f s\n' "$(awk -v s="$start" 'BEGIN { print s / 1e6 }')"
+    ceiling=$(awk -v s="$start" -v f="$floor" 'BEGIN { print s + 2 * f }')
+    goal "--import into a fresh site / (start + 2x floor)" "$(awk -v a="$fresh_import" -v c="$ceiling" 'BEGIN { print a / c }')" 1
+    goal "re-import changing every row / (start + 2x floor)" "$(awk -v a="$reimport" -v c="$ceiling" 'BEGIN { print a / c }')" 1
+    goal "start after every row rewritten / (start + 2x floor)" "$(awk -v a="$start_rewritten" -v c="$ceiling" 'BEGIN { print a / c }')" 1
+    goal "start after one row changed / start" "$(awk -v a="$start_one" -v s="$start" 'BEGIN { print a / s }')" 1.5
+    goal "file after the import / the shell's file" "$(awk -v a="$bytes" -v s="$shell_bytes" 'BEGIN { print a / s }')" 2
+    goal "largest growth of five imports / the shell's file" "$(awk -v a="$growth" -v s="$shell_bytes" 'BEGIN { print a / s }')" 1
+    printf '  (floor %.3f s, fresh import %.3f s, re-import %.3f s, start after rewrite %.3f s, after one row %.3f s; file %d vs %d bytes)\n' \
+        "$(awk -v v="$floor" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$fresh_import" 'BEGIN { print v / 1e6 }')" \
+        "$(awk -v v="$reimport" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$start_rewritten" 'BEGIN { print v / 1e6 }')" \
+        "$(awk -v v="$start_one" 'BEGIN { print v / 1e6 }')" "$bytes" "$shell_bytes"
+
+    if [[ $n == "${sizes[-1]}" ]]; then
+        # One record changed by another program, recorded, then undone,
+        # against the shell's UPDATE of that row.
+        recorded() {
+            imported
+            sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"
+            "${check[@]}" >/dev/null 2>&1
+        }
+        prepare=recorded
+        update=$(median_of sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = 'vuelta' WHERE prnCod = $(((n / 2) % 32768)) AND prnDes = 'otra'")
+        id=$(sqlite3 "$(db "$work/imported")" "SELECT coalesce(max(id), 0) + 1 FROM tpvconfig_cambios")
+        undo=$(median_of "$program" --root "$work/t" --undo "$id")
+        goal "--undo of one record / the shell's UPDATE of it" "$(awk -v a="$undo" -v u="$update" 'BEGIN { print a / u }')" 2
+        printf '  (undo %.3f s, UPDATE %.3f s)\n' "$(awk -v v="$undo" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$update" 'BEGIN { print v / 1e6 }')"
+    fi
+    echo
+done
+
+if ((missed > 0)); then
+    echo "bench_history_floor: $missed goal(s) missed" >&2
+    exit 1
+fi

@@ -1,0 +1,118 @@
+#include "history/RowCodec.h"
+
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+enum Tag : char { Null, Integer, Real, Text, Blob };
+
+void putNumber(QByteArray &out, quint64 number)
+{
+    while (number >= 0x80) {
+        out.append(char(number | 0x80));
+        number >>= 7;
+    }
+    out.append(char(number));
+}
+
+bool takeNumber(QByteArrayView in, qsizetype &at, quint64 &number)
+{
+    number = 0;
+    for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
+        const auto byte = quint8(in[at++]);
+        number |= quint64(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace RowCodec {
+
+QByteArray encode(sqlite3_value *const *values, int count)
+{
+    QByteArray out;
+    for (int column = 0; column < count; ++column) {
+        sqlite3_value *value = values[column];
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: {
+            const qint64 number = sqlite3_value_int64(value);
+            out.append(Integer);
+            // Small negatives stay short too.
+            putNumber(out, (quint64(number) << 1) ^ quint64(number >> 63));
+            break;
+        }
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_value_double(value);
+            char bytes[8];
+            std::memcpy(bytes, &number, 8);
+            out.append(Real).append(bytes, 8);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
+            const void *data =
+                text ? static_cast<const void *>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+            const int length = sqlite3_value_bytes(value);
+            out.append(text ? Text : Blob);
+            putNumber(out, quint64(length));
+            out.append(static_cast<const char *>(data), length);
+            break;
+        }
+        default:
+            out.append(Null);
+        }
+    }
+    return out;
+}
+
+std::optional<QVariantList> decode(QByteArrayView image)
+{
+    QVariantList values;
+    qsizetype at = 0;
+    while (at < image.size()) {
+        const char tag = image[at++];
+        quint64 number = 0;
+        switch (tag) {
+        case Null:
+            values << QVariant();
+            break;
+        case Integer:
+            if (!takeNumber(image, at, number))
+                return std::nullopt;
+            values << QVariant(qint64((number >> 1) ^ (~(number & 1) + 1)));
+            break;
+        case Real: {
+            if (image.size() - at < 8)
+                return std::nullopt;
+            double real;
+            std::memcpy(&real, image.data() + at, 8);
+            at += 8;
+            values << QVariant(real);
+            break;
+        }
+        case Text:
+        case Blob: {
+            if (!takeNumber(image, at, number) || number > quint64(image.size() - at))
+                return std::nullopt;
+            const QByteArrayView bytes = image.sliced(at, qsizetype(number));
+            at += qsizetype(number);
+            // Never a null string: that would be bound as NULL.
+            QString text = QString::fromUtf8(bytes);
+            if (text.isNull())
+                text = QStringLiteral("");
+            values << (tag == Text ? QVariant(text) : QVariant(bytes.toByteArray()));
+            break;
+        }
+        default:
+            return std::nullopt;
+        }
+    }
+    return values;
+}
+
+} // namespace RowCodec

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+#include <QVariantList>
+#include <optional>
+
+struct sqlite3_value;
+
+// A row as the history keeps it in the state it last recorded: each value
+// with its kind (null, integer, real, text, blob) and nothing else, the
+// columns standing in the table's order. A tenth of the row's JSON, and
+// two images are equal exactly when the rows hold the same values of the
+// same kinds.
+namespace RowCodec {
+
+QByteArray encode(sqlite3_value *const *values, int count);
+// Nothing when the bytes are no such image (a damaged state).
+std::optional<QVariantList> decode(QByteArrayView image);
+
+} // namespace RowCodec

@@ -1,0 +1,218 @@
+#include "HistoryFixture.h"
+#include "HistoryRows.h"
+#include "history/HistoryReader.h"
+#include "history/HistoryTables.h"
+#include "history/OutsideChanges.h"
+#include "history/Undo.h"
+#include "RecordingMessagePath.h"
+
+#include <QTest>
+
+// The history as the rows changed make it, however they were written, and
+// what an undo can still reach: repeated keys, partial undos, values of any
+// kind, a history of the version before.
+class TestHistoryFloor : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void entriesAreTheRowsChanged_data();
+    void entriesAreTheRowsChanged();
+    void twoRowsOfOneKeyAreToldApart();
+    void aPartialUndoLeavesTheRestToUndo();
+    void aBlobIsRecordedAndUndone();
+    void aHistoryOfTheVersionBeforeIsUpgraded();
+
+private:
+    qint64 catchUp() { return OutsideChanges::catchUp(*f->db, messages); }
+    qint64 lastId()
+    {
+        return f->db->query("SELECT coalesce(max(id), 0) AS n FROM tpvconfig_cambios")
+            .value("n")
+            .toLongLong();
+    }
+    qint64 entriesOf(qint64 id)
+    {
+        return f->db->query("SELECT count(*) AS n FROM tpvconfig_historial WHERE cambio = ?", {id})
+            .value("n")
+            .toLongLong();
+    }
+
+    std::unique_ptr<HistoryFixture> f;
+    RecordingMessagePath messages;
+};
+
+void TestHistoryFloor::init()
+{
+    f = std::make_unique<HistoryFixture>();
+    QStringList rows{"DELETE FROM printer"};
+    for (int code = 1; code <= 40; ++code)
+        rows << QString("INSERT INTO printer VALUES (%1, 'Impresora %1', '1')").arg(code);
+    f->outside(rows);
+    catchUp();
+}
+
+void TestHistoryFloor::cleanup()
+{
+    f.reset();
+}
+
+void TestHistoryFloor::entriesAreTheRowsChanged_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<bool>("byTheProgram");
+    QTest::addColumn<qint64>("entries");
+    const QString rewrite = "DELETE FROM printer; INSERT INTO printer SELECT prnCod, prnDes || '%1', "
+                            "prnTipo FROM copia ORDER BY %2";
+    const QStringList every{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
+                            rewrite.arg(" x", "rowid")};
+    const QStringList reordered{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
+                                rewrite.arg("", "prnCod DESC")};
+    for (const bool program : {true, false}) {
+        const char *who = program ? "program" : "other";
+        QTest::addRow("%s: every row changed", who) << every << program << qint64(40);
+        QTest::addRow("%s: every row moved", who) << reordered << program << qint64(0);
+        QTest::addRow("%s: one row added in the middle", who)
+            << QStringList{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
+                           "DELETE FROM printer",
+                           "INSERT INTO printer SELECT * FROM copia WHERE prnCod <= 20",
+                           "INSERT INTO printer VALUES (99, 'Nueva', '0')",
+                           "INSERT INTO printer SELECT * FROM copia WHERE prnCod > 20"}
+            << program << qint64(1);
+    }
+    QTest::addRow("other: VACUUM") << QStringList{"DELETE FROM printer WHERE prnCod = 3", "VACUUM"}
+                                   << false << qint64(1);
+}
+
+void TestHistoryFloor::entriesAreTheRowsChanged()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(bool, byTheProgram);
+    QFETCH(qint64, entries);
+    QStringList split;
+    for (const QString &statement : statements)
+        split << statement.split("; ");
+    const qint64 before = lastId();
+    if (byTheProgram) {
+        f->panelSave({{"printer", {}, {}}}, split);
+    } else {
+        f->outside(split);
+        catchUp();
+    }
+    QCOMPARE(lastId() - before, entries ? 1 : 0);
+    if (entries)
+        QCOMPARE(entriesOf(lastId()), entries);
+    // What the history knows is what is there: nothing more to find.
+    QCOMPARE(catchUp(), 0);
+    f->outside({"VACUUM"});
+    QCOMPARE(catchUp(), 0);
+}
+
+void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
+{
+    f->outside({"INSERT INTO printer VALUES (3, 'Repetida', '2')"});
+    const qint64 added = catchUp();
+    QVERIFY(added > 0);
+    f->outside({"DELETE FROM printer WHERE prnDes = 'Repetida'"});
+    const qint64 removed = catchUp();
+    QCOMPARE(removed, added + 1);
+    Undo undo(*f->db, removed);
+    const UndoPlan plan = undo.plan();
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QVERIFY(plan.conflicts().isEmpty());
+    QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
+    QCOMPARE(f->db->query("SELECT count(*) AS n FROM printer WHERE prnCod = 3").value("n").toInt(),
+             2);
+}
+
+void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()
+{
+    const qint64 saved = f->panelSave(
+        {{"printer", {}, {}}}, {"UPDATE printer SET prnDes = 'Cinco' WHERE prnCod = 5",
+                                "UPDATE printer SET prnDes = 'Siete' WHERE prnCod = 7"});
+    f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
+    Undo first(*f->db, saved);
+    const auto undone = first.run(first.plan());
+    QVERIFY(std::holds_alternative<qint64>(undone));
+    QCOMPARE(HistoryReader(*f->db).changeSet(std::get<qint64>(undone))->origin,
+             QString("deshace en parte el cambio %1 (quedan: Impresora 5)").arg(saved));
+
+    // What was left goes back once it holds what the change left again.
+    f->outside({"UPDATE printer SET prnDes = 'Cinco' WHERE prnCod = 5"});
+    Undo second(*f->db, saved);
+    const UndoPlan plan = second.plan();
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QCOMPARE(plan.records.size(), 1);
+    QVERIFY(std::holds_alternative<qint64>(second.run(plan)));
+    QCOMPARE(f->db->query("SELECT prnDes FROM printer WHERE prnCod = 5").value("prnDes").toString(),
+             "Impresora 5");
+    QVERIFY(Undo(*f->db, saved).plan().refusal->contains("ya se deshizo"));
+}
+
+void TestHistoryFloor::aBlobIsRecordedAndUndone()
+{
+    f->outside({"UPDATE printer SET prnDes = x'00ff41' WHERE prnCod = 2"});
+    const qint64 id = catchUp();
+    QVERIFY(id > 0);
+    QCOMPARE(HistoryRows::entries(*f->db).constLast(),
+             QString(R"(%1|printer|2|{"prnCod":2,"prnDes":"Impresora 2"}|)"
+                     R"({"prnCod":2,"prnDes":{"blob":"00ff41"}})")
+                 .arg(id));
+    const QList<RecordChange> changes = HistoryReader(*f->db).changesOf(id);
+    QCOMPARE(changes.constFirst().after->value("prnDes"), QVariant(QByteArray("\x00\xff\x41", 3)));
+    Undo undo(*f->db, id);
+    QVERIFY(std::holds_alternative<qint64>(undo.run(undo.plan())));
+    f->outside({"UPDATE printer SET prnDes = x'00ff41' WHERE prnCod = 2"});
+    Undo again(*f->db, catchUp());
+    QVERIFY(std::holds_alternative<qint64>(again.run(again.plan())));
+}
+
+void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
+{
+    // The layout the version before wrote, with one panel save in it.
+    Connection &db = *f->db;
+    for (const char *table : {"tpvconfig_cambios", "tpvconfig_historial", "tpvconfig_estado",
+                              "tpvconfig_huellas", "tpvconfig_contador"})
+        db.execute(QString("DROP TABLE %1").arg(table));
+    db.execute("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
+               "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, deshace "
+               "INTEGER)");
+    db.execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
+               "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)");
+    db.execute("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, fila INTEGER NOT NULL, clave "
+               "TEXT NOT NULL, datos TEXT NOT NULL, huella INTEGER NOT NULL, PRIMARY KEY (tabla, "
+               "fila)) WITHOUT ROWID");
+    db.execute("CREATE TABLE tpvconfig_huellas (tabla TEXT PRIMARY KEY, filas INTEGER NOT NULL, "
+               "huella INTEGER NOT NULL)");
+    db.execute("UPDATE printer SET prnDes = 'Nueva' WHERE prnCod = 4");
+    db.execute("INSERT INTO tpvconfig_cambios VALUES (1, '2026-01-02T10:00:00.000Z', 'ana', "
+               "'caja1', 'panel', 'Impresoras: Guardar', NULL)");
+    db.execute(R"(INSERT INTO tpvconfig_historial VALUES (1, 1, 'printer', '4', )"
+               R"('{"prnCod":4,"prnDes":"Impresora 4","prnTipo":"1"}', )"
+               R"('{"prnCod":4,"prnDes":"Nueva","prnTipo":"1"}'))");
+    db.execute("INSERT INTO tpvconfig_estado SELECT 'printer', rowid, prnCod, json_object('prnCod', "
+               "prnCod, 'prnDes', prnDes, 'prnTipo', prnTipo), tpvconfig_huella(rowid, prnCod, "
+               "prnDes, prnTipo) FROM printer");
+    db.execute("INSERT INTO tpvconfig_huellas SELECT 'printer', count(*), sum(huella) FROM "
+               "tpvconfig_estado");
+    db.execute("INSERT INTO tpvconfig_huellas VALUES ('*', 0, 0)");
+
+    // Nothing others changed is found in the upgraded state, and the old
+    // change set still reads and goes back.
+    QCOMPARE(catchUp(), 0);
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('|')));
+    QVERIFY(HistoryTables::present(db));
+    QCOMPARE(HistoryReader(db).changesOf(1).size(), 1);
+    Undo undo(db, 1);
+    const UndoPlan plan = undo.plan();
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
+    QCOMPARE(db.query("SELECT prnDes FROM printer WHERE prnCod = 4").value("prnDes").toString(),
+             "Impresora 4");
+}
+
+QTEST_GUILESS_MAIN(TestHistoryFloor)
+#include "tst_historyfloor.moc"
