@@ -76,8 +76,17 @@ QStringList TestCaptions::overflowing() const
                          .arg(widget->objectName())
                          .arg(widget->font().pointSizeF());
         if (const auto *label = qobject_cast<const QLabel *>(widget)) {
-            check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
-                  label->contentsRect().width());
+            const QRect room = label->contentsRect();
+            // A label that wraps must fit its lines in its height instead.
+            if (label->wordWrap())
+                check(label, label->text(),
+                      label->fontMetrics()
+                          .boundingRect(room, Qt::TextWordWrap, label->text())
+                          .height(),
+                      room.height());
+            else
+                check(label, label->text(),
+                      label->fontMetrics().horizontalAdvance(label->text()), room.width());
         } else if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
             // A caption may take two lines; each must fit, with the frame's margin.
             const int margin = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
