@@ -299,6 +299,11 @@ QStringList takeNotices()
     return std::exchange(pending(), {});
 }
 
+bool upgradeDue(Connection &system)
+{
+    return HistoryUpgrade::due(found(system));
+}
+
 bool present(Connection &system)
 {
     const QHash<QString, QString> shapes = found(system);
