@@ -71,7 +71,11 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
 void giveSpaceBack(Connection &system)
 {
     // Freed pages are used again by later writes, so the file stops growing
-    // without this; a VACUUM is worth its time only when much is free.
+    // without this; a VACUUM is worth its time only when much is free. It
+    // may renumber the rows of a table without an INTEGER PRIMARY KEY, which
+    // is how the recorded state names them: the next look finds those rows
+    // only moved, records nothing for them and takes their new numbers, at
+    // the cost of one comparison of such a table.
     const qint64 pageSize = pragma(system, QStringLiteral("page_size"));
     const qint64 pages = pragma(system, QStringLiteral("page_count"));
     const qint64 free = pragma(system, QStringLiteral("freelist_count"));
