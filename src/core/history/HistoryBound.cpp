@@ -61,11 +61,15 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     HistorySql::run(
         system, QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN (%1)").arg(oldest),
         bound);
-    HistorySql::run(system,
-                    QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1)").arg(oldest),
-                    bound);
-    if (pragma(system, QStringLiteral("auto_vacuum")) == kIncremental)
-        system.execute(QStringLiteral("PRAGMA incremental_vacuum"));
+    const bool pruned =
+        !HistorySql::column(
+             system,
+             QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1) RETURNING id").arg(oldest),
+             bound)
+             .isEmpty();
+    if (pruned && pragma(system, QStringLiteral("auto_vacuum")) == kIncremental)
+        // Each step of the statement gives back one page: stepped through.
+        HistorySql::column(system, QStringLiteral("PRAGMA incremental_vacuum"));
 }
 
 void giveSpaceBack(Connection &system)

@@ -1,5 +1,7 @@
 #include "HistoryFixture.h"
 #include "HistoryRows.h"
+#include "db/Transaction.h"
+#include "history/HistoryBound.h"
 #include "history/HistoryReader.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void aPartialUndoLeavesTheRestToUndo();
     void aBlobIsRecordedAndUndone();
     void aHistoryOfTheVersionBeforeIsUpgraded();
+    void theBoundBySizeKeepsTheNewestWholeChangeSets_data();
+    void theBoundBySizeKeepsTheNewestWholeChangeSets();
 
 private:
     qint64 catchUp() { return OutsideChanges::catchUp(*f->db, messages); }
@@ -212,6 +216,57 @@ void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
     QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
     QCOMPARE(db.query("SELECT prnDes FROM printer WHERE prnCod = 4").value("prnDes").toString(),
              "Impresora 4");
+}
+
+void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets_data()
+{
+    QTest::addColumn<bool>("incremental");
+    QTest::newRow("pages kept for later writes") << false;
+    QTest::newRow("auto_vacuum incremental") << true;
+}
+
+void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets()
+{
+    QFETCH(bool, incremental);
+    Connection &db = *f->db;
+    if (incremental) {
+        db.execute("PRAGMA auto_vacuum = INCREMENTAL");
+        db.execute("VACUUM");
+    }
+    // Each change set rewrites every row, growing it: each records more
+    // than the settings hold.
+    for (int round = 0; round < 6; ++round) {
+        f->outside({QString("UPDATE printer SET prnDes = prnDes || '%1'").arg(QString(100, 'x'))});
+        QVERIFY(catchUp() > 0);
+    }
+    const qint64 before = f->changeSets();
+    const qint64 newest = lastId();
+    const auto prune = [&](qint64 bytes) {
+        Transaction write(db, Transaction::Mode::Write);
+        HistoryBound::prune(db, QDateTime::currentDateTimeUtc(), HistoryBound::keptChangeSets,
+                            bytes);
+        write.commit();
+    };
+    prune(qint64(1) << 40);
+    QCOMPARE(f->changeSets(), before);
+
+    prune(0);
+    const qint64 kept = f->changeSets();
+    QVERIFY2(kept > 0 && kept < before, qPrintable(QString::number(kept)));
+    // The newest, one after another, each with all its entries; nothing of
+    // the others.
+    QCOMPARE(db.query("SELECT min(id) AS n FROM tpvconfig_cambios").value("n").toLongLong(),
+             newest - kept + 1);
+    for (qint64 id = newest - kept + 1; id <= newest; ++id)
+        QCOMPARE(entriesOf(id), qint64(40));
+    QCOMPARE(db.query("SELECT count(*) AS n FROM tpvconfig_historial WHERE cambio NOT IN "
+                      "(SELECT id FROM tpvconfig_cambios)")
+                 .value("n")
+                 .toLongLong(),
+             qint64(0));
+    const qint64 free =
+        db.query("SELECT freelist_count AS n FROM pragma_freelist_count").value("n").toLongLong();
+    QVERIFY2(incremental ? free == 0 : free > 0, qPrintable(QString::number(free)));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryFloor)

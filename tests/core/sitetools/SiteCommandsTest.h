@@ -84,7 +84,7 @@ private:
     static QString write(const QTemporaryDir &dir, const QByteArray &content);
     // What a working till exports: a printer, a terminal, a scale.
     static QByteArray goodExport();
-    // Two exports of a till of count printers, every description other in
+    // Two exports of a till of 20,000 printers, every description other in
     // the second.
-    static QStringList bigExports(const QTemporaryDir &dir, int count);
+    static QStringList bigExports();
 };

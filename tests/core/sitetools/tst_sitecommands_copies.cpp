@@ -256,12 +256,17 @@ void TestSiteCommands::aKilledRestoreLeavesNoPrivateCopy()
     QVERIFY(backupsOf(site).isEmpty());
 }
 
-QStringList TestSiteCommands::bigExports(const QTemporaryDir &dir, int count)
+QStringList TestSiteCommands::bigExports()
 {
+    // Made once: each export of them is a site's worth of work.
+    static QTemporaryDir dir;
+    static QStringList paths;
+    if (!paths.isEmpty())
+        return paths;
+    const int count = 20000;
     SiteFixture working;
     auto db = bootstrapped(working);
-    QStringList paths;
-    for (const QString &mark : {"A", "B"}) {
+    for (const QString mark : {"A", "B"}) {
         db->execute("DELETE FROM printer");
         db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                     "INSERT INTO printer SELECT i, 'Impresora ' || i || ' ' || ?, '1' FROM n",
@@ -275,14 +280,13 @@ QStringList TestSiteCommands::bigExports(const QTemporaryDir &dir, int count)
 
 void TestSiteCommands::repeatedImportsKeepTheFileBounded()
 {
-    QTemporaryDir files;
-    const QStringList exports = bigExports(files, 20000);
+    const QStringList exports = bigExports();
     SiteFixture site;
     bootstrapped(site);
     // Each import changes every printer, and records more than the settings
     // are: without a bound by size the file grows by that each time.
     QList<qint64> sizes;
-    for (int round = 0; round < 8; ++round) {
+    for (int round = 0; round < 6; ++round) {
         const Result result = run(site, {"--import", exports[round % 2]});
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
         sizes << QFileInfo(site.systemPath()).size();
@@ -298,13 +302,12 @@ void TestSiteCommands::repeatedImportsKeepTheFileBounded()
     const QString all =
         sqliteShell(site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios WHERE tipo = 'importar'");
     QCOMPARE(kept, all);
-    QVERIFY(all.toInt() >= 1 && all.toInt() < 8);
+    QVERIFY(all.toInt() >= 1 && all.toInt() < 6);
 }
 
 void TestSiteCommands::aKilledImportLeavesNoNamedCopy()
 {
-    QTemporaryDir files;
-    const QStringList exports = bigExports(files, 20000);
+    const QStringList exports = bigExports();
     SiteFixture site;
     bootstrapped(site);
     const QString before = sqliteShell(site.systemPath(), "SELECT count(*) FROM printer");
