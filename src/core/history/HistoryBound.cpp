@@ -28,9 +28,10 @@ qint64 lastOverBytes(Connection &system, qint64 bytes)
 {
     return HistorySql::first(
                system,
-               QStringLiteral("SELECT coalesce(max(id), 0) FROM (SELECT id, sum(coalesce(tamano, 0)) "
-                              "OVER (ORDER BY id DESC) AS hasta, row_number() OVER (ORDER BY id "
-                              "DESC) AS n FROM tpvconfig_cambios) WHERE hasta > ? AND n > 1"),
+               QStringLiteral(
+                   "SELECT coalesce(max(id), 0) FROM (SELECT id, sum(coalesce(tamano, 0)) "
+                   "OVER (ORDER BY id DESC) AS hasta, row_number() OVER (ORDER BY id "
+                   "DESC) AS n FROM tpvconfig_cambios) WHERE hasta > ? AND n > 1"),
                {bytes})
         .value(0)
         .toLongLong();
@@ -64,7 +65,8 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     const bool pruned =
         !HistorySql::column(
              system,
-             QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1) RETURNING id").arg(oldest),
+             QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1) RETURNING id")
+                 .arg(oldest),
              bound)
              .isEmpty();
     if (pruned && pragma(system, QStringLiteral("auto_vacuum")) == kIncremental)

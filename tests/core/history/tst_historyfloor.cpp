@@ -1,12 +1,12 @@
 #include "HistoryFixture.h"
 #include "HistoryRows.h"
+#include "RecordingMessagePath.h"
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryReader.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
 #include "history/Undo.h"
-#include "RecordingMessagePath.h"
 
 #include <QTest>
 
@@ -69,8 +69,9 @@ void TestHistoryFloor::entriesAreTheRowsChanged_data()
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<bool>("byTheProgram");
     QTest::addColumn<qint64>("entries");
-    const QString rewrite = "DELETE FROM printer; INSERT INTO printer SELECT prnCod, prnDes || '%1', "
-                            "prnTipo FROM copia ORDER BY %2";
+    const QString rewrite =
+        "DELETE FROM printer; INSERT INTO printer SELECT prnCod, prnDes || '%1', "
+        "prnTipo FROM copia ORDER BY %2";
     const QStringList every{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
                             rewrite.arg(" x", "rowid")};
     const QStringList reordered{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
@@ -87,8 +88,8 @@ void TestHistoryFloor::entriesAreTheRowsChanged_data()
                            "INSERT INTO printer SELECT * FROM copia WHERE prnCod > 20"}
             << program << qint64(1);
     }
-    QTest::addRow("other: VACUUM") << QStringList{"DELETE FROM printer WHERE prnCod = 3", "VACUUM"}
-                                   << false << qint64(1);
+    QTest::addRow("other: VACUUM")
+        << QStringList{"DELETE FROM printer WHERE prnCod = 3", "VACUUM"} << false << qint64(1);
 }
 
 void TestHistoryFloor::entriesAreTheRowsChanged()
@@ -134,9 +135,9 @@ void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
 
 void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()
 {
-    const qint64 saved = f->panelSave(
-        {{"printer", {}, {}}}, {"UPDATE printer SET prnDes = 'Cinco' WHERE prnCod = 5",
-                                "UPDATE printer SET prnDes = 'Siete' WHERE prnCod = 7"});
+    const qint64 saved = f->panelSave({{"printer", {}, {}}},
+                                      {"UPDATE printer SET prnDes = 'Cinco' WHERE prnCod = 5",
+                                       "UPDATE printer SET prnDes = 'Siete' WHERE prnCod = 7"});
     f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
     Undo first(*f->db, saved);
     const auto undone = first.run(first.plan());
@@ -197,9 +198,10 @@ void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
     db.execute(R"(INSERT INTO tpvconfig_historial VALUES (1, 1, 'printer', '4', )"
                R"('{"prnCod":4,"prnDes":"Impresora 4","prnTipo":"1"}', )"
                R"('{"prnCod":4,"prnDes":"Nueva","prnTipo":"1"}'))");
-    db.execute("INSERT INTO tpvconfig_estado SELECT 'printer', rowid, prnCod, json_object('prnCod', "
-               "prnCod, 'prnDes', prnDes, 'prnTipo', prnTipo), tpvconfig_huella(rowid, prnCod, "
-               "prnDes, prnTipo) FROM printer");
+    db.execute(
+        "INSERT INTO tpvconfig_estado SELECT 'printer', rowid, prnCod, json_object('prnCod', "
+        "prnCod, 'prnDes', prnDes, 'prnTipo', prnTipo), tpvconfig_huella(rowid, prnCod, "
+        "prnDes, prnTipo) FROM printer");
     db.execute("INSERT INTO tpvconfig_huellas SELECT 'printer', count(*), sum(huella) FROM "
                "tpvconfig_estado");
     db.execute("INSERT INTO tpvconfig_huellas VALUES ('*', 0, 0)");

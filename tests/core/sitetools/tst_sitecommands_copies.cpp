@@ -299,8 +299,8 @@ void TestSiteCommands::repeatedImportsKeepTheFileBounded()
         site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios c WHERE tipo = 'importar' AND "
                            "(SELECT count(*) FROM tpvconfig_historial h WHERE h.cambio = c.id) "
                            "= 20000");
-    const QString all =
-        sqliteShell(site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios WHERE tipo = 'importar'");
+    const QString all = sqliteShell(
+        site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios WHERE tipo = 'importar'");
     QCOMPARE(kept, all);
     QVERIFY(all.toInt() >= 1 && all.toInt() < 6);
 }
