@@ -8,6 +8,7 @@
 #include "SiteFixture.h"
 #include "SqlrResponder.h"
 #include "StallServer.h"
+#include "WindowFixture.h"
 #include "catalogue/CatalogueConnection.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
@@ -24,11 +25,12 @@
 inline const QStringList kNavigation{"PushButton1", "PushButton2", "PushButton3", "PushButton5",
                                      "bt_cajon"};
 
-class TestConnectionPanel : public QObject
+class TestConnectionPanel : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
 
     void showsStoredSettingsAndFoundServers();
@@ -63,10 +65,6 @@ private:
     // server: the one con names, the stand-in's when empty.
     void open(const QStringList &discoverTargets = {}, int loginTimeoutSeconds = 5,
               const QString &server = {});
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
     QLineEdit *server() const { return child<QLineEdit>("txtServSQL"); }
     QLineEdit *catalogue() const { return child<QLineEdit>("txtCatalogo"); }
     QString status() const { return child<QLabel>("lbConeccion")->text(); }
@@ -74,8 +72,5 @@ private:
     Recordset con() const { return systemDb->query("SELECT * FROM con"); }
     bool unlocked() const;
 
-    std::unique_ptr<SiteFixture> site;
     std::unique_ptr<Connection> systemDb;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
 };

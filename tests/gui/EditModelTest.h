@@ -6,7 +6,7 @@
 #include "HelpAnswer.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "db/ConnectionStrings.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
@@ -74,11 +74,12 @@ private:
 
 // A stored setting is never replaced by fields that belong to another record
 // or that the user never saw: each road that did so once, in the window.
-class TestEditModel : public QObject
+class TestEditModel : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -105,10 +106,6 @@ private Q_SLOTS:
     void clickInTheCodeKeepsEditsBeforeIt();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
     void open(const QString &navigation)
     {
@@ -144,9 +141,6 @@ private:
             child<QComboBox>(lists[i])->setCurrentText(texts[i]);
     }
 
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
     // Another program writing the same system database.
     std::unique_ptr<Connection> other;
 };

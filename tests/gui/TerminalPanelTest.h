@@ -4,7 +4,7 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "gui/Twips.h"
 
@@ -33,11 +33,12 @@ inline const QStringList kProfiles{"0   Ninguno",   "1  Cocina", "2  Barra y coc
                                    "1234 Eventos",  "7  ",       "2002ª planta"};
 
 // The terminal panel in the working window; its tests are in two files.
-class TestTerminalPanel : public QObject, private WindowKeys
+class TestTerminalPanel : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -73,7 +74,6 @@ private Q_SLOTS:
     void tabReachesTheOptionsAndEnterInThePathSaves();
 
 private:
-    QWidget *keyedWindow() const override { return window.get(); }
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
     QComboBox *list(const QString &name) const { return child<QComboBox>(name); }
     void enter(const QString &name, const QString &text);
@@ -85,8 +85,5 @@ private:
     void fillNewTerminal();
     void answerHelpWindow(std::function<void(QAbstractItemView *)> answer);
 
-    std::unique_ptr<SiteFixture> site;
     std::unique_ptr<Connection> systemDb;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
 };

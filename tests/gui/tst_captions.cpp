@@ -3,7 +3,7 @@
 #include "RecordedChange.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "gui/Twips.h"
 #include "settings/Session.h"
@@ -22,11 +22,12 @@
 // Every caption, label and list entry of every screen whole in its twips
 // box, all at the one layout size. With TPV_SCREENSHOTS=DIR each screen is
 // also saved there as a PNG, for the README.
-class TestCaptions : public QObject
+class TestCaptions : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void everyScreenFitsAtOneSize_data();
@@ -37,26 +38,21 @@ private:
     QStringList overflowing() const;
     void saveScreenshot(const QString &name) const;
     static void recordSomeChanges(Connection &db);
-
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
 };
+
+void TestCaptions::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
 
 void TestCaptions::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
+    makeSite();
 }
 
 void TestCaptions::cleanup()
 {
-    window.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
 }
 
 QStringList TestCaptions::overflowing() const
@@ -157,29 +153,24 @@ void TestCaptions::everyScreenFitsAtOneSize_data()
 
 void TestCaptions::everyScreenFitsAtOneSize()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, navigation);
     QFETCH(QString, screenshot);
     if (navigation.isEmpty() || navigation == "frameConn") {
-        window = std::make_unique<MainWindow>(site->options(), messages.get());
-        QCOMPARE(window->start(), Outcome::Continue);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QVERIFY(showLockedWindow(site->options()));
         if (navigation == "frameConn") {
-            control<QLineEdit>(window.get(), "txacceso")->setText("KDWZ4");
-            control<QPushButton>(window.get(), "btaceptar")->click();
+            child<QLineEdit>("txacceso")->setText("KDWZ4");
+            child<QPushButton>("btaceptar")->click();
         }
     } else {
-        window = openWorkingWindow(site->options(), *messages);
-        QVERIFY(window);
+        QVERIFY(openWindow(site->options()));
         if (navigation == "btHistorial")
             recordSomeChanges(*window->session().main);
-        control<QPushButton>(window.get(), navigation)->click();
+        child<QPushButton>(navigation)->click();
         if (navigation == "PushButton2") {
             // A terminal loaded, so that its name and printer show too.
             // The window takes no keys until the catalogue's lists are in.
             QVERIFY(waitForCatalogue(window->session()));
-            auto *code = control<QLineEdit>(window.get(), "txtCodTPV");
+            auto *code = child<QLineEdit>("txtCodTPV");
             QTest::keyClicks(code, "3");
             QTest::keyClick(code, Qt::Key_Return);
         }

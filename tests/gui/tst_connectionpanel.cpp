@@ -1,18 +1,20 @@
 #include "ConnectionPanelTest.h"
 
+void TestConnectionPanel::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestConnectionPanel::cleanup()
 {
-    window.reset();
-    messages.reset();
     systemDb.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTimeoutSeconds,
                                const QString &server)
 {
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
+    makeSite();
     systemDb = site->openSystem();
     if (!server.isEmpty())
         systemDb->execute("UPDATE con SET ConServer = ?", {server});
@@ -26,11 +28,7 @@ void TestConnectionPanel::open(const QStringList &discoverTargets, int loginTime
     options.loginTimeoutSeconds = loginTimeoutSeconds;
     // No test here waits on a lock that is ever let go.
     options.busyTimeoutMs = 300;
-    messages = std::make_unique<RecordingMessagePath>();
-    window = std::make_unique<MainWindow>(options, messages.get());
-    QCOMPARE(window->start(), Outcome::Continue);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(showLockedWindow(options));
     child<QLineEdit>("txacceso")->setText("kdwz4");
     child<QPushButton>("btaceptar")->click();
 }
@@ -53,7 +51,6 @@ bool TestConnectionPanel::unlocked() const
 
 void TestConnectionPanel::showsStoredSettingsAndFoundServers()
 {
-    REQUIRE_STAND_IN();
     SqlrResponder responder(
         {{{Sqlr::svrResp(Sqlr::record("CAJA1", "MSSQLSERVER") + Sqlr::record("CAJA1", "TPV"))},
           {}}});
@@ -86,7 +83,6 @@ void TestConnectionPanel::showsStoredSettingsAndFoundServers()
 
 void TestConnectionPanel::noServerFoundIsSaidOnce()
 {
-    REQUIRE_STAND_IN();
     site = std::make_unique<SiteFixture>();
     site->createSqlSite();
     messages = std::make_unique<RecordingMessagePath>();
@@ -113,7 +109,6 @@ void TestConnectionPanel::connectionTest_data()
 
 void TestConnectionPanel::connectionTest()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, serverText);
     QFETCH(QString, catalogueText);
     QFETCH(QString, expected);
@@ -164,7 +159,6 @@ void TestConnectionPanel::refusedLoginKeepsThePanel_data()
 
 void TestConnectionPanel::refusedLoginKeepsThePanel()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, button);
     open();
     messages->shown.clear();
@@ -199,7 +193,6 @@ void TestConnectionPanel::refusedLoginKeepsThePanel()
 
 void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
 {
-    REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
     choose(2);
@@ -219,7 +212,6 @@ void TestConnectionPanel::confirmStoresUpperCasedValuesAndUnlocks()
 
 void TestConnectionPanel::confirmAccessStoresWithoutTest()
 {
-    REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
     // No server answers there: a test would fail, so none may run.
@@ -251,7 +243,6 @@ void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames_data()
 
 void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames()
 {
-    REQUIRE_STAND_IN();
     QFETCH(MessagePath::Answer, answer);
     open();
     messages->shown.clear();
@@ -286,7 +277,6 @@ void TestConnectionPanel::accessAsksBeforeEmptyingTheStoredNames()
 
 void TestConnectionPanel::emptyFieldWithAReachableServer()
 {
-    REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
     choose(1);
@@ -305,7 +295,6 @@ void TestConnectionPanel::emptyFieldWithAReachableServer()
 
 void TestConnectionPanel::wrongSettingsAreRefused()
 {
-    REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
     const QString dead = SiteFixture::deadServer();
@@ -328,7 +317,6 @@ void TestConnectionPanel::wrongSettingsAreRefused()
 
 void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
 {
-    REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
     catalogue()->setText("NOEXISTE");
@@ -345,7 +333,6 @@ void TestConnectionPanel::aMissingCatalogueKeepsTheProgram()
 
 void TestConnectionPanel::aMissingLookupDatabaseIsNamed()
 {
-    REQUIRE_STAND_IN();
     open();
     messages->shown.clear();
     // Gone while the program runs: the server is fine, the file is not.
@@ -366,7 +353,6 @@ void TestConnectionPanel::aMissingLookupDatabaseIsNamed()
 
 void TestConnectionPanel::unchangedSettingsKeepTheOpenConnection()
 {
-    REQUIRE_STAND_IN();
     open();
     const CatalogueState before = catalogueState(window->session());
     QVERIFY(before.open);

@@ -2,7 +2,6 @@
 
 void TestConnectionPanel::theUserNeverWaitsBehindBackgroundReads()
 {
-    REQUIRE_STAND_IN();
     StallServer relay(quint16(qEnvironmentVariableIntValue("TPV_TEST_PG_PORT")));
     open({}, 5, relay.server());
     Session &session = window->session();
@@ -49,7 +48,6 @@ void TestConnectionPanel::failedStoreKeepsThePanel_data()
 
 void TestConnectionPanel::failedStoreKeepsThePanel()
 {
-    REQUIRE_STAND_IN();
     QFETCH(bool, locked);
     QFETCH(QString, why);
     open();
@@ -72,7 +70,6 @@ void TestConnectionPanel::failedStoreKeepsThePanel()
 
 void TestConnectionPanel::switchingTypesRestoresStoredValues()
 {
-    REQUIRE_STAND_IN();
     open();
     server()->setText("TYPED");
     choose(0);
@@ -90,7 +87,6 @@ void TestConnectionPanel::switchingTypesRestoresStoredValues()
 
 void TestConnectionPanel::fieldFocusRules()
 {
-    REQUIRE_STAND_IN();
     open();
     server()->setFocus();
     QTest::keyClick(server(), Qt::Key_Return);
@@ -117,7 +113,6 @@ void TestConnectionPanel::fieldFocusRules()
 
 void TestConnectionPanel::pressOnDisabledTestButtonDoesNothing()
 {
-    REQUIRE_STAND_IN();
     open();
     server()->setText("srv");
     catalogue()->clear();
@@ -148,7 +143,6 @@ void TestConnectionPanel::testButtonByKeyboard_data()
 
 void TestConnectionPanel::testButtonByKeyboard()
 {
-    REQUIRE_STAND_IN();
     QFETCH(int, key);
     QFETCH(bool, enabled);
     open();
@@ -183,7 +177,6 @@ void TestConnectionPanel::stalledServerKeepsTheWindowLive_data()
 
 void TestConnectionPanel::stalledServerKeepsTheWindowLive()
 {
-    REQUIRE_STAND_IN();
     QFETCH(bool, escape);
     StallServer silent;
     open({}, 2);
@@ -253,7 +246,6 @@ void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused_data()
 
 void TestConnectionPanel::namesThatWouldRewriteTheConnectionAreRefused()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, serverTail);
     QFETCH(QString, catalogueText);
     QFETCH(bool, confirm);

@@ -1,14 +1,13 @@
 #include "EditModelTest.h"
 
+void TestEditModel::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestEditModel::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     other = site->openSystem();
     other->execute("DELETE FROM printer");
     other->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES "
@@ -21,10 +20,8 @@ void TestEditModel::init()
 
 void TestEditModel::cleanup()
 {
-    window.reset();
     other.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestEditModel::typeInto(const QString &name, const QString &text)
@@ -84,7 +81,6 @@ void TestEditModel::cancelPutsTheLoadedCodeBack_data()
 
 void TestEditModel::cancelPutsTheLoadedCodeBack()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, codeField);
     QFETCH(QString, otherCode);
@@ -130,7 +126,6 @@ void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing_data()
 
 void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(int, answer);
     QFETCH(QString, question);
@@ -166,7 +161,6 @@ void TestEditModel::codeNeverLoadedIsAskedAboutBeforeReplacing()
 
 void TestEditModel::unregisteredTerminalIsNotStored()
 {
-    REQUIRE_STAND_IN();
     open("PushButton2");
     enter("txtCodTPV", "3");
     typeInto("txtCodTPV", "4");
@@ -178,7 +172,6 @@ void TestEditModel::unregisteredTerminalIsNotStored()
 
 void TestEditModel::yesSavesANewCodeAsTyped()
 {
-    REQUIRE_STAND_IN();
     open("PushButton1");
     click("txtCod");
     QTest::keyClicks(field("txtCod"), "40");
@@ -195,7 +188,6 @@ void TestEditModel::yesSavesANewCodeAsTyped()
 
 void TestEditModel::failedYesKeepsEverything()
 {
-    REQUIRE_STAND_IN();
     // A terminal loaded, its printer code emptied: "Sí" cannot save it.
     open("PushButton2");
     enter("txtCodTPV", "3");
@@ -215,7 +207,6 @@ void TestEditModel::failedYesKeepsEverything()
 
 void TestEditModel::noStartsTheNextTerminalFromWhatIsStored()
 {
-    REQUIRE_STAND_IN();
     open("PushButton2");
     enter("txtCodTPV", "3");
     typeInto("txtNomPuerto", "COM2");
@@ -232,7 +223,6 @@ void TestEditModel::noStartsTheNextTerminalFromWhatIsStored()
 
 void TestEditModel::unchangedCodeAndTelecomandaAskNothing()
 {
-    REQUIRE_STAND_IN();
     open("PushButton1");
     enter("txtCod", "5");
     QTest::keyClicks(field("txtDes"), " EDIT");
@@ -311,7 +301,6 @@ void TestEditModel::rowChangedByAnotherWriter_data()
 
 void TestEditModel::rowChangedByAnotherWriter()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, change);
     QFETCH(QString, question);
@@ -335,7 +324,6 @@ void TestEditModel::rowChangedByAnotherWriter()
 
 void TestEditModel::printerDeleteNamesTheTerminalsUsingIt()
 {
-    REQUIRE_STAND_IN();
     other->execute("UPDATE pconfig SET pconfCod = 3");
     open("PushButton1");
     enter("txtCod", "3");

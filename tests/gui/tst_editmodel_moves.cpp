@@ -238,7 +238,6 @@ void TestEditModel::storedRowMovedSinceTheLoad_data()
 
 void TestEditModel::storedRowMovedSinceTheLoad()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, code);
     QFETCH(QString, before);
@@ -314,7 +313,6 @@ void TestEditModel::deleteWithEditsAndAnotherCodeTyped_data()
 
 void TestEditModel::deleteWithEditsAndAnotherCodeTyped()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, typed);
     QFETCH(QString, extraRows);
@@ -348,14 +346,12 @@ void TestEditModel::deleteWithEditsAndAnotherCodeTyped()
 
 void TestEditModel::terminalUnregisteredAfterThePanelOpened()
 {
-    REQUIRE_STAND_IN();
     window.reset();
     other.reset();
     site = std::make_unique<SiteFixture>();
     OwnCatalogue catalogue(site->options());
     site->createSqlSite(catalogue.name());
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow(site->options()));
     other = site->openSystem();
     other->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (3, 'Star', '0')");
     open("PushButton2");
@@ -480,7 +476,6 @@ void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked_data()
 
 void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(bool, byHelp);
     QFETCH(QString, code);
@@ -535,7 +530,6 @@ void TestEditModel::clickInTheCodeKeepsEditsBeforeIt_data()
 
 void TestEditModel::clickInTheCodeKeepsEditsBeforeIt()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, key);
     editBeforeCode(panel);

@@ -3,7 +3,7 @@
 #include "EditWalkModels.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -25,7 +25,7 @@
 // the system database, the code on screen, the fields and the questions asked
 // must be what the model says. TPV_WALK_SEED replays a walk, TPV_WALK_STEPS
 // sets its length; a failure prints the seed and the steps taken.
-class TestEditWalk : public QObject
+class TestEditWalk : public QObject, private WindowFixture
 {
     Q_OBJECT
 
@@ -35,10 +35,6 @@ private Q_SLOTS:
     void walk();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
     QLineEdit *field(const QString &name) const { return child<QLineEdit>(name); }
     int pick(int n) { return int(random.bounded(n)); }
 
@@ -53,14 +49,12 @@ private:
     Fields fieldsOnScreen(const QString &panel) const;
 
     QRandomGenerator random;
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
     std::unique_ptr<Connection> other;
 };
 
 void TestEditWalk::initTestCase()
 {
+    REQUIRE_STAND_IN();
     // Escape closes the window in the walk; it is shown again, the program goes on.
     QApplication::setQuitOnLastWindowClosed(false);
     // Thousands of steps: what the window logs would drown the walk's own report.
@@ -337,7 +331,6 @@ QString TestEditWalk::step(const QString &panel, const PanelWay &way, PanelModel
 
 void TestEditWalk::walk()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     const std::map<QString, PanelWay> ways{
         {"printers",
@@ -368,11 +361,7 @@ void TestEditWalk::walk()
                           : 3000;
     random.seed(seed);
 
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     other = site->openSystem();
     other->execute("DELETE FROM printer");
     if (panel == "terminals")
@@ -439,10 +428,8 @@ void TestEditWalk::walk()
     }
     qInfo().noquote() << panel << steps << "steps, seed" << seed << ":" << questions << "questions,"
                       << writes << "writes by the window";
-    window.reset();
     other.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
 }
 
 QTEST_MAIN(TestEditWalk)

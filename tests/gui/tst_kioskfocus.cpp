@@ -71,6 +71,7 @@ void TestKioskFocus::initTestCase()
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         QSKIP("needs a real X server (the test command runs this under Xvfb)");
+    REQUIRE_STAND_IN();
     // A box is answered by a key to whatever it gave the focus, as a user would.
     answerer.setInterval(20);
     connect(&answerer, &QTimer::timeout, this, [this] {
@@ -88,7 +89,6 @@ void TestKioskFocus::initTestCase()
 
 void TestKioskFocus::init()
 {
-    REQUIRE_STAND_IN();
     site = std::make_unique<SiteFixture>();
     site->createSqlSite();
     keys.clear();

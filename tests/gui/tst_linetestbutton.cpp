@@ -4,7 +4,7 @@
 #include "PseudoTerminals.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -19,54 +19,47 @@
 
 // "Probar" in the scale and proximity panels, by keyboard, against a scale
 // and a reader played on pseudo-terminals.
-class TestLineTestButton : public QObject, private WindowKeys
+class TestLineTestButton : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void scaleTriedWithTheSettingsOnTheScreen();
     void readerTryCancelledWithEscape();
 
 private:
-    QWidget *keyedWindow() const override { return window.get(); }
-
-    std::unique_ptr<SiteFixture> site;
     std::unique_ptr<PseudoTerminals> line;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
 };
+
+void TestLineTestButton::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
 
 void TestLineTestButton::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
     line = std::make_unique<PseudoTerminals>();
     if (!line->isReady())
         QSKIP("socat is missing");
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
+    makeSite();
     PlatformOptions options = site->options();
     // The scale's COM 3 and the stored reader's COM 2 are the pseudo-terminal.
     options.comDevices.insert(3, line->device());
     options.comDevices.insert(2, line->device());
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(options, *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow(options));
 }
 
 void TestLineTestButton::cleanup()
 {
-    window.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
     line.reset();
 }
 
 void TestLineTestButton::scaleTriedWithTheSettingsOnTheScreen()
 {
-    REQUIRE_STAND_IN();
     line->answerEnquiry("\x02  1.234kg\x03");
     type(Qt::Key_B, Qt::AltModifier);
     QTRY_COMPARE(focused(), child("txtCodBas"));
@@ -108,7 +101,6 @@ void TestLineTestButton::scaleTriedWithTheSettingsOnTheScreen()
 
 void TestLineTestButton::readerTryCancelledWithEscape()
 {
-    REQUIRE_STAND_IN();
     type(Qt::Key_P, Qt::AltModifier);
     QTRY_COMPARE(focused(), child("cbCOM"));
     auto *probar = child<QPushButton>("cmdProbarProx");

@@ -4,6 +4,7 @@
 #include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "gui/Twips.h"
 
@@ -26,11 +27,12 @@ const QStringList kWorkPanels{"frameConfig", "frameImpresora", "frameBascula",
 
 } // namespace
 
-class TestMainWindow : public QObject
+class TestMainWindow : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -49,36 +51,24 @@ private Q_SLOTS:
     void altLettersDoNothingWhileLocked();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
     void unlock();
-
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
 };
+
+void TestMainWindow::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
 
 void TestMainWindow::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = std::make_unique<MainWindow>(site->options(), messages.get());
-    QCOMPARE(window->start(), Outcome::Continue);
+    makeSite();
+    QVERIFY(showLockedWindow(site->options()));
     messages->shown.clear();
-    window->show();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }
 
 void TestMainWindow::cleanup()
 {
-    window.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestMainWindow::unlock()
@@ -90,7 +80,6 @@ void TestMainWindow::unlock()
 
 void TestMainWindow::startsLockedWithPanelsInPlace()
 {
-    REQUIRE_STAND_IN();
     QCOMPARE(window->windowTitle(),
              QStringLiteral("Configuración terminal Talpiron TPV. V3.01.001"));
     struct Expected
@@ -148,7 +137,6 @@ void TestMainWindow::accessPassword_data()
 
 void TestMainWindow::accessPassword()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     auto *field = child<QLineEdit>("txacceso");
@@ -170,7 +158,6 @@ void TestMainWindow::accessPassword()
 
 void TestMainWindow::enterInPasswordOnlyMovesToAccept()
 {
-    REQUIRE_STAND_IN();
     auto *field = child<QLineEdit>("txacceso");
     field->setFocus();
     QTest::keyClicks(field, "wrong");
@@ -182,7 +169,6 @@ void TestMainWindow::enterInPasswordOnlyMovesToAccept()
 
 void TestMainWindow::tabNeverLeavesTheAccessPanel()
 {
-    REQUIRE_STAND_IN();
     child("btaceptar")->setFocus();
     for (int i = 0; i < 6; ++i) {
         QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
@@ -193,7 +179,6 @@ void TestMainWindow::tabNeverLeavesTheAccessPanel()
 
 void TestMainWindow::navigationShowsOnePanelAtATime()
 {
-    REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
     QVERIFY(waitForCatalogue(window->session()));
@@ -217,7 +202,6 @@ void TestMainWindow::navigationShowsOnePanelAtATime()
 
 void TestMainWindow::exitClosesWithoutQuestion()
 {
-    REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("PushButton4")->click();
     QVERIFY(!window->isVisible());
@@ -226,7 +210,6 @@ void TestMainWindow::exitClosesWithoutQuestion()
 
 void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
 {
-    REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
     QVERIFY(waitForCatalogue(window->session()));
@@ -273,7 +256,6 @@ void TestMainWindow::saveAndDeleteReachScaleAndProximityOnly()
 
 void TestMainWindow::keyboardAloneRecordsAScaleAndLeavesTheCashLink()
 {
-    REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
     QVERIFY(waitForCatalogue(window->session()));
@@ -309,7 +291,6 @@ void TestMainWindow::keyboardAloneRecordsAScaleAndLeavesTheCashLink()
 
 void TestMainWindow::eachPanelRefillsOnlyItsOwnLists()
 {
-    REQUIRE_STAND_IN();
     unlock();
     child<QPushButton>("cmdSiguiente")->click();
     QVERIFY(waitForCatalogue(window->session()));
@@ -327,7 +308,6 @@ void TestMainWindow::eachPanelRefillsOnlyItsOwnLists()
 
 void TestMainWindow::keyboardAlonePassesAccessAndConnection()
 {
-    REQUIRE_STAND_IN();
     const auto type = [this](Qt::Key key) {
         QTest::keyClick(window->focusWidget(), key);
         QVERIFY(waitForCatalogue(window->session()));
@@ -361,7 +341,6 @@ void TestMainWindow::keyboardAlonePassesAccessAndConnection()
 
 void TestMainWindow::enterPressesTheFocusedButtonOfADialog()
 {
-    REQUIRE_STAND_IN();
     // Enter goes to the button with the focus, not to the dialog's default.
     QMessageBox box(QMessageBox::Question, "t", "q", QMessageBox::Yes | QMessageBox::No,
                     window.get());
@@ -375,7 +354,6 @@ void TestMainWindow::enterPressesTheFocusedButtonOfADialog()
 
 void TestMainWindow::altLettersDoNothingWhileLocked()
 {
-    REQUIRE_STAND_IN();
     // Behind the access panel, then with the connection panel alone.
     for (const char *field : {"txacceso", "txtServSQL"}) {
         auto *typed = child<QLineEdit>(field);

@@ -4,7 +4,7 @@
 #include "RecordedChange.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -48,11 +48,12 @@ const Panel *panelNamed(const QString &navigation)
 
 } // namespace
 
-class TestPanelNavigation : public QObject, private WindowKeys
+class TestPanelNavigation : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -68,7 +69,6 @@ private Q_SLOTS:
     void altHShowsTheHistoryOfTheRecordOnScreen();
 
 private:
-    QWidget *keyedWindow() const override { return window.get(); }
     void type(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::keyClick(focused(), key, modifiers);
@@ -79,28 +79,21 @@ private:
     {
         return rowsOf(*window->session().main, "bascula", {"BasCod", "BasVel"});
     }
-
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
 };
+
+void TestPanelNavigation::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
 
 void TestPanelNavigation::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow());
 }
 
 void TestPanelNavigation::cleanup()
 {
-    window.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestPanelNavigation::openByKeyboard(const Panel &panel)
@@ -131,7 +124,6 @@ void TestPanelNavigation::tabRing_data()
 
 void TestPanelNavigation::tabRing()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, navigation);
     QFETCH(QString, lastStop);
     const Panel &panel = *panelNamed(navigation);
@@ -185,7 +177,6 @@ void TestPanelNavigation::everyPanelLeadsToEveryOther_data()
 
 void TestPanelNavigation::everyPanelLeadsToEveryOther()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, from);
     QFETCH(QString, to);
     openByKeyboard(*panelNamed(from));
@@ -208,7 +199,6 @@ void TestPanelNavigation::everyPanelLeadsToEveryOther()
 
 void TestPanelNavigation::altLetterOpensEachPanel()
 {
-    REQUIRE_STAND_IN();
     openByKeyboard(kPanels[0]);
     for (const Panel &panel : kPanels) {
         // The words on the button stay; only a letter is underlined.
@@ -239,7 +229,6 @@ void TestPanelNavigation::unsavedEdits_data()
 
 void TestPanelNavigation::unsavedEdits()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, road);
     QFETCH(int, answer);
     QFETCH(QStringList, stored);
@@ -298,7 +287,6 @@ void TestPanelNavigation::unsavedEdits()
 
 void TestPanelNavigation::cashPanelExitAsksToo()
 {
-    REQUIRE_STAND_IN();
     openByKeyboard(kPanels[4]);
     auto *path = child<QLineEdit>("txt_cash1");
     path->selectAll();
@@ -352,7 +340,6 @@ void TestPanelNavigation::altHShowsTheHistoryOfTheRecordOnScreen_data()
 
 void TestPanelNavigation::altHShowsTheHistoryOfTheRecordOnScreen()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, navigation);
     QFETCH(QString, table);
     QFETCH(QString, keyColumn);

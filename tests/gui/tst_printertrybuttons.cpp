@@ -7,7 +7,7 @@
 #include "PrinterListener.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -28,11 +28,12 @@
 // "Probar impresora" and "Abrir cajón" in the terminal panel, by keyboard,
 // against a network printer on loopback and a parallel port that takes
 // nothing.
-class TestPrinterTryButtons : public QObject, private WindowKeys
+class TestPrinterTryButtons : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void ticketWithTheFieldsOnTheScreen();
@@ -45,7 +46,6 @@ private Q_SLOTS:
     void emptiedPanelOffersNoTry();
 
 private:
-    QWidget *keyedWindow() const override { return window.get(); }
     // Typed into the focused field and confirmed.
     void typeAndEnter(const QString &text)
     {
@@ -57,30 +57,27 @@ private:
     // The parallel port's FIFO, its buffer full and never read.
     void stallParallelPort();
 
-    std::unique_ptr<SiteFixture> site;
     std::unique_ptr<PrinterListener> printer;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
     QString fifo;
     int fifoReader = -1;
     int fifoFiller = -1;
 };
 
+void TestPrinterTryButtons::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestPrinterTryButtons::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
+    makeSite();
     printer = std::make_unique<PrinterListener>(PrinterListener::Mode::Recording,
                                                 QByteArray("\x12\x12\x12\x12"));
     fifo = site->root() + "/lp0";
     PlatformOptions options = site->options();
     options.lptDevices.insert(1, fifo);
     options.lptDevices.insert(2, QStringLiteral("/dev/zero"));
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(options, *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow(options));
     Connection &db = *window->session().main;
     db.execute("DELETE FROM printer");
     db.execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES "
@@ -90,9 +87,8 @@ void TestPrinterTryButtons::init()
 void TestPrinterTryButtons::cleanup()
 {
     window.reset();
-    messages.reset();
     printer.reset();
-    site.reset();
+    closeWindow();
     for (int *end : {&fifoReader, &fifoFiller}) {
         if (*end >= 0)
             ::close(*end);
@@ -137,7 +133,6 @@ void TestPrinterTryButtons::stallParallelPort()
 
 void TestPrinterTryButtons::ticketWithTheFieldsOnTheScreen()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("5", QString("127.0.0.1:%1").arg(printer->port()));
     QVERIFY(pick(child<QComboBox>("cmbIdioma"), "2 - Euskera"));
     child("cmdGuardar")->setFocus();
@@ -171,7 +166,6 @@ void TestPrinterTryButtons::ticketWithTheFieldsOnTheScreen()
 
 void TestPrinterTryButtons::drawerPulseAlone()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("5", QString("127.0.0.1:%1").arg(printer->port()));
     type(Qt::Key_A, Qt::AltModifier);
     QTRY_COMPARE(messages->shown.size(), 1);
@@ -184,7 +178,6 @@ void TestPrinterTryButtons::drawerPulseAlone()
 
 void TestPrinterTryButtons::portThatDoesNotFitTheType()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("5", "LPT1");
     type(Qt::Key_M, Qt::AltModifier);
     QTRY_COMPARE(messages->shown.size(), 1);
@@ -197,7 +190,6 @@ void TestPrinterTryButtons::portThatDoesNotFitTheType()
 
 void TestPrinterTryButtons::stalledPrinterEndsAtItsLimitWithTheWindowLive()
 {
-    REQUIRE_STAND_IN();
     stallParallelPort();
     fillTerminal("6", "LPT1");
     QString waitingLine;
@@ -220,7 +212,6 @@ void TestPrinterTryButtons::stalledPrinterEndsAtItsLimitWithTheWindowLive()
 
 void TestPrinterTryButtons::deviceAlwaysWithDataEndsWithTheWindowLive()
 {
-    REQUIRE_STAND_IN();
     fillTerminal("6", "LPT2");
     const LoopWatch watch;
     type(Qt::Key_M, Qt::AltModifier);
@@ -236,7 +227,6 @@ void TestPrinterTryButtons::deviceAlwaysWithDataEndsWithTheWindowLive()
 
 void TestPrinterTryButtons::escapeGivesUp()
 {
-    REQUIRE_STAND_IN();
     stallParallelPort();
     fillTerminal("6", "LPT1");
     QTimer::singleShot(300, this, [] {
@@ -267,7 +257,6 @@ void TestPrinterTryButtons::emptiedPanelOffersNoTry_data()
 
 void TestPrinterTryButtons::emptiedPanelOffersNoTry()
 {
-    REQUIRE_STAND_IN();
     QFETCH(bool, serial);
     QFETCH(bool, byEnter);
     fillTerminal("6", "LPT1");

@@ -20,13 +20,18 @@ class TestSheetExport : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void ctrlPAsksWhereAndWritesTheSheet();
     void behindTheAccessPasswordCtrlPDoesNothing();
 };
 
-void TestSheetExport::ctrlPAsksWhereAndWritesTheSheet()
+void TestSheetExport::initTestCase()
 {
     REQUIRE_STAND_IN();
+}
+
+void TestSheetExport::ctrlPAsksWhereAndWritesTheSheet()
+{
     SiteFixture site;
     site.createSqlSite();
     RecordingMessagePath messages;
@@ -58,7 +63,6 @@ void TestSheetExport::ctrlPAsksWhereAndWritesTheSheet()
 
 void TestSheetExport::behindTheAccessPasswordCtrlPDoesNothing()
 {
-    REQUIRE_STAND_IN();
     SiteFixture site;
     site.createSqlSite();
     RecordingMessagePath messages;

@@ -4,7 +4,7 @@
 #include "PanelHost.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 #include "settings/Session.h"
 
@@ -70,11 +70,12 @@ QString quoted(const QString &text)
 
 } // namespace
 
-class TestStoredValues : public QObject
+class TestStoredValues : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -86,32 +87,24 @@ private Q_SLOTS:
     void anEntryOfItsOwnGoesWithItsRecord();
 
 private:
-    template <typename T = QWidget> T *child(const QString &name) const
-    {
-        return control<T>(window.get(), name);
-    }
     // "list=entry" picks an entry, "field+text" types at the end of a field,
     // a bare name ticks or unticks a box.
     void edit(const QString &what);
     // Fills the panel's table with the row stored, shows the panel and loads it.
     void load(const Panel &on, const QString &stored);
 
-    std::unique_ptr<SiteFixture> site;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
     // Another program writing the same system database.
     std::unique_ptr<Connection> other;
 };
 
+void TestStoredValues::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestStoredValues::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     other = site->openSystem();
     other->execute("DELETE FROM printer");
     other->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (5, 'Star', '0')");
@@ -119,10 +112,8 @@ void TestStoredValues::init()
 
 void TestStoredValues::cleanup()
 {
-    window.reset();
     other.reset();
-    messages.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestStoredValues::edit(const QString &what)
@@ -288,7 +279,6 @@ void TestStoredValues::saveAgainstTheStoredRow_data()
 
 void TestStoredValues::saveAgainstTheStoredRow()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, stored);
     QFETCH(QString, shows);
@@ -340,7 +330,6 @@ void TestStoredValues::anEditedLongTextKeepsTheFieldsLimit_data()
 
 void TestStoredValues::anEditedLongTextKeepsTheFieldsLimit()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, stored);
     QFETCH(QString, field);
@@ -399,7 +388,6 @@ void TestStoredValues::anEntryOfItsOwnGoesWithItsRecord_data()
 
 void TestStoredValues::anEntryOfItsOwnGoesWithItsRecord()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, panel);
     QFETCH(QString, stored);
     QFETCH(QString, list);

@@ -2,7 +2,7 @@
 #include "Controls.h"
 #include "RecordingMessagePath.h"
 #include "SiteFixture.h"
-#include "WorkingWindow.h"
+#include "WindowFixture.h"
 #include "gui/MainWindow.h"
 
 #include <QApplication>
@@ -18,11 +18,12 @@
 // "Copiar a otros TPV…" on the terminal panel, by keyboard, on the stand-in
 // catalogue (1, 2, 3, 5, 6 registered; 05 too, a code pconfig cannot hold).
 
-class TestTerminalCopyBox : public QObject, private WindowKeys
+class TestTerminalCopyBox : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -32,7 +33,6 @@ private Q_SLOTS:
     void unsavedEditsAreAskedAboutFirst();
 
 private:
-    QWidget *keyedWindow() const override { return window.get(); }
     // Acts on the box once it is up (after the catalogue's wait).
     void onBox(std::function<void(QDialog *, QTreeWidget *)> act);
     void openBoxFor(const QString &terminal);
@@ -40,22 +40,18 @@ private:
     QString rowOf(const QString &terminal) const;
     qint64 changeSets() const;
 
-    std::unique_ptr<SiteFixture> site;
     std::unique_ptr<Connection> systemDb;
-    std::unique_ptr<RecordingMessagePath> messages;
-    std::unique_ptr<MainWindow> window;
     bool acted = false;
 };
 
+void TestTerminalCopyBox::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestTerminalCopyBox::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     systemDb = site->openSystem();
     systemDb->execute("INSERT INTO pconfig (pconfTpv, pconfCod, pconfPuerto, pconfCajon, "
                       "pconfCajPuerto, pconflogo, pconfidioma, Cashruta) VALUES "
@@ -68,10 +64,8 @@ void TestTerminalCopyBox::init()
 
 void TestTerminalCopyBox::cleanup()
 {
-    window.reset();
-    messages.reset();
     systemDb.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestTerminalCopyBox::onBox(std::function<void(QDialog *, QTreeWidget *)> act)
@@ -123,7 +117,6 @@ qint64 TestTerminalCopyBox::changeSets() const
 
 void TestTerminalCopyBox::previewThenCopyByKeyboard()
 {
-    REQUIRE_STAND_IN();
     onBox([this](QDialog *box, QTreeWidget *list) {
         QCOMPARE(column(list, 0), (QStringList{"1", "2", "5", "6"}));
         QCOMPARE(column(list, 2).at(0), "nuevo");
@@ -164,7 +157,6 @@ void TestTerminalCopyBox::previewThenCopyByKeyboard()
 
 void TestTerminalCopyBox::escapeWritesNothing()
 {
-    REQUIRE_STAND_IN();
     onBox([this](QDialog *box, QTreeWidget *list) {
         QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(list, Qt::Key_Escape);
@@ -179,7 +171,6 @@ void TestTerminalCopyBox::escapeWritesNothing()
 
 void TestTerminalCopyBox::aTargetChangedMeanwhileIsAsked()
 {
-    REQUIRE_STAND_IN();
     messages->answers = {MessagePath::Answer::No};
     onBox([this](QDialog *box, QTreeWidget *list) {
         QTest::keyClick(list, Qt::Key_Down);
@@ -207,7 +198,6 @@ void TestTerminalCopyBox::aTargetChangedMeanwhileIsAsked()
 
 void TestTerminalCopyBox::unsavedEditsAreAskedAboutFirst()
 {
-    REQUIRE_STAND_IN();
     auto *code = child<QLineEdit>("txtCodTPV");
     code->setFocus();
     QTest::keyClicks(code, "3");

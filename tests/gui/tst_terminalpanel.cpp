@@ -1,14 +1,13 @@
 #include "TerminalPanelTest.h"
 
+void TestTerminalPanel::initTestCase()
+{
+    REQUIRE_STAND_IN();
+}
+
 void TestTerminalPanel::init()
 {
-    if (!SiteFixture::standInAvailable())
-        return;
-    site = std::make_unique<SiteFixture>();
-    site->createSqlSite();
-    messages = std::make_unique<RecordingMessagePath>();
-    window = openWorkingWindow(site->options(), *messages);
-    QVERIFY(window);
+    QVERIFY(openWindow());
     systemDb = site->openSystem();
     child<QPushButton>("PushButton2")->click();
     QVERIFY(waitForCatalogue(window->session()));
@@ -18,10 +17,8 @@ void TestTerminalPanel::init()
 
 void TestTerminalPanel::cleanup()
 {
-    window.reset();
-    messages.reset();
     systemDb.reset();
-    site.reset();
+    closeWindow();
 }
 
 void TestTerminalPanel::enter(const QString &name, const QString &text)
@@ -108,7 +105,6 @@ void TestTerminalPanel::fieldsInPlace_data()
 
 void TestTerminalPanel::fieldsInPlace()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QRect, twips);
@@ -123,7 +119,6 @@ void TestTerminalPanel::fieldsInPlace()
 
 void TestTerminalPanel::labelsInPlace()
 {
-    REQUIRE_STAND_IN();
     auto *panel = child<QGroupBox>("frameConfig");
     QCOMPARE(panel->title(), " Configuración de los Terminales (TPV) ");
     const struct
@@ -155,7 +150,6 @@ void TestTerminalPanel::labelsInPlace()
 
 void TestTerminalPanel::openingResetsAndListsProfiles()
 {
-    REQUIRE_STAND_IN();
     const auto entries = [](QComboBox *box) {
         QStringList texts;
         for (int i = 0; i < box->count(); ++i)
@@ -219,7 +213,6 @@ void TestTerminalPanel::terminalCode_data()
 
 void TestTerminalPanel::terminalCode()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(QString, name);
@@ -298,7 +291,6 @@ void TestTerminalPanel::storedRowLoads_data()
 
 void TestTerminalPanel::storedRowLoads()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, terminal);
     QFETCH(QVariantMap, row);
     QFETCH(int, drawerKind);
@@ -332,7 +324,6 @@ void TestTerminalPanel::storedRowLoads()
 
 void TestTerminalPanel::unknownProfileIsKeptBySave()
 {
-    REQUIRE_STAND_IN();
     addRow({{"pconfTpv", "3"},
             {"pconfCod", 1},
             {"pconfPuerto", "LPT1"},
@@ -351,7 +342,6 @@ void TestTerminalPanel::unknownProfileIsKeptBySave()
 
 void TestTerminalPanel::profileAndPrinterAreNeverReadFromTheirText()
 {
-    REQUIRE_STAND_IN();
     // Profile 200 "2ª planta" shows as "2002ª planta"; what is stored is 200.
     // A printer beyond 16 bits, imported, is taken whole.
     systemDb->execute("INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (70000, 'Zebra', '0')");
@@ -379,7 +369,6 @@ void TestTerminalPanel::profileAndPrinterAreNeverReadFromTheirText()
 
 void TestTerminalPanel::storedPrinterThatIsGone()
 {
-    REQUIRE_STAND_IN();
     addRow({{"pconfTpv", "3"}, {"pconfCod", 9}, {"pconfPuerto", "LPT1"}, {"pconfCajon", "0"}});
     enter("txtCodTPV", "3");
     QCOMPARE(messages->texts(), QStringList{kInvalidPrinter});
@@ -405,7 +394,6 @@ void TestTerminalPanel::printerCodeConfirmation_data()
 
 void TestTerminalPanel::printerCodeConfirmation()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, typed);
     QFETCH(QString, description);
     enter("txtCodTPV", "3");
@@ -429,7 +417,6 @@ void TestTerminalPanel::printerCodeConfirmation()
 
 void TestTerminalPanel::fieldsReachedOutOfOrderSendFocusBack()
 {
-    REQUIRE_STAND_IN();
     QTest::mouseClick(field("txtNomPuerto"), Qt::LeftButton);
     QCOMPARE(focused(), field("txtCodTPV"));
     enter("txtCodTPV", "3");
@@ -442,7 +429,6 @@ void TestTerminalPanel::fieldsReachedOutOfOrderSendFocusBack()
 
 void TestTerminalPanel::portNameAndDrawerLists()
 {
-    REQUIRE_STAND_IN();
     enter("txtCodTPV", "3");
     enter("txtCodImp", "1");
     auto *port = field("txtNomPuerto");

@@ -2,7 +2,6 @@
 
 void TestTerminalPanel::enterChainConfiguresATerminal()
 {
-    REQUIRE_STAND_IN();
     // The language is outside the Enter chain: chosen first.
     auto *language = list("cmbIdioma");
     language->setFocus();
@@ -47,7 +46,6 @@ void TestTerminalPanel::enterChainConfiguresATerminal()
 
 void TestTerminalPanel::enterStopsWhereTheChainSaysSo()
 {
-    REQUIRE_STAND_IN();
     enter("txtCodTPV", "3");
     enter("txtCodImp", "1");
     QTest::keyClick(field("txtNomPuerto"), Qt::Key_Return);
@@ -110,7 +108,6 @@ void TestTerminalPanel::saveRefusesWhatCannotBeStored_data()
 
 void TestTerminalPanel::saveRefusesWhatCannotBeStored()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, name);
     QFETCH(QString, value);
     QFETCH(QString, message);
@@ -156,7 +153,6 @@ void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule_data()
 
 void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule()
 {
-    REQUIRE_STAND_IN();
     QFETCH(bool, existing);
     QFETCH(QString, typed);
     QFETCH(QString, stored);
@@ -207,7 +203,6 @@ void TestTerminalPanel::saveAddsOrUpdatesWithThePathRule()
 
 void TestTerminalPanel::deleteRemovesTheRowAndMissingIsQuiet()
 {
-    REQUIRE_STAND_IN();
     addRow({{"pconfTpv", "3"}, {"pconfCod", 1}, {"pconfPuerto", "LPT1"}});
     addRow({{"pconfTpv", "3"}, {"pconfCod", 2}});
     addRow({{"pconfTpv", "1"}, {"pconfCod", 1}});
@@ -229,7 +224,6 @@ void TestTerminalPanel::deleteRemovesTheRowAndMissingIsQuiet()
 
 void TestTerminalPanel::clickInTerminalCodeResets()
 {
-    REQUIRE_STAND_IN();
     fillNewTerminal();
     QTest::mouseClick(field("txtCodTPV"), Qt::LeftButton);
     QVERIFY(field("txtCodTPV")->text().isEmpty());
@@ -250,7 +244,6 @@ void TestTerminalPanel::escapeInKeyFieldsCloses_data()
 
 void TestTerminalPanel::escapeInKeyFieldsCloses()
 {
-    REQUIRE_STAND_IN();
     QFETCH(QString, name);
     QFETCH(bool, closes);
     fillNewTerminal();
@@ -275,7 +268,6 @@ void TestTerminalPanel::helpWindowChoice_data()
 
 void TestTerminalPanel::helpWindowChoice()
 {
-    REQUIRE_STAND_IN();
     QFETCH(int, row);
     QFETCH(QString, code);
     QFETCH(QString, description);
@@ -309,7 +301,6 @@ void TestTerminalPanel::helpWindowChoice()
 
 void TestTerminalPanel::lockedSystemDatabase()
 {
-    REQUIRE_STAND_IN();
     QDir(site->root()).mkdir("CASH");
     fillNewTerminal();
     field("txt_cash")->setText("c:\\cash");
@@ -351,7 +342,6 @@ void TestTerminalPanel::lockedSystemDatabase()
 
 void TestTerminalPanel::keyboardAloneFromTopToBottom()
 {
-    REQUIRE_STAND_IN();
     QCOMPARE(focused(), field("txtCodTPV"));
     typeText("1");
     type(Qt::Key_Return);
@@ -413,7 +403,6 @@ void TestTerminalPanel::keyboardAloneFromTopToBottom()
 
 void TestTerminalPanel::tabReachesTheOptionsAndEnterInThePathSaves()
 {
-    REQUIRE_STAND_IN();
     fillNewTerminal();
     list("cmbCajon")->setFocus();
     QTest::keyClick(list("cmbCajon"), Qt::Key_Tab);

@@ -24,6 +24,7 @@ class TestTerminalServerRestart : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void serverStoppedAndStartedAgain();
     void serverGoneSilent();
 
@@ -37,6 +38,12 @@ private:
     std::unique_ptr<MainWindow> window;
 };
 
+void TestTerminalServerRestart::initTestCase()
+{
+    // The shared stand-in's run has set up the ODBC driver the tests' own use too.
+    REQUIRE_STAND_IN();
+}
+
 void TestTerminalServerRestart::enterCode(const QString &code)
 {
     auto *field = child<QLineEdit>("txtCodTPV");
@@ -48,8 +55,6 @@ void TestTerminalServerRestart::enterCode(const QString &code)
 
 void TestTerminalServerRestart::serverStoppedAndStartedAgain()
 {
-    // The shared stand-in's run has set up the ODBC driver this one uses too.
-    REQUIRE_STAND_IN();
     PrivateStandIn server;
     QVERIFY(server.start());
     SiteFixture site;
@@ -118,7 +123,6 @@ void TestTerminalServerRestart::serverStoppedAndStartedAgain()
 
 void TestTerminalServerRestart::serverGoneSilent()
 {
-    REQUIRE_STAND_IN();
     StallServer relay(quint16(qEnvironmentVariableIntValue("TPV_TEST_PG_PORT")));
     SiteFixture site;
     site.createSystemDatabase();

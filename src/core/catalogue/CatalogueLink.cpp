@@ -209,7 +209,7 @@ void CatalogueLink::abandonThread()
         thread().push(std::move(request));
 }
 
-void CatalogueLink::reply(quint64 id, LinkReply reply)
+void CatalogueLink::reply(quint64 id, const LinkReply &reply)
 {
     auto node = m_pending.extract(id);
     if (node.empty())

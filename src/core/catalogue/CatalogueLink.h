@@ -94,7 +94,7 @@ private:
     // False when the thread has taken id already.
     bool removeQueued(quint64 id);
     void giveWayToUser();
-    void reply(quint64 id, LinkReply reply);
+    void reply(quint64 id, const LinkReply &reply);
     static DbError timeoutError(std::chrono::milliseconds limit);
 
     PlatformOptions m_options;

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
+#include <ranges>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -380,8 +381,8 @@ Pruned keep(const QString &copy)
     const QString database = QString(kept).remove(copyEnding());
     int good = 0;
     const QList<Copy> copies = copiesOf(database);
-    for (auto it = copies.crbegin(); it != copies.crend(); ++it) {
-        const QString path = it->file.absoluteFilePath();
+    for (const Copy &candidate : std::views::reverse(copies)) {
+        const QString path = candidate.file.absoluteFilePath();
         if (path == kept) {
             ++good;
             continue;
@@ -390,15 +391,15 @@ Pruned keep(const QString &copy)
         // untouched: an import would otherwise read every one of them.
         if (const auto why = checkedBefore(path) ? std::nullopt : checkAndRemember(path)) {
             pruned.broken
-                << QStringLiteral("la copia %1 no sirve: %2").arg(it->file.fileName(), *why);
+                << QStringLiteral("la copia %1 no sirve: %2").arg(candidate.file.fileName(), *why);
             continue;
         }
         if (good++ < kKept)
             continue;
         if (QFile::remove(path)) {
             removeBeside(path);
-            pruned.removed << it->file.fileName();
-            qCInfo(lcBackup).noquote() << "removed the old copy" << it->file.fileName();
+            pruned.removed << candidate.file.fileName();
+            qCInfo(lcBackup).noquote() << "removed the old copy" << candidate.file.fileName();
         }
     }
     for (const QString &line : std::as_const(pruned.broken))

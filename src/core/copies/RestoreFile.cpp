@@ -27,7 +27,7 @@ namespace {
 
 // A system database is a few megabytes; a file many times larger is not one
 // to put in its place (every later copy would carry it).
-constexpr qint64 kMaxBytes = 256 * 1024 * 1024;
+constexpr qint64 kMaxBytes = qint64(256) * 1024 * 1024;
 // SQLite's header: the file format's read and write versions, 2 for WAL.
 constexpr qint64 kVersionsAt = 18;
 

@@ -36,7 +36,7 @@ public:
 
     static QString listPath();
     // Far above any catalogue the suite ships (a few hundred KB).
-    static constexpr qint64 kMaxListBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxListBytes = qint64(32) * 1024 * 1024;
 
 private:
     std::optional<QByteArray> readList();

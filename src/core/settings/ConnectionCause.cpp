@@ -21,7 +21,7 @@ QString serverName(const QString &server)
 QString of(const DbError &error, const QString &server, const QString &catalogue,
            const PlatformOptions &options)
 {
-    const QString text = error.engineText();
+    const QString &text = error.engineText();
     const QString named = serverName(server);
     if (ErrorMapper::mentions(
             text, {"Can't open lib", "Data source name not found", "driver not found"})) {
