@@ -1,26 +1,97 @@
 #include "history/HistoryBound.h"
 
 #include "db/Connection.h"
+#include "db/DbError.h"
 #include "history/HistorySql.h"
 
 namespace HistoryBound {
 
-void prune(Connection &system, const QDateTime &now, int kept)
+namespace {
+
+// The bytes of the settings as the history keeps them, told from each
+// table's row count and the first rows of its recorded state: a fixed cost,
+// however many rows there are.
+qint64 settingsBytes(Connection &system)
+{
+    return HistorySql::first(
+               system,
+               QStringLiteral("SELECT coalesce(sum(h.filas * (SELECT avg(length(datos)) FROM "
+                              "(SELECT datos FROM tpvconfig_estado e WHERE e.tabla = h.tabla "
+                              "LIMIT 200))), 0) FROM tpvconfig_huellas h"))
+        .value(0)
+        .toLongLong();
+}
+
+// The newest change set that no longer fits under bytes, counting back from
+// the newest, which always fits; 0 when all do.
+qint64 lastOverBytes(Connection &system, qint64 bytes)
+{
+    return HistorySql::first(
+               system,
+               QStringLiteral(
+                   "SELECT coalesce(max(id), 0) FROM (SELECT id, sum(coalesce(tamano, 0)) "
+                   "OVER (ORDER BY id DESC) AS hasta, row_number() OVER (ORDER BY id "
+                   "DESC) AS n FROM tpvconfig_cambios) WHERE hasta > ? AND n > 1"),
+               {bytes})
+        .value(0)
+        .toLongLong();
+}
+
+qint64 pragma(Connection &system, const QString &name)
+{
+    return HistorySql::first(system, QStringLiteral("PRAGMA %1").arg(name)).value(0).toLongLong();
+}
+
+constexpr qint64 kIncremental = 2;
+
+} // namespace
+
+void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
 {
     // Change sets are numbered one after another and only the oldest ever
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs)};
-    const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < "
+    const qint64 overBytes =
+        lastOverBytes(system, std::max(keptBytes, keptPerSettingsByte * settingsBytes(system)));
+    const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs),
+                             overBytes};
+    const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE (id < "
                                           "(SELECT max(id) FROM tpvconfig_cambios) - ? "
-                                          "AND cuando < ?");
+                                          "AND cuando < ?) OR id <= ?");
     HistorySql::run(
         system, QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN (%1)").arg(oldest),
         bound);
-    HistorySql::run(system,
-                    QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1)").arg(oldest),
-                    bound);
+    const bool pruned =
+        !HistorySql::column(
+             system,
+             QStringLiteral("DELETE FROM tpvconfig_cambios WHERE id IN (%1) RETURNING id")
+                 .arg(oldest),
+             bound)
+             .isEmpty();
+    if (pruned && pragma(system, QStringLiteral("auto_vacuum")) == kIncremental)
+        // Each step of the statement gives back one page: stepped through.
+        HistorySql::column(system, QStringLiteral("PRAGMA incremental_vacuum"));
+}
+
+void giveSpaceBack(Connection &system)
+{
+    // Freed pages are used again by later writes, so the file stops growing
+    // without this; a VACUUM is worth its time only when much is free. It
+    // may renumber the rows of a table without an INTEGER PRIMARY KEY, which
+    // is how the recorded state names them: the next look finds those rows
+    // only moved, records nothing for them and takes their new numbers, at
+    // the cost of one comparison of such a table.
+    const qint64 pageSize = pragma(system, QStringLiteral("page_size"));
+    const qint64 pages = pragma(system, QStringLiteral("page_count"));
+    const qint64 free = pragma(system, QStringLiteral("freelist_count"));
+    if (free * pageSize < keptBytesAtLeast || free * 4 < pages)
+        return;
+    try {
+        system.execute(QStringLiteral("VACUUM"));
+    } catch (const DbError &) {
+        // In use by another program: the space goes back another time.
+    }
 }
 
 } // namespace HistoryBound

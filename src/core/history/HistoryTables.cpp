@@ -97,8 +97,8 @@ QHash<QString, QString> found(Connection &system)
 
 bool ours(const QHash<QString, QString> &shapes, const Table &table)
 {
-    return shapes.value(table.name).compare(QStringLiteral("table:") + table.columns,
-                                            Qt::CaseInsensitive) == 0;
+    return shapes.value(table.name)
+               .compare(QStringLiteral("table:") + table.columns, Qt::CaseInsensitive) == 0;
 }
 
 bool exists(Connection &system, const QString &name)
@@ -116,7 +116,8 @@ int freeAside(Connection &system)
     for (int n = 1;; ++n) {
         bool taken = false;
         for (const Table &table : tables())
-            taken = taken || exists(system, QStringLiteral("%1_apartado_%2").arg(table.name).arg(n));
+            taken =
+                taken || exists(system, QStringLiteral("%1_apartado_%2").arg(table.name).arg(n));
         if (!taken)
             return n;
     }
@@ -178,8 +179,9 @@ void setAsideAll(Connection &system, const QHash<QString, QString> &shapes, cons
     }
     createAll(system);
     if (!aside.isEmpty())
-        notices.prepend(QStringLiteral("%1: se ha guardado como %2 y se empieza un historial nuevo.")
-                            .arg(why, aside.join(QStringLiteral(", "))));
+        notices.prepend(
+            QStringLiteral("%1: se ha guardado como %2 y se empieza un historial nuevo.")
+                .arg(why, aside.join(QStringLiteral(", "))));
     addNotices(notices);
 }
 
@@ -297,6 +299,11 @@ QStringList takeNotices()
 {
     const QMutexLocker lock(&pendingMutex);
     return std::exchange(pending(), {});
+}
+
+bool upgradeDue(Connection &system)
+{
+    return HistoryUpgrade::due(found(system));
 }
 
 bool present(Connection &system)

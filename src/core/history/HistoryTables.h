@@ -42,6 +42,11 @@ QStringList damaged(Connection &system);
 // DbError when that cannot be done.
 void setAsideDamaged(Connection &system, const QStringList &names);
 
+// Whether the history is of the layout of the version before, which the
+// next ensure() moves to the present one: a change of the schema, which the
+// start-up makes under a copy of the database.
+bool upgradeDue(Connection &system);
+
 // Whether the tables are there and ours, without changing anything, so that
 // a read-only look at the history can tell there is none yet.
 bool present(Connection &system);

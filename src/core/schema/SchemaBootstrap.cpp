@@ -5,6 +5,8 @@
 #include "db/ConnectionStrings.h"
 #include "db/LockedDatabase.h"
 #include "db/PlatformOptions.h"
+#include "db/Transaction.h"
+#include "history/HistoryTables.h"
 #include "messages/MessagePath.h"
 #include "messages/OsError.h"
 #include "messages/Printable.h"
@@ -116,6 +118,15 @@ Outcome SchemaBootstrap::runSteps()
 
     for (TableDefinition table : ConfigurationTables::devices())
         settle(TableBootstrap(m_connection, std::move(table), gate));
+
+    // The history of the version before moves to the present layout here,
+    // after the copy, rather than inside the first write that meets it.
+    if (HistoryTables::upgradeDue(m_connection) && gate->open()) {
+        Transaction upgrade(m_connection, Transaction::Mode::Write);
+        HistoryTables::ensure(m_connection);
+        upgrade.commit();
+        gate->noteCommitted();
+    }
 
     // Once refused, the gate let nothing through: the database is as it was.
     if (m_gate->refusal())

@@ -9,6 +9,7 @@
 #include "db/DriveRoot.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
+#include "history/HistoryBound.h"
 #include "messages/OsError.h"
 #include "messages/Printable.h"
 #include "messages/StreamMessagePath.h"
@@ -349,6 +350,7 @@ int importFrom(const PlatformOptions &options, const QString &file, bool dryRun,
         lock.commit();
         say(out, QStringLiteral("Importado %1: %2.").arg(file, counts));
         keepBackup(*copy, out, err);
+        HistoryBound::giveSpaceBack(*system);
         return kDone;
     } catch (const DbError &error) {
         if (copy)

@@ -1,10 +1,12 @@
 #include "HistoryFixture.h"
 #include "HistoryRows.h"
+#include "RecordingMessagePath.h"
+#include "db/Transaction.h"
+#include "history/HistoryBound.h"
 #include "history/HistoryReader.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
 #include "history/Undo.h"
-#include "RecordingMessagePath.h"
 
 #include <QTest>
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void aPartialUndoLeavesTheRestToUndo();
     void aBlobIsRecordedAndUndone();
     void aHistoryOfTheVersionBeforeIsUpgraded();
+    void theBoundBySizeKeepsTheNewestWholeChangeSets_data();
+    void theBoundBySizeKeepsTheNewestWholeChangeSets();
 
 private:
     qint64 catchUp() { return OutsideChanges::catchUp(*f->db, messages); }
@@ -65,8 +69,9 @@ void TestHistoryFloor::entriesAreTheRowsChanged_data()
     QTest::addColumn<QStringList>("statements");
     QTest::addColumn<bool>("byTheProgram");
     QTest::addColumn<qint64>("entries");
-    const QString rewrite = "DELETE FROM printer; INSERT INTO printer SELECT prnCod, prnDes || '%1', "
-                            "prnTipo FROM copia ORDER BY %2";
+    const QString rewrite =
+        "DELETE FROM printer; INSERT INTO printer SELECT prnCod, prnDes || '%1', "
+        "prnTipo FROM copia ORDER BY %2";
     const QStringList every{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
                             rewrite.arg(" x", "rowid")};
     const QStringList reordered{"CREATE TEMP TABLE copia AS SELECT * FROM printer",
@@ -83,8 +88,8 @@ void TestHistoryFloor::entriesAreTheRowsChanged_data()
                            "INSERT INTO printer SELECT * FROM copia WHERE prnCod > 20"}
             << program << qint64(1);
     }
-    QTest::addRow("other: VACUUM") << QStringList{"DELETE FROM printer WHERE prnCod = 3", "VACUUM"}
-                                   << false << qint64(1);
+    QTest::addRow("other: VACUUM")
+        << QStringList{"DELETE FROM printer WHERE prnCod = 3", "VACUUM"} << false << qint64(1);
 }
 
 void TestHistoryFloor::entriesAreTheRowsChanged()
@@ -130,9 +135,9 @@ void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
 
 void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()
 {
-    const qint64 saved = f->panelSave(
-        {{"printer", {}, {}}}, {"UPDATE printer SET prnDes = 'Cinco' WHERE prnCod = 5",
-                                "UPDATE printer SET prnDes = 'Siete' WHERE prnCod = 7"});
+    const qint64 saved = f->panelSave({{"printer", {}, {}}},
+                                      {"UPDATE printer SET prnDes = 'Cinco' WHERE prnCod = 5",
+                                       "UPDATE printer SET prnDes = 'Siete' WHERE prnCod = 7"});
     f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
     Undo first(*f->db, saved);
     const auto undone = first.run(first.plan());
@@ -193,9 +198,10 @@ void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
     db.execute(R"(INSERT INTO tpvconfig_historial VALUES (1, 1, 'printer', '4', )"
                R"('{"prnCod":4,"prnDes":"Impresora 4","prnTipo":"1"}', )"
                R"('{"prnCod":4,"prnDes":"Nueva","prnTipo":"1"}'))");
-    db.execute("INSERT INTO tpvconfig_estado SELECT 'printer', rowid, prnCod, json_object('prnCod', "
-               "prnCod, 'prnDes', prnDes, 'prnTipo', prnTipo), tpvconfig_huella(rowid, prnCod, "
-               "prnDes, prnTipo) FROM printer");
+    db.execute(
+        "INSERT INTO tpvconfig_estado SELECT 'printer', rowid, prnCod, json_object('prnCod', "
+        "prnCod, 'prnDes', prnDes, 'prnTipo', prnTipo), tpvconfig_huella(rowid, prnCod, "
+        "prnDes, prnTipo) FROM printer");
     db.execute("INSERT INTO tpvconfig_huellas SELECT 'printer', count(*), sum(huella) FROM "
                "tpvconfig_estado");
     db.execute("INSERT INTO tpvconfig_huellas VALUES ('*', 0, 0)");
@@ -212,6 +218,57 @@ void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
     QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
     QCOMPARE(db.query("SELECT prnDes FROM printer WHERE prnCod = 4").value("prnDes").toString(),
              "Impresora 4");
+}
+
+void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets_data()
+{
+    QTest::addColumn<bool>("incremental");
+    QTest::newRow("pages kept for later writes") << false;
+    QTest::newRow("auto_vacuum incremental") << true;
+}
+
+void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets()
+{
+    QFETCH(bool, incremental);
+    Connection &db = *f->db;
+    if (incremental) {
+        db.execute("PRAGMA auto_vacuum = INCREMENTAL");
+        db.execute("VACUUM");
+    }
+    // Each change set rewrites every row, growing it: each records more
+    // than the settings hold.
+    for (int round = 0; round < 6; ++round) {
+        f->outside({QString("UPDATE printer SET prnDes = prnDes || '%1'").arg(QString(100, 'x'))});
+        QVERIFY(catchUp() > 0);
+    }
+    const qint64 before = f->changeSets();
+    const qint64 newest = lastId();
+    const auto prune = [&](qint64 bytes) {
+        Transaction write(db, Transaction::Mode::Write);
+        HistoryBound::prune(db, QDateTime::currentDateTimeUtc(), HistoryBound::keptChangeSets,
+                            bytes);
+        write.commit();
+    };
+    prune(qint64(1) << 40);
+    QCOMPARE(f->changeSets(), before);
+
+    prune(0);
+    const qint64 kept = f->changeSets();
+    QVERIFY2(kept > 0 && kept < before, qPrintable(QString::number(kept)));
+    // The newest, one after another, each with all its entries; nothing of
+    // the others.
+    QCOMPARE(db.query("SELECT min(id) AS n FROM tpvconfig_cambios").value("n").toLongLong(),
+             newest - kept + 1);
+    for (qint64 id = newest - kept + 1; id <= newest; ++id)
+        QCOMPARE(entriesOf(id), qint64(40));
+    QCOMPARE(db.query("SELECT count(*) AS n FROM tpvconfig_historial WHERE cambio NOT IN "
+                      "(SELECT id FROM tpvconfig_cambios)")
+                 .value("n")
+                 .toLongLong(),
+             qint64(0));
+    const qint64 free =
+        db.query("SELECT freelist_count AS n FROM pragma_freelist_count").value("n").toLongLong();
+    QVERIFY2(incremental ? free == 0 : free > 0, qPrintable(QString::number(free)));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryFloor)

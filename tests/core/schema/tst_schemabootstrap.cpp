@@ -2,6 +2,7 @@
 #include "SiteFixture.h"
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "history/HistoryTables.h"
 #include "schema/SchemaBootstrap.h"
 
 #include <QDir>
@@ -165,6 +166,8 @@ private Q_SLOTS:
     void readOnlyDatabaseSaysWhy();
     void existingSettingsAreBackedUpFirst();
     void noBackupNoChange();
+    void anOlderHistoryIsCopiedBeforeItsUpgrade_data();
+    void anOlderHistoryIsCopiedBeforeItsUpgrade();
 };
 
 void TestSchemaBootstrap::emptyDatabaseGetsTheFiveTables()
@@ -497,6 +500,60 @@ void TestSchemaBootstrap::noBackupNoChange()
              QStringList{"La base de datos del sistema necesita actualizarse, pero antes no se ha "
                          "podido hacer su copia de seguridad: disco lleno. No se ha cambiado "
                          "nada. La Aplicación no puede continuar."});
+}
+
+void TestSchemaBootstrap::anOlderHistoryIsCopiedBeforeItsUpgrade_data()
+{
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("copy taken") << true;
+    QTest::newRow("no copy") << false;
+}
+
+void TestSchemaBootstrap::anOlderHistoryIsCopiedBeforeItsUpgrade()
+{
+    QFETCH(bool, copied);
+    SiteFixture site;
+    createSite(site);
+    const auto db = site.openSystem();
+    QCOMPARE(startOn(site, *db)->outcome, Outcome::Continue);
+    // The layout the version before wrote, with one change set in it.
+    for (const char *table : {"tpvconfig_cambios", "tpvconfig_historial", "tpvconfig_estado",
+                              "tpvconfig_huellas", "tpvconfig_contador"})
+        db->execute(QString("DROP TABLE %1").arg(table));
+    db->execute("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
+                "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, deshace "
+                "INTEGER)");
+    db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
+                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT)");
+    db->execute("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, fila INTEGER NOT NULL, clave "
+                "TEXT NOT NULL, datos TEXT NOT NULL, huella INTEGER NOT NULL, PRIMARY KEY (tabla, "
+                "fila)) WITHOUT ROWID");
+    db->execute("CREATE TABLE tpvconfig_huellas (tabla TEXT PRIMARY KEY, filas INTEGER NOT NULL, "
+                "huella INTEGER NOT NULL)");
+    db->execute("INSERT INTO tpvconfig_cambios VALUES (1, '2026-01-02T10:00:00.000Z', 'ana', "
+                "'caja1', 'panel', 'Impresoras: Guardar', NULL)");
+    db->execute(R"(INSERT INTO tpvconfig_historial VALUES (1, 1, 'printer', '4', NULL, )"
+                R"('{"prnCod":4,"prnDes":"Nueva","prnTipo":"1"}'))");
+    QVERIFY(HistoryTables::upgradeDue(*db));
+
+    RecordingMessagePath messages;
+    SchemaBootstrap bootstrap(*db, messages, site.options());
+    bool oldWhenCopied = false;
+    bootstrap.setBackup([&]() -> std::optional<QString> {
+        oldWhenCopied = HistoryTables::upgradeDue(*db);
+        if (!copied)
+            return QStringLiteral("disco lleno");
+        return std::nullopt;
+    });
+    QCOMPARE(bootstrap.run(), copied ? Outcome::Continue : Outcome::EndProgram);
+    QVERIFY(oldWhenCopied);
+    // Without its copy the history is left as it was, change set and all.
+    QCOMPARE(HistoryTables::upgradeDue(*db), !copied);
+    QCOMPARE(HistoryTables::present(*db), copied);
+    QCOMPARE(db->query("SELECT count(*) AS n FROM tpvconfig_historial WHERE cambio = 1")
+                 .value("n")
+                 .toInt(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(TestSchemaBootstrap)

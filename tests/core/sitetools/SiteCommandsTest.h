@@ -52,6 +52,8 @@ private Q_SLOTS:
     void aKilledRestoreLeavesNoPrivateCopy();
     void dryRunSaysWhatTheImportRecords_data();
     void dryRunSaysWhatTheImportRecords();
+    void repeatedImportsKeepTheFileBounded();
+    void aKilledImportLeavesNoNamedCopy();
 
 private:
     struct Result
@@ -82,4 +84,7 @@ private:
     static QString write(const QTemporaryDir &dir, const QByteArray &content);
     // What a working till exports: a printer, a terminal, a scale.
     static QByteArray goodExport();
+    // Two exports of a till of 20,000 printers, every description other in
+    // the second.
+    static QStringList bigExports();
 };

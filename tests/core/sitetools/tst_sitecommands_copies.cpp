@@ -1,5 +1,7 @@
 #include "SiteCommandsTest.h"
 
+#include <QThread>
+
 void TestSiteCommands::aWriterDuringAnImportIsNeverLost()
 {
     QTemporaryDir files;
@@ -252,4 +254,84 @@ void TestSiteCommands::aKilledRestoreLeavesNoPrivateCopy()
     QCOMPARE(run(site, {"--backups"}).exitCode, 0);
     QCOMPARE(temporariesOf(site), QStringList());
     QVERIFY(backupsOf(site).isEmpty());
+}
+
+QStringList TestSiteCommands::bigExports()
+{
+    // Made once: each export of them is a site's worth of work.
+    static QTemporaryDir dir;
+    static QStringList paths;
+    if (!paths.isEmpty())
+        return paths;
+    const int count = 20000;
+    SiteFixture working;
+    auto db = bootstrapped(working);
+    for (const QString mark : {"A", "B"}) {
+        db->execute("DELETE FROM printer");
+        db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                    "INSERT INTO printer SELECT i, 'Impresora ' || i || ' ' || ?, '1' FROM n",
+                    {count, mark});
+        paths << dir.filePath(mark + ".json");
+        if (run(working, {"--export", paths.constLast()}).exitCode != 0)
+            qFatal("the export failed");
+    }
+    return paths;
+}
+
+void TestSiteCommands::repeatedImportsKeepTheFileBounded()
+{
+    const QStringList exports = bigExports();
+    SiteFixture site;
+    bootstrapped(site);
+    // Each import changes every printer, and records more than the settings
+    // are: without a bound by size the file grows by that each time.
+    QList<qint64> sizes;
+    for (int round = 0; round < 6; ++round) {
+        const Result result = run(site, {"--import", exports[round % 2]});
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err));
+        sizes << QFileInfo(site.systemPath()).size();
+    }
+    qInfo() << "file sizes after each import:" << sizes;
+    QVERIFY2(sizes.constLast() <= sizes[3] + sizes[3] / 10, "the file still grows");
+    QVERIFY2(sizes.constLast() < 4 * sizes.constFirst(), "the file is past its bound");
+    // What is left is whole change sets, the newest among them.
+    const QString kept = sqliteShell(
+        site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios c WHERE tipo = 'importar' AND "
+                           "(SELECT count(*) FROM tpvconfig_historial h WHERE h.cambio = c.id) "
+                           "= 20000");
+    const QString all = sqliteShell(
+        site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios WHERE tipo = 'importar'");
+    QCOMPARE(kept, all);
+    QVERIFY(all.toInt() >= 1 && all.toInt() < 6);
+}
+
+void TestSiteCommands::aKilledImportLeavesNoNamedCopy()
+{
+    const QStringList exports = bigExports();
+    SiteFixture site;
+    bootstrapped(site);
+    const QString before = sqliteShell(site.systemPath(), "SELECT count(*) FROM printer");
+    int killedBeforeCommit = 0;
+    for (const int delay : {0, 5, 20, 60}) {
+        QProcess import;
+        start(import, site, {"--import", exports.constFirst()});
+        // Killed once its copy is being taken: the import is under way.
+        QElapsedTimer waited;
+        waited.start();
+        while (temporariesOf(site).isEmpty() && import.state() == QProcess::Running &&
+               waited.elapsed() < 60000)
+            QThread::usleep(200);
+        QThread::msleep(delay);
+        ::kill(pid_t(import.processId()), SIGKILL);
+        QVERIFY(import.waitForFinished(10000));
+        QCOMPARE(run(site, {"--backups"}).exitCode, 0);
+        const bool imported =
+            sqliteShell(site.systemPath(), "SELECT count(*) FROM printer") != before;
+        // A copy has a name only when the change it guards is in.
+        QCOMPARE(!backupsOf(site).isEmpty(), imported);
+        if (imported)
+            break;
+        ++killedBeforeCommit;
+    }
+    QVERIFY2(killedBeforeCommit > 0, "every import ended before it was killed");
 }
