@@ -8,7 +8,6 @@
 #include "db/OwnedTemporary.h"
 #include "db/PlatformOptions.h"
 #include "db/PreparedStatement.h"
-#include "db/ReusedStatements.h"
 #include "db/SqliteFile.h"
 
 #include <QAtomicInt>
@@ -123,8 +122,8 @@ std::unique_ptr<Connection> Connection::open(const QString &connectionString,
 
 Connection::~Connection()
 {
-    // SQLite will not close a connection that still holds statements.
-    ReusedStatements::forget(*this);
+    // Qt's driver finalizes its own queries when it closes, not ours.
+    m_reused.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
         if (db.isOpen())
@@ -190,6 +189,14 @@ PreparedStatement Connection::prepare(const QString &sql)
     if (!query.prepare(sql))
         throw ErrorMapper::map(m_engine, ErrorMapper::Phase::Statement, query.lastError(), sql);
     return PreparedStatement(std::move(query), m_engine);
+}
+
+PreparedStatement &Connection::reused(const QString &sql)
+{
+    auto &statement = m_reused[sql];
+    if (!statement)
+        statement = std::make_unique<PreparedStatement>(prepare(sql));
+    return *statement;
 }
 
 QStringList Connection::columns(const QString &table)

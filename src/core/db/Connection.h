@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <unordered_map>
 
 struct PlatformOptions;
 class PreparedStatement;
@@ -34,6 +35,10 @@ public:
     Recordset query(const QString &sql, const QVariantList &values = {});
     // For bulk work: one statement prepared once and run per row.
     PreparedStatement prepare(const QString &sql);
+    // The statement kept prepared for this connection's life, for the few
+    // that run on every save, where preparing costs more than running them.
+    // Each use must run it to the end: a read left half-way keeps its lock.
+    PreparedStatement &reused(const QString &sql);
     // The table's column names in their stored order and spelling; empty when
     // there is no such table.
     QStringList columns(const QString &table);
@@ -64,4 +69,9 @@ private:
     // The local file of a Jet connection.
     QString m_file;
     int m_lockWaitMs = 0;
+    // Owned here, not by their users, so that every one is finalized before
+    // the connection closes: SQLite refuses to close a connection that still
+    // holds a statement, and Qt's driver then drops the handle, leaving the
+    // file open and locked for the rest of the process.
+    std::unordered_map<QString, std::unique_ptr<PreparedStatement>> m_reused;
 };

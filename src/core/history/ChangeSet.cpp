@@ -2,7 +2,6 @@
 
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
-#include "db/ReusedStatements.h"
 #include "history/ChangeAuthor.h"
 #include "history/ChangeCounter.h"
 #include "history/HistoryBound.h"
@@ -96,9 +95,9 @@ qint64 ChangeSet::record(Unchanged unchanged)
     qint64 id = 0;
     if (changed || unchanged == Unchanged::Recorded) {
         id = writeChangeSet(0);
-        PreparedStatement &entry = ReusedStatements::get(
-            m_system, QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "
-                                     "antes, despues) VALUES (?, ?, ?, ?, ?, ?)"));
+        PreparedStatement &entry = m_system.reused(
+            QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "
+                           "antes, despues) VALUES (?, ?, ?, ?, ?, ?)"));
         qint64 bytes = 0;
         for (size_t at = 0; at < diffs.size(); ++at) {
             for (const TableDiff::Entry &change : diffs[at].entries()) {

@@ -153,28 +153,26 @@ QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
 QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)
 {
     // One statement for each way of asking, prepared once: --history asks
-    // it for every change set.
+    // it for every change set. The connection keeps them, so that a list
+    // left open on the screen never keeps the connection from closing.
     const int way = !filter.namesRecords() ? 0 : filter.key ? 2 : 1;
-    std::optional<PreparedStatement> &statement = m_changes[std::size_t(way)];
-    if (!statement) {
-        // By the change set's index: the unary + keeps the record's index,
-        // which would walk every change of the record, out of it.
-        const QString record = way == 0   ? QString()
-                               : way == 1 ? QStringLiteral(" AND +tabla = ?")
-                                          : QStringLiteral(" AND +tabla = ? AND +clave = ?");
-        statement.emplace(m_system.prepare(
-            kRecordColumns + HistoryTables::entries +
-            QStringLiteral(" WHERE cambio = ?%1 ORDER BY id LIMIT ?").arg(record)));
-    }
+    // By the change set's index: the unary + keeps the record's index,
+    // which would walk every change of the record, out of it.
+    const QString record = way == 0   ? QString()
+                           : way == 1 ? QStringLiteral(" AND +tabla = ?")
+                                      : QStringLiteral(" AND +tabla = ? AND +clave = ?");
+    PreparedStatement &statement =
+        m_system.reused(kRecordColumns + HistoryTables::entries +
+                        QStringLiteral(" WHERE cambio = ?%1 ORDER BY id LIMIT ?").arg(record));
     const QString key = bound(filter.key.value_or(QString()));
     int at = 0;
-    statement->bind(at++, id);
+    statement.bind(at++, id);
     if (way > 0)
-        statement->bind(at++, QStringView(filter.table));
+        statement.bind(at++, QStringView(filter.table));
     if (way > 1)
-        statement->bind(at++, QStringView(key));
-    statement->bind(at, limit);
-    return records(*statement);
+        statement.bind(at++, QStringView(key));
+    statement.bind(at, limit);
+    return records(statement);
 }
 
 std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)

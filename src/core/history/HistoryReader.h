@@ -4,7 +4,6 @@
 #include "history/ChangeSetEntry.h"
 #include "history/HistoryFilter.h"
 
-#include <array>
 #include <optional>
 
 class Connection;
@@ -41,6 +40,4 @@ private:
     QList<RecordChange> records(PreparedStatement &statement);
 
     Connection &m_system;
-    // changesOf()'s statements: every record, a table's, one record's.
-    std::array<std::optional<PreparedStatement>, 3> m_changes;
 };

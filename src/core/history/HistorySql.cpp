@@ -2,7 +2,6 @@
 
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
-#include "db/ReusedStatements.h"
 
 namespace HistorySql {
 
@@ -10,7 +9,7 @@ namespace {
 
 PreparedStatement &bound(Connection &connection, const QString &sql, const QVariantList &values)
 {
-    PreparedStatement &statement = ReusedStatements::get(connection, sql);
+    PreparedStatement &statement = connection.reused(sql);
     for (qsizetype i = 0; i < values.size(); ++i)
         statement.bindValue(int(i), values.at(i));
     return statement;

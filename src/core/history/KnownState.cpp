@@ -2,7 +2,6 @@
 
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
-#include "db/ReusedStatements.h"
 #include "history/HistorySql.h"
 #include "history/RowCodec.h"
 #include "history/RowHash.h"
@@ -21,9 +20,9 @@ template <typename Each> void eachLiveRow(Connection &system, const QString &tab
     const int columns = int(RowImage(system, table).columns().size());
     if (columns == 0)
         return;
-    PreparedStatement &rows = ReusedStatements::get(
-        system,
-        QStringLiteral("SELECT rowid AS tpvconfig_fila, * FROM %1 ORDER BY rowid").arg(RowImage::quoted(table)));
+    PreparedStatement &rows =
+        system.reused(QStringLiteral("SELECT rowid AS tpvconfig_fila, * FROM %1 ORDER BY rowid")
+                          .arg(RowImage::quoted(table)));
     std::vector<sqlite3_value *> values(static_cast<size_t>(columns));
     while (rows.fetch()) {
         const qint64 row = *rows.integer(0);
@@ -64,7 +63,7 @@ void ensureBaseline(Connection &system, const QString &table)
     if (recorded(system, table))
         return;
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"), {table});
-    PreparedStatement &add = ReusedStatements::get(system, kInsert);
+    PreparedStatement &add = system.reused(kInsert);
     Fingerprint print;
     eachLiveRow(system, table, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
         const StateRow state = stateOf(row, values);
@@ -113,9 +112,9 @@ QStringList columns(Connection &system, const QString &table)
 TableRows differences(Connection &system, const QString &table)
 {
     TableRows rows{table, columns(system, table), RowImage(system, table).columns(), {}, {}};
-    PreparedStatement &known = ReusedStatements::get(
-        system, QStringLiteral("SELECT fila, huella, datos FROM tpvconfig_estado WHERE tabla = ? "
-                               "ORDER BY fila"));
+    PreparedStatement &known = system.reused(
+        QStringLiteral("SELECT fila, huella, datos FROM tpvconfig_estado WHERE tabla = ? "
+                       "ORDER BY fila"));
     known.bind(0, QStringView(table));
     bool more = known.fetch();
     const auto takeKnown = [&] {
@@ -152,8 +151,8 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
                         {table});
         now = {};
     } else {
-        PreparedStatement &drop = ReusedStatements::get(
-            system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND fila = ?"));
+        PreparedStatement &drop = system.reused(
+            QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND fila = ?"));
         for (const auto &[row, hash] : diff.removed()) {
             drop.bind(0, QStringView(table));
             drop.bind(1, row);
@@ -162,7 +161,7 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
             now.sum -= hash;
         }
     }
-    PreparedStatement &add = ReusedStatements::get(system, kInsert);
+    PreparedStatement &add = system.reused(kInsert);
     for (const auto &[row, state] : diff.added()) {
         insert(add, table, row, *state);
         ++now.rows;

@@ -3,8 +3,12 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
+#include "history/HistoryReader.h"
 
+#include <QFileInfo>
 #include <QTest>
+#include <filesystem>
+#include <optional>
 
 class TestChangeSet : public QObject
 {
@@ -19,6 +23,8 @@ private Q_SLOTS:
     void keepsTheKindOfEachValue();
     void movedRowsAreNoChange();
     void failedEntryRollsTheWriteBack();
+    void closingLetsGoOfTheFile_data();
+    void closingLetsGoOfTheFile();
 
 private:
     std::unique_ptr<SiteFixture> site;
@@ -136,6 +142,56 @@ void TestChangeSet::failedEntryRollsTheWriteBack()
                  .toString(),
              QStringLiteral("Epson"));
     QVERIFY(HistoryRows::changeSets(*db).isEmpty());
+}
+
+namespace {
+
+// What this process holds open of the database: the file, its -wal, its -shm.
+QStringList openedHere(const QString &file)
+{
+    QStringList held;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const QString target =
+            QString::fromStdString(std::filesystem::read_symlink(entry.path(), error).string());
+        if (!error && target.startsWith(file))
+            held << target;
+    }
+    return held;
+}
+
+} // namespace
+
+// A connection SQLite refuses to close stays open for the rest of the
+// process, its file and locks held: a copy or a restore would then work
+// beside it. Whatever used the connection, closing it lets go of the file.
+void TestChangeSet::closingLetsGoOfTheFile_data()
+{
+    QTest::addColumn<bool>("readerLeftOpen");
+    QTest::newRow("after a change set") << false;
+    QTest::newRow("with a history reader left open") << true;
+}
+
+void TestChangeSet::closingLetsGoOfTheFile()
+{
+    QFETCH(bool, readerLeftOpen);
+    {
+        Transaction transaction(*db, Transaction::Mode::Write);
+        ChangeSet changes(*db, {ChangeKind::Panel, QStringLiteral("Impresoras: Guardar")});
+        changes.watch(QStringLiteral("printer"));
+        db->execute(QStringLiteral("DELETE FROM printer WHERE prnCod = 12"));
+        QCOMPARE(changes.record(), 1);
+        transaction.commit();
+    }
+    std::optional<HistoryReader> reader;
+    if (readerLeftOpen) {
+        reader.emplace(*db);
+        QCOMPARE(reader->changesOf(1).size(), 1);
+    }
+    const QString file = QFileInfo(site->systemPath()).canonicalFilePath();
+    QVERIFY(!openedHere(file).isEmpty());
+    db.reset();
+    QCOMPARE(openedHere(file), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestChangeSet)
