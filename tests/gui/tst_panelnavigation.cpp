@@ -109,7 +109,7 @@ void TestPanelNavigation::tabRing_data()
     QTest::addColumn<QString>("navigation");
     QTest::addColumn<QString>("lastStop");
     QTest::newRow("terminals") << "PushButton2"
-                               << "txt_cash";
+                               << "cmdCopiarTPV";
     QTest::newRow("printers") << "PushButton1"
                               << "cmdEliminar";
     QTest::newRow("scale") << "PushButton3"
