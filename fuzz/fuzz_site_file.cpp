@@ -45,13 +45,14 @@ Site &site()
             "Provider=Microsoft.Jet.OLEDB.4.0;Data Source= C:\\talpiron\\tpv\\TLPNSYS.MDB");
         {
             // The program never creates the suite's files: the site does.
-            QSqlDatabase seed = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                          QStringLiteral("seed"));
+            QSqlDatabase seed =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
             seed.setDatabaseName(made.root.filePath(QStringLiteral("talpiron/tpv/TLPNSYS.MDB")));
             seed.open();
             QSqlQuery(seed).exec(QStringLiteral(
                 "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20))"));
-            QSqlQuery(seed).exec(QStringLiteral("INSERT INTO con VALUES ('8', 'CAJA1', 'BARSCAT')"));
+            QSqlQuery(seed).exec(
+                QStringLiteral("INSERT INTO con VALUES ('8', 'CAJA1', 'BARSCAT')"));
             seed.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("seed"));

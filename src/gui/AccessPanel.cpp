@@ -1,9 +1,9 @@
 #include "gui/AccessPanel.h"
 
-#include "gui/KeyboardPolicy.h"
-#include "messages/MessagePath.h"
-#include "gui/Twips.h"
 #include "db/ConnectionStrings.h"
+#include "gui/KeyboardPolicy.h"
+#include "gui/Twips.h"
+#include "messages/MessagePath.h"
 
 #include <QFont>
 #include <QLabel>

@@ -71,8 +71,7 @@ QPushButton *DetailsBox::addButton(const QString &caption, QMessageBox::ButtonRo
     m_buttons->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, button, role] {
         m_clicked = button;
-        done(role == QMessageBox::YesRole || role == QMessageBox::AcceptRole ? Accepted
-                                                                              : Rejected);
+        done(role == QMessageBox::YesRole || role == QMessageBox::AcceptRole ? Accepted : Rejected);
     });
     return button;
 }

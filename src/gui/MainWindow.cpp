@@ -6,11 +6,11 @@
 #include "gui/HistoryPanel.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/MessageBoxPath.h"
-#include "gui/SheetExport.h"
 #include "gui/ModalInput.h"
 #include "gui/PrinterPanel.h"
 #include "gui/ProximityPanel.h"
 #include "gui/ScalePanel.h"
+#include "gui/SheetExport.h"
 #include "gui/TerminalPanel.h"
 #include "gui/Twips.h"
 #include "gui/WorkPanel.h"
@@ -115,7 +115,8 @@ MainWindow::MainWindow(const PlatformOptions &options, MessagePath *messages)
     m_waiting->hide();
     connect(&m_session->catalogue, &CatalogueLink::userWaitChanged, this, &MainWindow::showWaiting);
 
-    new SheetExport(options, m_messages, [this] { return !locked(); }, this);
+    new SheetExport(
+        options, m_messages, [this] { return !locked(); }, this);
 }
 
 MainWindow::~MainWindow()

@@ -3,10 +3,10 @@
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
+#include "messages/MessagePath.h"
 #include "printers/PrinterListModel.h"
 #include "printers/PrinterStore.h"
 #include "settings/Session.h"
-#include "messages/MessagePath.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,7 +85,8 @@ PrinterHelpWindow::PrinterHelpWindow(std::vector<PrinterListEntry> entries, QWid
     const int gridHeight = kWindowHeight - 4 * kMargin - kButtonHeight - kHintHeight;
     Twips::place(m_gayu, kMargin, kMargin, kWindowWidth - 2 * kMargin, gridHeight);
     auto *hint = new QLabel(
-        QStringLiteral("Ordenar: Ctrl+1 por código, Ctrl+2 por descripción, Ctrl+3 por tipo"), this);
+        QStringLiteral("Ordenar: Ctrl+1 por código, Ctrl+2 por descripción, Ctrl+3 por tipo"),
+        this);
     hint->setObjectName(QStringLiteral("lbOrden"));
     Twips::place(hint, kMargin, 2 * kMargin + gridHeight, kWindowWidth - 2 * kMargin, kHintHeight);
     const int codeWidth = Twips::toPixels(kCodeWidth, logicalDpiX());

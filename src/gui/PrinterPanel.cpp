@@ -184,9 +184,8 @@ void PrinterPanel::lookUp()
                         record->stored.value(QStringLiteral("prnTipo")));
     enableDelete(true);
     m_loaded = record;
-    markLoaded(m_txtCod->text(),
-               QStringLiteral("la impresora %1%2")
-                   .arg(QString::number(*code), named(record->description)));
+    markLoaded(m_txtCod->text(), QStringLiteral("la impresora %1%2")
+                                     .arg(QString::number(*code), named(record->description)));
     m_txtDes->setFocus();
 }
 

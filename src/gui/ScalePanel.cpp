@@ -82,7 +82,6 @@ void ScalePanel::startOver()
     m_txtCodBas->setFocus();
 }
 
-
 void ScalePanel::lookUp()
 {
     if (!keyConfirmed())

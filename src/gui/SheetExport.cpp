@@ -41,8 +41,9 @@ QString SheetExport::defaultPath()
     // open wherever the program was started.
     if (folder.isEmpty() || !QDir(folder).exists())
         folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("hoja-instalacion-%1.pdf")
-                                     .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    return QDir(folder).filePath(
+        QStringLiteral("hoja-instalacion-%1.pdf")
+            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
 }
 
 void SheetExport::start()
@@ -71,8 +72,7 @@ QString SheetExport::chooseFile()
         if (!QFileInfo::exists(file) ||
             m_messages.ask(MessagePath::Choices::YesNo, kCaption,
                            QStringLiteral("%1 ya existe. ¿Sustituirlo por la hoja nueva?")
-                               .arg(QDir::toNativeSeparators(file))) ==
-                MessagePath::Answer::Yes)
+                               .arg(QDir::toNativeSeparators(file))) == MessagePath::Answer::Yes)
             return file;
     }
     return {};

@@ -106,7 +106,8 @@ protected:
         early.reset();
         bool changes = false;
         for (qsizetype i = 0; i < fields.size(); ++i)
-            changes = changes || (taken.edited[i] != taken.before[i] && taken.edited[i] != fields[i]);
+            changes =
+                changes || (taken.edited[i] != taken.before[i] && taken.edited[i] != fields[i]);
         // Over a stored record only when the user says so.
         if (db.contains(code) && changes &&
             !askYesNo(named(code) + QStringLiteral(" ya existe. ¿Aplicar lo escrito?")))

@@ -85,8 +85,8 @@ QStringList TestCaptions::overflowing() const
                           .height(),
                       room.height());
             else
-                check(label, label->text(),
-                      label->fontMetrics().horizontalAdvance(label->text()), room.width());
+                check(label, label->text(), label->fontMetrics().horizontalAdvance(label->text()),
+                      room.width());
         } else if (const auto *button = qobject_cast<const QPushButton *>(widget)) {
             // A caption may take two lines; each must fit, with the frame's margin.
             const int margin = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);

@@ -26,8 +26,8 @@ void TestDetailsBox::answeredByKeyboard_data()
     using A = MessagePath::Answer;
     QTest::newRow("Enter takes No") << QList<int>{Qt::Key_Return} << false << int(A::No);
     QTest::newRow("Escape is No") << QList<int>{Qt::Key_Escape} << false << int(A::No);
-    QTest::newRow("Shift+Tab to Sí") << QList<int>{Qt::Key_Backtab, Qt::Key_Return} << false
-                                     << int(A::Yes);
+    QTest::newRow("Shift+Tab to Sí")
+        << QList<int>{Qt::Key_Backtab, Qt::Key_Return} << false << int(A::Yes);
     QTest::newRow("the list read, then Enter")
         << QList<int>{Qt::Key_Tab, Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_Return} << true
         << int(A::No);

@@ -428,19 +428,19 @@ void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked_data()
     const QString printerDropped = "No se ha aplicado lo escrito: se muestra la impresora 5 "
                                    "(«Star serie 5») tal como está guardada.";
     const QStringList printers{"3,'Star serie 3','0'", "5,'Star serie 5','1'"};
-    QTest::newRow("printer, Enter, no") << "printers" << false << "5" << no << printer
-                                        << QStringList{printerDropped} << false << "printer"
-                                        << kPrinterColumns << printers;
+    QTest::newRow("printer, Enter, no")
+        << "printers" << false << "5" << no << printer << QStringList{printerDropped} << false
+        << "printer" << kPrinterColumns << printers;
     QTest::newRow("printer, help, yes")
         << "printers" << true << "5" << yes << printer << QStringList{} << true << "printer"
         << kPrinterColumns << QStringList{"3,'Star serie 3','0'", "5,'Nueva','1'"};
-    QTest::newRow("printer, help, no") << "printers" << true << "5" << no << printer
-                                       << QStringList{printerDropped} << false << "printer"
-                                       << kPrinterColumns << printers;
+    QTest::newRow("printer, help, no")
+        << "printers" << true << "5" << no << printer << QStringList{printerDropped} << false
+        << "printer" << kPrinterColumns << printers;
     QTest::newRow("printer, new code")
         << "printers" << false << "9" << yes << "" << QStringList{} << true << "printer"
-        << kPrinterColumns << QStringList{"3,'Star serie 3','0'", "5,'Star serie 5','1'",
-                                          "9,'Nueva','0'"};
+        << kPrinterColumns
+        << QStringList{"3,'Star serie 3','0'", "5,'Star serie 5','1'", "9,'Nueva','0'"};
 
     const QStringList terminalColumns{"pconfTpv", "pconfPuerto", "idperfil"};
     const QString terminal = "La configuración del TPV 3 ya existe. ¿Aplicar lo escrito?\n"
@@ -452,11 +452,11 @@ void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked_data()
         << "terminals" << false << "3" << no << terminal
         << QStringList{"No se ha aplicado lo escrito: se muestra la configuración del TPV 3 tal "
                        "como está guardada."}
-        << false << "pconfig" << terminalColumns << QStringList{"'3','LPT1',NULL", "'1','LPT2',NULL"};
+        << false << "pconfig" << terminalColumns
+        << QStringList{"'3','LPT1',NULL", "'1','LPT2',NULL"};
     // Terminal 2 has no row: nothing to save until its printer is given.
-    QTest::newRow("terminal, new code") << "terminals" << false << "2" << yes << ""
-                                        << QStringList{} << true << "pconfig" << terminalColumns
-                                        << QStringList{};
+    QTest::newRow("terminal, new code") << "terminals" << false << "2" << yes << "" << QStringList{}
+                                        << true << "pconfig" << terminalColumns << QStringList{};
 
     const QString scale = "La báscula 8 ya existe. ¿Aplicar lo escrito?\n"
                           "Puerto: COM 1 → COM 4\nVelocidad: 9600 → 2400";
@@ -469,9 +469,9 @@ void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked_data()
                        "guardada."}
         << false << "bascula" << kScaleColumns << QStringList{"7,2,1200", "8,1,9600"};
     // Scale 9 has no row: the lists not chosen yet are to be chosen first.
-    QTest::newRow("scale, new code") << "scale" << false << "9" << yes << ""
-                                     << QStringList{"Nuevo código de báscula"} << true << "bascula"
-                                     << kScaleColumns << QStringList{};
+    QTest::newRow("scale, new code")
+        << "scale" << false << "9" << yes << "" << QStringList{"Nuevo código de báscula"} << true
+        << "bascula" << kScaleColumns << QStringList{};
 }
 
 void TestEditModel::editsBeforeTheCodeOfAStoredRecordAreAsked()
@@ -523,9 +523,12 @@ void TestEditModel::clickInTheCodeKeepsEditsBeforeIt_data()
 {
     QTest::addColumn<QString>("panel");
     QTest::addColumn<QString>("key");
-    QTest::newRow("printers") << "printers" << "txtCod";
-    QTest::newRow("terminals") << "terminals" << "txtCodTPV";
-    QTest::newRow("scale") << "scale" << "txtCodBas";
+    QTest::newRow("printers") << "printers"
+                              << "txtCod";
+    QTest::newRow("terminals") << "terminals"
+                               << "txtCodTPV";
+    QTest::newRow("scale") << "scale"
+                           << "txtCodBas";
 }
 
 void TestEditModel::clickInTheCodeKeepsEditsBeforeIt()

@@ -214,10 +214,9 @@ void TestHistoryPanel::undoAsksFirst()
     QTRY_COMPARE(host->messages.asked.size(), answers.size());
     QCOMPARE(printerRows(host->db()), printers);
     // What will change goes apart, where it scrolls, however long.
-    QCOMPARE(host->messages.asked[0].text,
-             QString("¿Deshacer el cambio %1 (Impresoras: Guardar, %2)? Cambiará:")
-                 .arg(both)
-                 .arg(when));
+    QCOMPARE(
+        host->messages.asked[0].text,
+        QString("¿Deshacer el cambio %1 (Impresoras: Guardar, %2)? Cambiará:").arg(both).arg(when));
     QCOMPARE(host->messages.asked[0].details,
              changedSince ? "Impresora 12: Descripción: Star X → Star TSP"
                           : "Impresora 5: Descripción: Epson X → Epson TM-T88\n"
@@ -304,12 +303,15 @@ void TestHistoryPanel::daysFilterTheList_data()
     QTest::addColumn<QString>("refused");
     QTest::newRow("from a day") << "2026-12-03"
                                 << "" << QStringList{"Terminal: Guardar"} << "";
-    QTest::newRow("to a day, whole") << ""
-                                     << "2026-12-02" << QStringList{"Báscula: Guardar", "Impresoras: Guardar"} << "";
+    QTest::newRow("to a day, whole")
+        << ""
+        << "2026-12-02" << QStringList{"Báscula: Guardar", "Impresoras: Guardar"} << "";
     QTest::newRow("one day") << "2026-12-02"
                              << "2026-12-02" << QStringList{"Báscula: Guardar"} << "";
     QTest::newRow("no date") << "2026-13-01"
-                             << "" << QStringList{"Terminal: Guardar", "Báscula: Guardar", "Impresoras: Guardar"}
+                             << ""
+                             << QStringList{"Terminal: Guardar", "Báscula: Guardar",
+                                            "Impresoras: Guardar"}
                              << "«2026-13-01» no es una fecha: escríbala como AAAA-MM-DD, por "
                                 "ejemplo %1.";
 }
@@ -326,12 +328,11 @@ void TestHistoryPanel::daysFilterTheList()
     const QStringList made{"2026-12-01T10:00:00", "2026-12-02T23:59:59.999", "2026-12-03T00:00:00"};
     const QStringList madeBy{"Impresoras: Guardar", "Báscula: Guardar", "Terminal: Guardar"};
     for (int i = 0; i < made.size(); ++i)
-        host->db().execute("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
-                           "VALUES (?, 'ana', 'caja1', 'panel', ?)",
-                           {QDateTime::fromString(made[i], Qt::ISODateWithMs)
-                                .toUTC()
-                                .toString(Qt::ISODateWithMs),
-                            madeBy[i]});
+        host->db().execute(
+            "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen) "
+            "VALUES (?, 'ana', 'caja1', 'panel', ?)",
+            {QDateTime::fromString(made[i], Qt::ISODateWithMs).toUTC().toString(Qt::ISODateWithMs),
+             madeBy[i]});
     host->open();
     child("txtHistDesde")->setFocus();
     QTest::keyClicks(focused(), from);
@@ -395,12 +396,11 @@ void TestHistoryPanel::aCellCutShortIsReadWhole()
         {QString("UPDATE printer SET prnDes = '%1' WHERE prnCod = 5").arg(longText)});
     host->open();
     const auto *details = child<QLabel>("lblDetalle");
-    QCOMPARE(details->text(),
-             QString("Cambio %1, %2, %3: --import /home/instalador/sitios/%4\n"
-                     "Impresora 5: Descripción: Epson TM-T88 → %5")
-                 .arg(id)
-                 .arg(column(1).constFirst(), column(2).constFirst(), QString("x").repeated(60),
-                      longText));
+    QCOMPARE(details->text(), QString("Cambio %1, %2, %3: --import /home/instalador/sitios/%4\n"
+                                      "Impresora 5: Descripción: Epson TM-T88 → %5")
+                                  .arg(id)
+                                  .arg(column(1).constFirst(), column(2).constFirst(),
+                                       QString("x").repeated(60), longText));
     type(Qt::Key_Down);
     QVERIFY2(details->text().startsWith(QString("Cambio %1, ").arg(third)),
              qPrintable(details->text()));

@@ -169,11 +169,11 @@ void TestPackage::controlFields_data()
     QTest::newRow("Maintainer") << "Maintainer" << QStringList{"<", "@", ">"};
     // Computed from the binary's libraries, and the pieces loaded at run time.
     QTest::newRow("Depends") << "Depends"
-                             << QStringList{
-                                    "libqt6widgets6",  "libqt6sql6 ",  "libqt6network6",
-                                    "libodbc2",        "libsqlite3-0", "libqt6sql6-sqlite",
-                                    "libqt6sql6-odbc", "unixodbc",     "qt6-translations-l10n",
-                                    "fonts-liberation2"};
+                             << QStringList{"libqt6widgets6",        "libqt6sql6 ",
+                                            "libqt6network6",        "libodbc2",
+                                            "libsqlite3-0",          "libqt6sql6-sqlite",
+                                            "libqt6sql6-odbc",       "unixodbc",
+                                            "qt6-translations-l10n", "fonts-liberation2"};
     QTest::newRow("Recommends") << "Recommends" << QStringList{"tdsodbc"};
     QTest::newRow("Description") << "Description"
                                  << QStringList{"terminal configuration tool",
@@ -256,9 +256,9 @@ void TestPackage::manualKeepsPathsWholeAt80Columns()
     QVERIFY(troff.open(QIODevice::WriteOnly) && troff.write(source) == source.size());
     troff.close();
     // As man lays it out on an 80-column terminal.
-    const QString shown =
-        QString::fromUtf8(tool("groff", {"-man", "-Tutf8", "-rLL=78n", "-P-cbou", troff.fileName()}))
-            .remove(QRegularExpression("\x1b\\[[0-9;]*m"));
+    const QString shown = QString::fromUtf8(tool("groff", {"-man", "-Tutf8", "-rLL=78n", "-P-cbou",
+                                                           troff.fileName()}))
+                              .remove(QRegularExpression("\x1b\\[[0-9;]*m"));
     QVERIFY2(shown.contains("C:\\talpiron\\tpv\\TLPNSYS.MDB"), qPrintable(shown));
     QVERIFY2(!shown.contains(QString::fromUtf8("\u2010\n")), "a word broken with a hyphen");
 }

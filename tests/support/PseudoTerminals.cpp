@@ -20,8 +20,7 @@ PseudoTerminals::PseudoTerminals()
     m_socat.start(socat, {QStringLiteral("pty,raw,echo=0,link=") + device(),
                           QStringLiteral("pty,raw,echo=0,link=") + peer()});
     const QDeadlineTimer deadline(5000);
-    while (!deadline.hasExpired() &&
-           !(QFileInfo::exists(device()) && QFileInfo::exists(peer())))
+    while (!deadline.hasExpired() && !(QFileInfo::exists(device()) && QFileInfo::exists(peer())))
         QThread::msleep(10);
     m_ready = QFileInfo::exists(device()) && QFileInfo::exists(peer());
     if (m_ready)

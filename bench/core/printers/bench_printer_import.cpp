@@ -6,10 +6,10 @@
 #include "PrinterListFixture.h"
 #include "db/Connection.h"
 #include "db/PlatformOptions.h"
+#include "messages/MessagePath.h"
 #include "printers/PrinterListParser.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/SchemaBootstrap.h"
-#include "messages/MessagePath.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,6 @@
 #include "db/DriveRoot.h"
 
 #include <QFileInfo>
-
 #include <QList>
 
 namespace CashPath {

@@ -36,14 +36,16 @@ std::optional<QByteArray> read(const QString &path, qint64 maxBytes, QString *pr
         return std::nullopt;
     }
     // Non-blocking, so that opening a FIFO with no writer returns at once.
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         *problem = reasonOf(errno);
         return std::nullopt;
     }
     const auto closeFd = qScopeGuard([fd] { ::close(fd); });
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::fstat(fd, &status) != 0) {
         *problem = reasonOf(errno);
         return std::nullopt;

@@ -59,21 +59,26 @@ DbCondition odbcCondition(ErrorMapper::Phase phase, const QSqlError &error)
         // database cannot be reached, which must not end the program from the
         // connection panel. A Spanish server words it its own way.
         if (native == QLatin1String("4060") ||
-            ErrorMapper::mentions(text, {"Cannot open database", "No se puede abrir la base de datos"}))
+            ErrorMapper::mentions(text,
+                                  {"Cannot open database", "No se puede abrir la base de datos"}))
             return DbCondition::Unreachable;
-        const bool refused = native == QLatin1String("18456") || native == QLatin1String("18452") ||
-                             ErrorMapper::mentions(text, {"Login failed", "password authentication failed",
-                                             "pg_hba.conf rejects", "authentication failed"});
+        const bool refused =
+            native == QLatin1String("18456") || native == QLatin1String("18452") ||
+            ErrorMapper::mentions(text, {"Login failed", "password authentication failed",
+                                         "pg_hba.conf rejects", "authentication failed"});
         return refused ? DbCondition::LoginRefused : DbCondition::Unreachable;
     }
     if (native == QLatin1String("208") || ErrorMapper::mentions(text, {"Invalid object name"}) ||
-        (ErrorMapper::mentions(text, {"relation \""}) && ErrorMapper::mentions(text, {"does not exist"})))
+        (ErrorMapper::mentions(text, {"relation \""}) &&
+         ErrorMapper::mentions(text, {"does not exist"})))
         return DbCondition::TableMissing;
     if (native == QLatin1String("207") || ErrorMapper::mentions(text, {"Invalid column name"}) ||
-        (ErrorMapper::mentions(text, {"column \""}) && ErrorMapper::mentions(text, {"does not exist"})))
+        (ErrorMapper::mentions(text, {"column \""}) &&
+         ErrorMapper::mentions(text, {"does not exist"})))
         return DbCondition::ColumnMissing;
-    if (ErrorMapper::mentions(text, {"Communication link failure", "server closed the connection",
-                        "no connection to the server", "Adaptive Server connection failed"}))
+    if (ErrorMapper::mentions(text,
+                              {"Communication link failure", "server closed the connection",
+                               "no connection to the server", "Adaptive Server connection failed"}))
         return DbCondition::Unreachable;
     return DbCondition::Other;
 }

@@ -56,8 +56,8 @@ bool OpenDatabases::holds(quint64 device, quint64 inode)
 bool OpenDatabases::isFileOf(const QString &database, quint64 device, quint64 inode)
 {
     // Looked at afresh each time: SQLite makes a new -wal or journal as it goes.
-    for (const QString &suffix : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"),
-                                  QStringLiteral("-shm")}) {
+    for (const QString &suffix :
+         {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
         if (sameFile(database + suffix, device, inode))
             return true;
     }

@@ -203,8 +203,7 @@ void OwnedTemporary::removeLeftovers(const QString &database)
         const QRegularExpressionMatch match = owner.match(name);
         const qint64 pid = match.hasMatch() ? match.captured(1).toLongLong() : 0;
         const QString path = folder.filePath(name);
-        if (pid == ::getpid() || processAlive(pid) || mayBeADatabase(path, database) ||
-            held(path))
+        if (pid == ::getpid() || processAlive(pid) || mayBeADatabase(path, database) || held(path))
             continue;
         removeLeftover(folder, name);
     }

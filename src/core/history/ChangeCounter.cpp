@@ -32,7 +32,11 @@ std::optional<quint32> current(Connection &system)
 
 qint64 dataVersion(Connection &system)
 {
-    return HistorySql::first(system, QStringLiteral("SELECT data_version AS tpvconfig_version FROM pragma_data_version()")).value(0).toLongLong();
+    return HistorySql::first(
+               system, QStringLiteral(
+                           "SELECT data_version AS tpvconfig_version FROM pragma_data_version()"))
+        .value(0)
+        .toLongLong();
 }
 
 void readySeen(Connection &system)
@@ -46,9 +50,9 @@ void readySeen(Connection &system)
 bool untouched(Connection &system)
 {
     if (const std::optional<quint32> counter = current(system))
-        return HistorySql::any(system,
-                               QStringLiteral("SELECT 1 FROM tpvconfig_contador WHERE contador = ?"),
-                               {qint64(*counter)});
+        return HistorySql::any(
+            system, QStringLiteral("SELECT 1 FROM tpvconfig_contador WHERE contador = ?"),
+            {qint64(*counter)});
     readySeen(system);
     return HistorySql::any(system,
                            QStringLiteral("SELECT 1 FROM temp.tpvconfig_visto WHERE version = ?"),
@@ -59,7 +63,8 @@ void stamp(Connection &system)
 {
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_contador"));
     if (const std::optional<quint32> counter = current(system))
-        HistorySql::run(system, QStringLiteral("INSERT INTO tpvconfig_contador (contador) VALUES (?)"),
+        HistorySql::run(system,
+                        QStringLiteral("INSERT INTO tpvconfig_contador (contador) VALUES (?)"),
                         {qint64(quint32(*counter + 1))});
     readySeen(system);
     HistorySql::run(system, QStringLiteral("DELETE FROM temp.tpvconfig_visto"));
@@ -69,7 +74,8 @@ void stamp(Connection &system)
 
 void drop(Connection &system, const QString &schema)
 {
-    system.execute(QStringLiteral("DELETE FROM %1.tpvconfig_contador").arg(RowImage::quoted(schema)));
+    system.execute(
+        QStringLiteral("DELETE FROM %1.tpvconfig_contador").arg(RowImage::quoted(schema)));
 }
 
 } // namespace ChangeCounter

@@ -113,7 +113,8 @@ qint64 ChangeSet::record(Unchanged unchanged)
                 entry.step();
             }
         }
-        HistorySql::run(m_system, QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ? WHERE id = ?"),
+        HistorySql::run(m_system,
+                        QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ? WHERE id = ?"),
                         {bytes, id});
     }
     for (size_t at = 0; at < diffs.size(); ++at)
@@ -132,11 +133,13 @@ qint64 ChangeSet::writeChangeSet(qint64 bytes)
     const ChangeAuthor author = known ? ChangeAuthor::current() : ChangeAuthor{};
     return HistorySql::first(
                m_system,
-               QStringLiteral("INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
-                              "deshace, tamano) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+               QStringLiteral(
+                   "INSERT INTO tpvconfig_cambios (cuando, usuario, equipo, tipo, origen, "
+                   "deshace, tamano) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id"),
                {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), author.user,
                 author.machine, ChangeKinds::text(m_origin.kind), m_origin.description,
-                m_origin.undoes ? QVariant(m_origin.undoes) : QVariant(QMetaType(QMetaType::LongLong)),
+                m_origin.undoes ? QVariant(m_origin.undoes)
+                                : QVariant(QMetaType(QMetaType::LongLong)),
                 bytes})
         .value(0)
         .toLongLong();

@@ -101,8 +101,8 @@ QString nothingFound(const HistoryFilter &filter)
     else if (!filter.since)
         line += QStringLiteral(" en el historial");
     if (filter.since)
-        line += QStringLiteral(" desde el ") +
-                filter.since->toLocalTime().date().toString(Qt::ISODate);
+        line +=
+            QStringLiteral(" desde el ") + filter.since->toLocalTime().date().toString(Qt::ISODate);
     return line + u'.';
 }
 

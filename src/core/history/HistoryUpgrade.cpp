@@ -23,12 +23,11 @@ void convert(Connection &system, const QString &table)
     for (qsizetype at = 0; at < columns.size(); ++at)
         places << QStringLiteral("?");
     // SQLite hands each value back as the kind it was bound as.
-    PreparedStatement values = system.prepare(QStringLiteral("SELECT ") +
-                                              (places.isEmpty() ? QStringLiteral("1")
-                                                                : places.join(u',')));
-    PreparedStatement insert = system.prepare(
-        QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, huella, datos) "
-                       "VALUES (?, ?, ?, ?)"));
+    PreparedStatement values = system.prepare(
+        QStringLiteral("SELECT ") + (places.isEmpty() ? QStringLiteral("1") : places.join(u',')));
+    PreparedStatement insert =
+        system.prepare(QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, huella, datos) "
+                                      "VALUES (?, ?, ?, ?)"));
     Recordset old = system.query(QStringLiteral("SELECT fila, huella, datos FROM "
                                                 "tpvconfig_estado_previo WHERE tabla = ?"),
                                  {table});
@@ -60,8 +59,8 @@ void convert(Connection &system, const QString &table)
 
 bool due(const QHash<QString, QString> &shapes)
 {
-    return shapes.value(QStringLiteral("tpvconfig_estado")).compare(kOldState, Qt::CaseInsensitive) ==
-               0 &&
+    return shapes.value(QStringLiteral("tpvconfig_estado"))
+                   .compare(kOldState, Qt::CaseInsensitive) == 0 &&
            !shapes.contains(QStringLiteral("tpvconfig_contador"));
 }
 
@@ -78,7 +77,8 @@ void run(Connection &system)
     system.execute(QStringLiteral("DELETE FROM tpvconfig_huellas WHERE tabla = '*'"));
     system.execute(QStringLiteral("ALTER TABLE tpvconfig_huellas ADD COLUMN columnas TEXT NOT NULL "
                                   "DEFAULT ''"));
-    system.execute(QStringLiteral("ALTER TABLE tpvconfig_estado RENAME TO tpvconfig_estado_previo"));
+    system.execute(
+        QStringLiteral("ALTER TABLE tpvconfig_estado RENAME TO tpvconfig_estado_previo"));
     system.execute(QStringLiteral("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, "
                                   "fila INTEGER NOT NULL, huella INTEGER NOT NULL, datos BLOB NOT "
                                   "NULL, PRIMARY KEY (tabla, fila)) WITHOUT ROWID"));

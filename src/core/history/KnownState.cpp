@@ -62,7 +62,8 @@ void ensureBaseline(Connection &system, const QString &table)
 {
     if (recorded(system, table))
         return;
-    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"), {table});
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
+                    {table});
     PreparedStatement &add = system.reused(kInsert);
     Fingerprint print;
     eachLiveRow(system, table, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
@@ -71,10 +72,11 @@ void ensureBaseline(Connection &system, const QString &table)
         ++print.rows;
         print.sum += state.hash;
     });
-    HistorySql::run(system,
-                    QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
-                                   "columnas) VALUES (?, ?, ?, ?)"),
-                    {table, print.rows, print.sum, listed(RowImage(system, table).columns())});
+    HistorySql::run(
+        system,
+        QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
+                       "columnas) VALUES (?, ?, ?, ?)"),
+        {table, print.rows, print.sum, listed(RowImage(system, table).columns())});
 }
 
 Fingerprint live(Connection &system, const QString &table)
@@ -82,9 +84,9 @@ Fingerprint live(Connection &system, const QString &table)
     const RowImage image(system, table);
     if (!image.exists())
         return {};
-    const QVariantList row = HistorySql::first(
-        system, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2")
-                    .arg(image.hash(), RowImage::quoted(table)));
+    const QVariantList row =
+        HistorySql::first(system, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2")
+                                      .arg(image.hash(), RowImage::quoted(table)));
     return {row.value(0).toLongLong(), row.value(1).toLongLong()};
 }
 
@@ -100,12 +102,12 @@ std::optional<Fingerprint> recorded(Connection &system, const QString &table)
 
 QStringList columns(Connection &system, const QString &table)
 {
-    const QString text =
-        HistorySql::first(system, QStringLiteral("SELECT columnas FROM tpvconfig_huellas "
-                                                 "WHERE tabla = ?"),
-                          {table})
-            .value(0)
-            .toString();
+    const QString text = HistorySql::first(system,
+                                           QStringLiteral("SELECT columnas FROM tpvconfig_huellas "
+                                                          "WHERE tabla = ?"),
+                                           {table})
+                             .value(0)
+                             .toString();
     return text.isEmpty() ? QStringList() : text.split(u',');
 }
 
@@ -128,7 +130,8 @@ TableRows differences(Connection &system, const QString &table)
             takeKnown();
         const StateRow state = stateOf(row, values);
         if (more && *known.integer(0) == row) {
-            if (quint32(*known.integer(1)) == state.hash && rows.columnsBefore == rows.columnsAfter) {
+            if (quint32(*known.integer(1)) == state.hash &&
+                rows.columnsBefore == rows.columnsAfter) {
                 more = known.fetch();
                 return;
             }
@@ -167,10 +170,11 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
         ++now.rows;
         now.sum += state->hash;
     }
-    HistorySql::run(system,
-                    QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
-                                   "columnas) VALUES (?, ?, ?, ?)"),
-                    {table, now.rows, now.sum, listed(columns)});
+    HistorySql::run(
+        system,
+        QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
+                       "columnas) VALUES (?, ?, ?, ?)"),
+        {table, now.rows, now.sum, listed(columns)});
 }
 
 } // namespace KnownState

@@ -55,8 +55,8 @@ QByteArray encode(sqlite3_value *const *values, int count)
         case SQLITE_TEXT:
         case SQLITE_BLOB: {
             const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
-            const void *data =
-                text ? static_cast<const void *>(sqlite3_value_text(value)) : sqlite3_value_blob(value);
+            const void *data = text ? static_cast<const void *>(sqlite3_value_text(value))
+                                    : sqlite3_value_blob(value);
             const int length = sqlite3_value_bytes(value);
             out.append(text ? Text : Blob);
             putNumber(out, quint64(length));

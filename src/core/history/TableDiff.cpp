@@ -149,13 +149,15 @@ TableDiff::TableDiff(const TableRows &rows)
         Entry entry;
         entry.row = after[at].first;
         entry.after = stored(rows.columnsAfter, *after[at].second);
-        entry.key = keyColumn.isEmpty() ? QStringLiteral("") : keyText(entry.after->value(keyColumn));
+        entry.key =
+            keyColumn.isEmpty() ? QStringLiteral("") : keyText(entry.after->value(keyColumn));
         byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
     }
     for (const auto &[row, state] : leftBefore) {
         std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
-        const QString key = keyColumn.isEmpty() ? QStringLiteral("") : keyText(old->value(keyColumn));
+        const QString key =
+            keyColumn.isEmpty() ? QStringLiteral("") : keyText(old->value(keyColumn));
         if (const size_t pair = byKey.take(key); pair != kNone) {
             Entry &entry = changes[pair];
             entry.before = std::move(old);

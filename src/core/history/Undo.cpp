@@ -7,11 +7,11 @@
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryReader.h"
+#include "history/HistorySql.h"
 #include "history/HistoryText.h"
 #include "history/OutsideChanges.h"
 #include "history/RowImage.h"
 #include "history/RowJson.h"
-#include "history/HistorySql.h"
 
 namespace {
 
@@ -264,11 +264,11 @@ std::variant<qint64, QString> Undo::run(const UndoPlan &agreed)
         if (record.conflict)
             left << HistoryText::recordName(record.changes.constFirst());
     }
-    const QString origin =
-        left.isEmpty() ? QStringLiteral("deshace el cambio %1").arg(m_id)
-                       : QStringLiteral("deshace en parte el cambio %1 (quedan: %2)")
-                             .arg(m_id)
-                             .arg(left.join(QStringLiteral(", ")));
+    const QString origin = left.isEmpty()
+                               ? QStringLiteral("deshace el cambio %1").arg(m_id)
+                               : QStringLiteral("deshace en parte el cambio %1 (quedan: %2)")
+                                     .arg(m_id)
+                                     .arg(left.join(QStringLiteral(", ")));
     ChangeSet changeSet(m_system, {ChangeKind::Undo, origin, m_id});
     for (const UndoRecord &record : now.records) {
         if (!record.conflict)
@@ -283,9 +283,10 @@ std::variant<qint64, QString> Undo::run(const UndoPlan &agreed)
         if (record.conflict)
             continue;
         for (const RecordChange &change : record.changes)
-            HistorySql::run(m_system,
-                            QStringLiteral("UPDATE tpvconfig_historial SET deshecho = ? WHERE id = ?"),
-                            {id, change.entry});
+            HistorySql::run(
+                m_system,
+                QStringLiteral("UPDATE tpvconfig_historial SET deshecho = ? WHERE id = ?"),
+                {id, change.entry});
     }
     transaction.commit();
     return id;

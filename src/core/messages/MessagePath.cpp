@@ -24,8 +24,7 @@ QString withDetails(const QString &text, const QString &details)
 
 } // namespace
 
-void MessagePath::show(Icon icon, const QString &title, const QString &text,
-                       const QString &details)
+void MessagePath::show(Icon icon, const QString &title, const QString &text, const QString &details)
 {
     qCInfo(lcMessages).noquote() << title + QStringLiteral(" | ") + withDetails(text, details);
     if (m_beforeShowing)

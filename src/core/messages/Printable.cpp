@@ -15,8 +15,8 @@ QString escaped(const QString &text)
         }
         const char16_t unit = c.unicode();
         if (unit < 0x20 || (unit >= 0x7f && unit < 0xa0) || c.isSurrogate())
-            out += QStringLiteral("\\x%1").arg(uint(unit), unit > 0xff ? 4 : 2, 16,
-                                               QLatin1Char('0'));
+            out +=
+                QStringLiteral("\\x%1").arg(uint(unit), unit > 0xff ? 4 : 2, 16, QLatin1Char('0'));
         else
             out += c;
     }

@@ -55,7 +55,8 @@ std::optional<QByteArray> PrinterImport::readList()
     }
     // Read inside the printer table's transaction: a FIFO or a device left
     // at the name must not hold it, nor fill the memory.
-    const std::optional<QByteArray> content = BoundedFile::read(*local, kMaxListBytes, &m_unreadable);
+    const std::optional<QByteArray> content =
+        BoundedFile::read(*local, kMaxListBytes, &m_unreadable);
     if (!content) {
         m_fileState = FileState::Unreadable;
         qCWarning(lcPrinterImport).noquote() << "cannot read" << *local << ":" << m_unreadable;

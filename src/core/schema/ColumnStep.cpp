@@ -23,8 +23,7 @@ QString ColumnStep::what() const
 
 void ColumnStep::apply(Connection &connection) const
 {
-    ChangeSet changes(connection,
-                      {ChangeKind::Start, QStringLiteral("inicio: columnas nuevas")});
+    ChangeSet changes(connection, {ChangeKind::Start, QStringLiteral("inicio: columnas nuevas")});
     changes.watch(m_table);
     const QStringList present = connection.columns(m_table);
     QStringList assignments;

@@ -42,8 +42,9 @@ QString requestedSettings(const SerialLine &line)
 {
     return describe(entry(SerialSetting::Speed, line).toInt(),
                     entry(SerialSetting::DataBits, line).toInt(),
-                    entry(SerialSetting::Parity, line).toLower().replace(QStringLiteral("ninguno"),
-                                                                          QStringLiteral("ninguna")),
+                    entry(SerialSetting::Parity, line)
+                        .toLower()
+                        .replace(QStringLiteral("ninguno"), QStringLiteral("ninguna")),
                     entry(SerialSetting::StopBits, line).toInt());
 }
 
@@ -55,9 +56,9 @@ QString appliedSettings(int fd)
     if (fd < 0 || ::tcgetattr(fd, &settings) != 0)
         return {};
     static const QList<QPair<speed_t, int>> speeds{
-        {B50, 50},     {B75, 75},     {B110, 110},     {B134, 134},     {B150, 150},
-        {B200, 200},   {B300, 300},   {B600, 600},     {B1200, 1200},   {B1800, 1800},
-        {B2400, 2400}, {B4800, 4800}, {B9600, 9600},   {B19200, 19200}, {B38400, 38400},
+        {B50, 50},       {B75, 75},        {B110, 110},   {B134, 134},     {B150, 150},
+        {B200, 200},     {B300, 300},      {B600, 600},   {B1200, 1200},   {B1800, 1800},
+        {B2400, 2400},   {B4800, 4800},    {B9600, 9600}, {B19200, 19200}, {B38400, 38400},
         {B57600, 57600}, {B115200, 115200}};
     int baud = 0;
     for (const auto &[code, value] : speeds) {
@@ -155,7 +156,8 @@ QString LineTestResult::text() const
     }
     QString text = QStringLiteral("Puerto %1 abierto: %2.").arg(port, applied);
     if (applied != requested)
-        text += QStringLiteral("\nSe pidió %1; el dispositivo no lo ha tomado todo.").arg(requested);
+        text +=
+            QStringLiteral("\nSe pidió %1; el dispositivo no lo ha tomado todo.").arg(requested);
     if (enquirySent)
         text += QStringLiteral("\nSe ha enviado la petición de peso ENQ (0x05), a la que "
                                "responden muchas básculas.");
@@ -182,11 +184,11 @@ QString LineTestResult::text() const
                     .arg(first.size());
     text += QStringLiteral(":\n") + shown(first);
     if (lineErrors > 0 || mostlyNoise(received))
-        text += QStringLiteral("\nLo recibido llega con errores%1: probablemente la velocidad, la "
-                               "paridad o los bits de datos no son los del aparato.")
-                    .arg(lineErrors > 0
-                             ? QStringLiteral(" (%1 de paridad o de trama)").arg(lineErrors)
-                             : QString());
+        text +=
+            QStringLiteral("\nLo recibido llega con errores%1: probablemente la velocidad, la "
+                           "paridad o los bits de datos no son los del aparato.")
+                .arg(lineErrors > 0 ? QStringLiteral(" (%1 de paridad o de trama)").arg(lineErrors)
+                                    : QString());
     return text;
 }
 
@@ -221,7 +223,8 @@ LineTest::LineTest(Device device, const SerialLine &line, const PlatformOptions 
     // The installer need not wait out the time once the device has spoken.
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(kQuietMs);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { finish(LineTestResult::Outcome::Received); });
+    connect(&m_quiet, &QTimer::timeout, this,
+            [this] { finish(LineTestResult::Outcome::Received); });
 }
 
 LineTest::~LineTest() = default;
@@ -287,12 +290,13 @@ void LineTest::start()
         else
             m_quiet.start();
     });
-    connect(m_port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        // A device unplugged, or the other end of a line closed: reads
-        // would fail at once from now on.
-        if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-            finish(LineTestResult::Outcome::Disconnected);
-    });
+    connect(m_port.get(), &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) {
+                // A device unplugged, or the other end of a line closed: reads
+                // would fail at once from now on.
+                if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
+                    finish(LineTestResult::Outcome::Disconnected);
+            });
     if (m_kind == Device::Scale) {
         m_port->write(&kEnquiry, 1);
         m_result.enquirySent = true;

@@ -39,7 +39,8 @@ int ProximityStore::rowCount()
 
 void ProximityStore::removeAll()
 {
-    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Eliminar")), kTable);
+    RecordedWrite write(m_main, ChangeOrigin::panel(QStringLiteral("Proximidad: Eliminar")),
+                        kTable);
     m_main.execute(QStringLiteral("DELETE FROM %1").arg(kTable));
     write.commit();
 }

@@ -27,8 +27,8 @@ QList<Present> present(const PlatformOptions &options)
         for (int com = 1; com <= kComPorts; ++com) {
             // A by-id link names the same device as the ttyUSB it points to.
             const QString mapped = deviceOf(com, options);
-            if (mapped == device.device ||
-                QFileInfo(mapped).canonicalFilePath() == QFileInfo(device.device).canonicalFilePath())
+            if (mapped == device.device || QFileInfo(mapped).canonicalFilePath() ==
+                                               QFileInfo(device.device).canonicalFilePath())
                 device.com = com;
         }
         found << device;

@@ -118,8 +118,7 @@ void ConnectionSettingsStore::addCatalogueColumn(const QString &value)
                       QStringLiteral("no se ha podido hacer la copia de seguridad: %1").arg(why));
     try {
         RecordedWrite write(settings,
-                            {ChangeKind::Start, QStringLiteral("inicio: columnas nuevas")},
-                            kTable);
+                            {ChangeKind::Start, QStringLiteral("inicio: columnas nuevas")}, kTable);
         settings.execute(QStringLiteral("ALTER TABLE con ADD COLUMN catalogo TEXT(20)"));
         settings.execute(QStringLiteral("UPDATE con SET catalogo = ?"), {storedText(value)});
         write.commit();

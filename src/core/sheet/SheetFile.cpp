@@ -28,7 +28,8 @@ QString write(Session &session, const QString &file, const QFont &font)
     try {
         sheet = SiteSheetReader::read(session, DriveRoot(session.options().driveRoot));
     } catch (const DbError &error) {
-        return QStringLiteral("No se pueden leer los ajustes del sitio: %1").arg(error.engineText());
+        return QStringLiteral("No se pueden leer los ajustes del sitio: %1")
+            .arg(error.engineText());
     }
     QSaveFile target(file);
     if (!target.open(QIODevice::WriteOnly))
@@ -72,8 +73,8 @@ int command(const PlatformOptions &options, const QString &file, const QFont &fo
         err << Printable::escaped(QStringLiteral("tpvconfig: ") + failed) << '\n';
         return 2;
     }
-    out << Printable::escaped(QStringLiteral("Hoja de la instalación: %1")
-                                  .arg(QDir::toNativeSeparators(file)))
+    out << Printable::escaped(
+               QStringLiteral("Hoja de la instalación: %1").arg(QDir::toNativeSeparators(file)))
         << '\n';
     return 0;
 }

@@ -26,12 +26,11 @@ void footer(SheetCanvas &canvas, const SiteSheet &sheet, int page, int pages)
                      QPointF(canvas.mm(left + width), canvas.mm(SheetCanvas::kFooterTop)));
     painter.setPen(Qt::black);
     const QFont font = canvas.font(6.5);
-    const QString right =
-        QStringLiteral("%1 · Página %2 de %3")
-            .arg(QLocale(QLocale::Spanish, QLocale::Spain)
-                     .toString(sheet.made, QStringLiteral("dd/MM/yyyy HH:mm")))
-            .arg(page)
-            .arg(pages);
+    const QString right = QStringLiteral("%1 · Página %2 de %3")
+                              .arg(QLocale(QLocale::Spanish, QLocale::Spain)
+                                       .toString(sheet.made, QStringLiteral("dd/MM/yyyy HH:mm")))
+                              .arg(page)
+                              .arg(pages);
     const qreal rightWidth = canvas.width(right, font) + 1;
     const QRectF row(left, SheetCanvas::kFooterTop + 1, width, 4);
     canvas.line(row, right, font, Qt::AlignRight | Qt::AlignVCenter);

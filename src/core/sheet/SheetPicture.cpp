@@ -57,8 +57,7 @@ QList<Device> devicesOf(const SiteSheet &sheet, int page)
 {
     QList<Device> devices;
     const qsizetype first = qsizetype(page) * SheetPicture::kTerminalsPerPage;
-    const qsizetype end =
-        std::min(sheet.terminals.size(), first + SheetPicture::kTerminalsPerPage);
+    const qsizetype end = std::min(sheet.terminals.size(), first + SheetPicture::kTerminalsPerPage);
     for (qsizetype i = first; i < end; ++i) {
         const SiteSheet::Terminal &t = sheet.terminals.at(i);
         QString detail = t.printer;
@@ -79,20 +78,23 @@ QList<Device> devicesOf(const SiteSheet &sheet, int page)
         for (qsizetype f = 1; f < device.fields.size(); ++f)
             settings << device.fields.at(f).value;
         const QString port = com(device.com);
-        return Device{device.name,
-                      port.isEmpty() ? QStringLiteral("sin puerto") : settings.join(u' '),
-                      place,
-                      device.code,
-                      port,
-                      {},
-                      device.name};
+        return Device{
+            device.name, port.isEmpty() ? QStringLiteral("sin puerto") : settings.join(u' '),
+            place,       device.code,
+            port,        {},
+            device.name};
     };
     for (qsizetype i = 0; i < std::min(sheet.scales.size(), kScalesDrawn); ++i)
         devices << serial(sheet.scales.at(i), Place::Scale);
     if (sheet.scales.size() > kScalesDrawn)
-        devices << Device{QStringLiteral("y %1 básculas más").arg(sheet.scales.size() - kScalesDrawn),
-                          QStringLiteral("en la tabla de básculas"), Place::Scale, QStringLiteral("-"),
-                          {}, {}, {}};
+        devices << Device{
+            QStringLiteral("y %1 básculas más").arg(sheet.scales.size() - kScalesDrawn),
+            QStringLiteral("en la tabla de básculas"),
+            Place::Scale,
+            QStringLiteral("-"),
+            {},
+            {},
+            {}};
     if (sheet.reader)
         devices << serial(*sheet.reader, Place::Reader);
     return devices;
@@ -138,8 +140,7 @@ void box(SheetCanvas &canvas, const QRectF &area, const QString &title, const QS
     if (area.height() >= kTwoLines) {
         const qreal half = text.height() / 2;
         canvas.line(QRectF(text.x(), text.y(), text.width(), half), title, canvas.font(7, true));
-        canvas.line(QRectF(text.x(), text.y() + half, text.width(), half), detail,
-                    canvas.font(6));
+        canvas.line(QRectF(text.x(), text.y() + half, text.width(), half), detail, canvas.font(6));
     } else {
         canvas.line(text, detail.isEmpty() ? title : QStringLiteral("%1 · %2").arg(title, detail),
                     canvas.font(6));
@@ -171,12 +172,11 @@ void header(SheetCanvas &canvas, const SiteSheet &sheet, int page, qsizetype sho
     canvas.line(QRectF(SheetCanvas::kMargin, SheetCanvas::kMargin, 100, 7),
                 QStringLiteral("Hoja de la instalación"), canvas.font(14, true));
     const qsizetype first = qsizetype(page) * SheetPicture::kTerminalsPerPage;
-    QString about = sheet.terminals.isEmpty()
-                        ? QStringLiteral("Ningún terminal configurado")
-                        : QStringLiteral("Terminales %1 a %2 de %3")
-                              .arg(first + 1)
-                              .arg(first + shown)
-                              .arg(sheet.terminals.size());
+    QString about = sheet.terminals.isEmpty() ? QStringLiteral("Ningún terminal configurado")
+                                              : QStringLiteral("Terminales %1 a %2 de %3")
+                                                    .arg(first + 1)
+                                                    .arg(first + shown)
+                                                    .arg(sheet.terminals.size());
     about += sheet.catalogueAnswered ? QStringLiteral(" · nombres del catálogo")
                                      : QStringLiteral(" · ") + SiteSheet::kNoCatalogue;
     canvas.line(QRectF(SheetCanvas::kMargin, 20, width, 5), about, canvas.font(8));
@@ -184,15 +184,15 @@ void header(SheetCanvas &canvas, const SiteSheet &sheet, int page, qsizetype sho
     // The legend.
     const qreal y = 26.5;
     link(canvas, {SheetCanvas::kMargin, y + 1.5}, {SheetCanvas::kMargin + 8, y + 1.5}, false);
-    canvas.line(QRectF(SheetCanvas::kMargin + 9, y, 30, 3), QStringLiteral("impresora, báscula, lector"),
-                canvas.font(6));
+    canvas.line(QRectF(SheetCanvas::kMargin + 9, y, 30, 3),
+                QStringLiteral("impresora, báscula, lector"), canvas.font(6));
     link(canvas, {48, y + 1.5}, {56, y + 1.5}, true);
     canvas.line(QRectF(57, y, 34, 3), QStringLiteral("cajón en su puerto serie"), canvas.font(6));
     SheetMarks::drawOne(canvas, QStringLiteral("n"), true, QRectF(92, y - 0.4, 4, 3.8));
     canvas.line(QRectF(97, y, 10, 3), QStringLiteral("error"), canvas.font(6));
     SheetMarks::drawOne(canvas, QStringLiteral("n"), false, QRectF(107, y - 0.4, 4, 3.8));
-    canvas.line(QRectF(112, y, 60, 3),
-                QStringLiteral("aviso (explicados en la última página)"), canvas.font(6));
+    canvas.line(QRectF(112, y, 60, 3), QStringLiteral("aviso (explicados en la última página)"),
+                canvas.font(6));
 
     const QList<SiteSheet::Mark> site = SheetMarks::of(sheet, Place::Site);
     if (!site.isEmpty()) {
@@ -244,8 +244,7 @@ void draw(SheetCanvas &canvas, const SiteSheet &sheet, int page)
         const Device &device = devices.at(d);
         const qreal top = topOf(d, devices.size());
         box(canvas, QRectF(kBoxLeft, top, kBoxWidth, height), device.title, device.detail,
-            device.place == Place::Terminal ? QColor(0xf2, 0xf2, 0xf2)
-                                            : QColor(0xe8, 0xf5, 0xe9));
+            device.place == Place::Terminal ? QColor(0xf2, 0xf2, 0xf2) : QColor(0xe8, 0xf5, 0xe9));
         SheetMarks::draw(canvas, SheetMarks::of(sheet, device.place, device.key),
                          QRectF(kMarksLeft, top, kBoxLeft - kMarksLeft - 0.6, height), true);
         const QPointF from(kBoxLeft + kBoxWidth, top + height / 2);

@@ -44,8 +44,7 @@ SheetTableLayout::SheetTableLayout(const SheetCanvas &canvas, const QList<SheetT
         if (header > 0)
             place(Placed::Kind::Header, t, -1, header);
         for (qsizetype r = 0; r < table.rows.size(); ++r) {
-            const qreal height =
-                r == 0 ? first : heightOf(canvas, table, table.rows.at(r), false);
+            const qreal height = r == 0 ? first : heightOf(canvas, table, table.rows.at(r), false);
             if (y + height > kBottom) {
                 newPage();
                 if (header > 0)
@@ -54,10 +53,9 @@ SheetTableLayout::SheetTableLayout(const SheetCanvas &canvas, const QList<SheetT
             place(Placed::Kind::Row, t, r, height);
         }
         if (!table.note.isEmpty()) {
-            const qreal note =
-                canvas.wrappedHeight(SheetCanvas::kWidth - 2 * SheetCanvas::kMargin, table.note,
-                                     canvas.font(kPoints)) +
-                2 * kPad;
+            const qreal note = canvas.wrappedHeight(SheetCanvas::kWidth - 2 * SheetCanvas::kMargin,
+                                                    table.note, canvas.font(kPoints)) +
+                               2 * kPad;
             if (y + note > kBottom)
                 newPage();
             place(Placed::Kind::Note, t, -1, note);

@@ -42,8 +42,8 @@ private:
         qreal height;
     };
 
-    qreal heightOf(const SheetCanvas &canvas, const SheetTable &table,
-                   const QStringList &cells, bool header) const;
+    qreal heightOf(const SheetCanvas &canvas, const SheetTable &table, const QStringList &cells,
+                   bool header) const;
     void drawCells(SheetCanvas &canvas, const SheetTable &table, const QStringList &cells,
                    qreal top, qreal height, bool header) const;
 

@@ -152,7 +152,7 @@ QList<SheetTable> of(const SiteSheet &sheet)
 {
     SheetTable first = connection(sheet);
     first.newPage = true;
-    return {first,         terminals(sheet), printers(sheet), serialLines(sheet),
+    return {first,           terminals(sheet), printers(sheet), serialLines(sheet),
             cashLink(sheet), history(sheet),   marks(sheet)};
 }
 

@@ -63,8 +63,7 @@ QList<SiteSheet::Field> terminal(const TerminalRecord &record,
     if (record.printerCode)
         printerWords = printer ? QStringLiteral("%1 %2 (%3)")
                                      .arg(*record.printerCode)
-                                     .arg(printer->description,
-                                          PrinterType::word(printer->type))
+                                     .arg(printer->description, PrinterType::word(printer->type))
                                : QStringLiteral("%1, que no existe").arg(*record.printerCode);
     QList<SiteSheet::Field> fields{
         field("pconfCod", printerWords),
@@ -73,9 +72,8 @@ QList<SiteSheet::Field> terminal(const TerminalRecord &record,
                                   TerminalRecord::kDrawerKindColumn)),
     };
     if (record.drawerOnSerialPort())
-        fields << field("pconfCajPuerto",
-                        entry(CodedList::drawerPorts(), record.drawerPort, record.stored,
-                              TerminalRecord::kDrawerPortColumn));
+        fields << field("pconfCajPuerto", entry(CodedList::drawerPorts(), record.drawerPort,
+                                                record.stored, TerminalRecord::kDrawerPortColumn));
     fields << field("pconflogo", yesNo(record.logo))
            << field("pconfsiempre", yesNo(record.alwaysPrint))
            << field("pconfidioma", entry(CodedList::ticketLanguages(), record.language,

@@ -57,7 +57,8 @@ QString portOf(const TerminalRecord &terminal, const std::optional<PrinterRecord
 std::optional<int> comOf(SerialTable table, const StoredRow &line)
 {
     const SerialCodec codec(table);
-    const int at = codec.entryFor(SerialSetting::Port, line.value(codec.column(SerialSetting::Port)));
+    const int at =
+        codec.entryFor(SerialSetting::Port, line.value(codec.column(SerialSetting::Port)));
     return at >= 0 ? std::optional<int>(at + 1) : std::nullopt;
 }
 
@@ -165,9 +166,11 @@ void readSerialLines(SiteSheet &sheet, Connection &system)
             comOf(SerialTable::Scale, line), SheetWords::serialLine(SerialTable::Scale, line)};
     }
     if (const std::optional<StoredRow> line = ProximityStore(system).load())
-        sheet.reader = SiteSheet::SerialDevice{
-            {}, QStringLiteral("Lector de proximidad"), comOf(SerialTable::Proximity, *line),
-            SheetWords::serialLine(SerialTable::Proximity, *line)};
+        sheet.reader =
+            SiteSheet::SerialDevice{{},
+                                    QStringLiteral("Lector de proximidad"),
+                                    comOf(SerialTable::Proximity, *line),
+                                    SheetWords::serialLine(SerialTable::Proximity, *line)};
 }
 
 void readHistory(SiteSheet &sheet, Connection &system)
@@ -177,10 +180,9 @@ void readHistory(SiteSheet &sheet, Connection &system)
     if (!sheet.keepsHistory)
         return;
     for (const ChangeSetEntry &entry : history.page({}, 0, SiteSheet::kHistoryLines))
-        sheet.history << SiteSheet::HistoryLine{QString::number(entry.id),
-                                                HistoryText::when(entry.when),
-                                                HistoryText::who(entry),
-                                                HistoryText::summary(entry)};
+        sheet.history << SiteSheet::HistoryLine{
+            QString::number(entry.id), HistoryText::when(entry.when), HistoryText::who(entry),
+            HistoryText::summary(entry)};
 }
 
 // Which of the picture's boxes a finding belongs to; the site as a whole

@@ -3,7 +3,6 @@
 #include "terminal/TerminalCopyRequest.h"
 
 #include <QString>
-
 #include <memory>
 
 class DbError;

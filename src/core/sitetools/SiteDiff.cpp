@@ -3,7 +3,6 @@
 #include "tables/TableCatalogue.h"
 
 #include <QHash>
-
 #include <algorithm>
 #include <optional>
 #include <vector>

@@ -215,9 +215,10 @@ void SiteReport::checkPrinters(Connection &system, Printers which)
     const qsizetype codeAt = columnAt(columns, key);
     PreparedStatement rows = system.prepare(
         QStringLiteral("SELECT * FROM %1 %2 ORDER BY rowid")
-            .arg(table, which == Printers::All
-                            ? QString()
-                            : QStringLiteral("WHERE %1 IN (SELECT +pconfCod FROM pconfig)").arg(key)));
+            .arg(table,
+                 which == Printers::All
+                     ? QString()
+                     : QStringLiteral("WHERE %1 IN (SELECT +pconfCod FROM pconfig)").arg(key)));
     Duplicates codes;
     while (rows.fetch()) {
         if (codeAt < 0)

@@ -237,7 +237,7 @@ QString helpText()
                                           "discover=), en %1 o en /etc/xdg/tpvconfig/"
                                           "tpvconfig.conf; la línea de órdenes manda sobre el "
                                           "fichero.")
-                                   .arg(SettingsFile::userPath()),
+                               .arg(SettingsFile::userPath()),
                            0, 0) +
                    QStringLiteral("\nOpciones:\n");
     for (const OptionDefinition &definition : optionDefinitions()) {
@@ -385,22 +385,21 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         case Option::History:
         case Option::Undo:
         case Option::CopyTerminal: {
-            static const QMap<Option, Mode> modes{
-                {Option::Check, Mode::Check},
-                {Option::Report, Mode::Report},
-                {Option::Export, Mode::Export},
-                {Option::Sheet, Mode::Sheet},
-                {Option::Import, Mode::Import},
-                {Option::Backups, Mode::Backups},
-                {Option::Restore, Mode::Restore},
-                {Option::ProbeScale, Mode::ProbeScale},
-                {Option::ProbeProximity, Mode::ProbeProximity},
-                {Option::Ports, Mode::Ports},
-                {Option::PrintTest, Mode::PrintTest},
-                {Option::OpenDrawer, Mode::OpenDrawer},
-                {Option::History, Mode::History},
-                {Option::Undo, Mode::Undo},
-                {Option::CopyTerminal, Mode::CopyTerminal}};
+            static const QMap<Option, Mode> modes{{Option::Check, Mode::Check},
+                                                  {Option::Report, Mode::Report},
+                                                  {Option::Export, Mode::Export},
+                                                  {Option::Sheet, Mode::Sheet},
+                                                  {Option::Import, Mode::Import},
+                                                  {Option::Backups, Mode::Backups},
+                                                  {Option::Restore, Mode::Restore},
+                                                  {Option::ProbeScale, Mode::ProbeScale},
+                                                  {Option::ProbeProximity, Mode::ProbeProximity},
+                                                  {Option::Ports, Mode::Ports},
+                                                  {Option::PrintTest, Mode::PrintTest},
+                                                  {Option::OpenDrawer, Mode::OpenDrawer},
+                                                  {Option::History, Mode::History},
+                                                  {Option::Undo, Mode::Undo},
+                                                  {Option::CopyTerminal, Mode::CopyTerminal}};
             if (!chooseMode(modes.value(definition->option), name))
                 return failure(
                     QStringLiteral("las opciones %1 y %2 no van juntas").arg(modeOption, name));
@@ -450,7 +449,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
                     QStringLiteral("%1 espera N=RUTA con N de 1 a 9, no «%2»").arg(name, value));
             const QString portGiven = definition->names.constLast() + QString::number(port);
             if (portsGiven.contains(portGiven))
-                return failure(QStringLiteral("%1 %2 se ha dado más de una vez").arg(name).arg(port));
+                return failure(
+                    QStringLiteral("%1 %2 se ha dado más de una vez").arg(name).arg(port));
             portsGiven.insert(portGiven);
             (definition->option == Option::Com ? result.options.comDevices
                                                : result.options.lptDevices)

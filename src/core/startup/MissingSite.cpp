@@ -20,7 +20,9 @@ namespace {
 // Why the drive root cannot be used, when it is there and is no folder.
 std::optional<QString> notAFolder(const QString &root, const QString &shown)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     if (::stat(QFile::encodeName(root).constData(), &status) != 0) {
         if (errno == ELOOP)
             return QStringLiteral("La carpeta %1, que hace de unidad C:, es un enlace en bucle.")
@@ -33,10 +35,11 @@ std::optional<QString> notAFolder(const QString &root, const QString &shown)
     }
     if (S_ISDIR(status.st_mode))
         return std::nullopt;
-    const QString what = S_ISFIFO(status.st_mode)                              ? QStringLiteral("una tubería")
-                         : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode) ? QStringLiteral("un dispositivo")
-                         : S_ISREG(status.st_mode)                              ? QStringLiteral("un fichero")
-                                                                                : QStringLiteral("otra cosa");
+    const QString what = S_ISFIFO(status.st_mode) ? QStringLiteral("una tubería")
+                         : S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)
+                             ? QStringLiteral("un dispositivo")
+                         : S_ISREG(status.st_mode) ? QStringLiteral("un fichero")
+                                                   : QStringLiteral("otra cosa");
     return QStringLiteral("%1, que debería hacer de unidad C:, no es una carpeta: es %2.")
         .arg(shown, what);
 }

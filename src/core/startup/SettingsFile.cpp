@@ -26,9 +26,9 @@ QString userFolder()
 QStringList systemFolders()
 {
     const QString configured = qEnvironmentVariable("XDG_CONFIG_DIRS");
-    const QStringList folders =
-        configured.isEmpty() ? QStringList{QStringLiteral("/etc/xdg")}
-                             : configured.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList folders = configured.isEmpty()
+                                    ? QStringList{QStringLiteral("/etc/xdg")}
+                                    : configured.split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return folders;
 }
 
@@ -96,9 +96,10 @@ private:
         const QString key = text.left(equals).trimmed();
         const QString value = text.mid(equals + 1).trimmed();
         if (value.size() > kMaxValueLength) {
-            warn(number, QStringLiteral("el valor de %1 tiene más de %2 caracteres; se deja de lado")
-                             .arg(Printable::escaped(key))
-                             .arg(kMaxValueLength));
+            warn(number,
+                 QStringLiteral("el valor de %1 tiene más de %2 caracteres; se deja de lado")
+                     .arg(Printable::escaped(key))
+                     .arg(kMaxValueLength));
             return;
         }
         if (value.contains(QChar(0))) {

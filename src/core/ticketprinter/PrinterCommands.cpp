@@ -19,9 +19,9 @@ constexpr int kNotSent = 2;
 
 // What the terminal's row and its printer tell; nothing, once told why, when
 // they cannot be read, or are not there and needed.
-std::optional<PrinterSetup> storedSetup(const PlatformOptions &options, const QString &terminal,
-                                        QTextStream &err,
-                                        const std::function<bool(const PrinterSetup &)> &needsPrinter)
+std::optional<PrinterSetup>
+storedSetup(const PlatformOptions &options, const QString &terminal, QTextStream &err,
+            const std::function<bool(const PrinterSetup &)> &needsPrinter)
 {
     if (!TerminalRules::isTerminalCode(terminal)) {
         err << QStringLiteral("tpvconfig: código de TPV no válido: «%1» (1 a 9)\n")

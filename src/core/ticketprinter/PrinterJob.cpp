@@ -186,8 +186,8 @@ void PrinterJob::openNetwork()
                 switch (error) {
                 case QAbstractSocket::ConnectionRefusedError: {
                     const quint16 port = m_request.destination.port;
-                    QString hint = QStringLiteral("En ese equipo nada escucha en el puerto %1")
-                                       .arg(port);
+                    QString hint =
+                        QStringLiteral("En ese equipo nada escucha en el puerto %1").arg(port);
                     hint += port == PrinterDestination::kRawPort
                                 ? QStringLiteral(": compruebe que es el equipo de la impresora y "
                                                  "que está encendida.")

@@ -56,8 +56,9 @@ void PrinterStatus::addForeign(qsizetype count)
 
 int PrinterStatus::count() const
 {
-    return int(std::count_if(answers.cbegin(), answers.cend(),
-                             [](const std::optional<quint8> &answer) { return answer.has_value(); }));
+    return int(
+        std::count_if(answers.cbegin(), answers.cend(),
+                      [](const std::optional<quint8> &answer) { return answer.has_value(); }));
 }
 
 bool PrinterStatus::answered() const

@@ -72,8 +72,9 @@ PreparedJob drawerPulse(const PrinterSetup &setup, const PlatformOptions &option
                                     EscPos::drawerPulse(), false, action},
                 {}};
     }
-    const QString terminal = setup.terminal.isEmpty() ? QStringLiteral("El TPV")
-                                                      : QStringLiteral("El TPV %1").arg(setup.terminal);
+    const QString terminal = setup.terminal.isEmpty()
+                                 ? QStringLiteral("El TPV")
+                                 : QStringLiteral("El TPV %1").arg(setup.terminal);
     return {std::nullopt,
             terminal + QStringLiteral(" no tiene cajón (0 - No hay): no hay nada que abrir.")};
 }

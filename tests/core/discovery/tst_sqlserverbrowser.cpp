@@ -314,8 +314,8 @@ void TestSqlServerBrowser::answersWaitingPastTheDeadlineAreRead()
 {
     // The start-up took longer than the search's deadline: the answers have
     // been waiting all the while, and count.
-    SqlrResponder responder({{{svrResp(record("CAJA1", "MSSQLSERVER"))}, {}},
-                             {{svrResp(record("CAJA2", "TPV"))}, {}}});
+    SqlrResponder responder(
+        {{{svrResp(record("CAJA1", "MSSQLSERVER"))}, {}}, {{svrResp(record("CAJA2", "TPV"))}, {}}});
     QVERIFY(responder.listen());
     SqlServerBrowser browser({QStringLiteral("127.0.0.1:%1").arg(responder.port(0)),
                               QStringLiteral("127.0.0.1:%1").arg(responder.port(1))},
@@ -324,7 +324,8 @@ void TestSqlServerBrowser::answersWaitingPastTheDeadlineAreRead()
     QTRY_VERIFY(responder.hasAnswered());
     while (!deadline.hasExpired())
         QThread::msleep(10);
-    QCOMPARE(browser.collect(), QStringList({QStringLiteral("CAJA1"), QStringLiteral("CAJA2\\TPV")}));
+    QCOMPARE(browser.collect(),
+             QStringList({QStringLiteral("CAJA1"), QStringLiteral("CAJA2\\TPV")}));
 }
 
 QTEST_GUILESS_MAIN(TestSqlServerBrowser)

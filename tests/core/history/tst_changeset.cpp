@@ -62,12 +62,11 @@ void TestChangeSet::recordsInsertUpdateAndDeleteOfOneRecord()
         transaction.commit();
     }
     QCOMPARE(HistoryRows::changeSets(*db), QStringList{"panel|Impresoras: Guardar|1|1"});
-    QCOMPARE(
-        HistoryRows::entries(*db),
-        (QStringList{
-            R"(1|printer|5|{"prnCod":5,"prnDes":"Epson"}|{"prnCod":5,"prnDes":"Epson TM"})",
-            R"(1|printer|12|{"prnCod":12,"prnDes":"Star","prnTipo":"2"}|-)",
-            R"(1|printer|7|-|{"prnCod":7,"prnDes":"Nueva","prnTipo":"0"})"}));
+    QCOMPARE(HistoryRows::entries(*db),
+             (QStringList{
+                 R"(1|printer|5|{"prnCod":5,"prnDes":"Epson"}|{"prnCod":5,"prnDes":"Epson TM"})",
+                 R"(1|printer|12|{"prnCod":12,"prnDes":"Star","prnTipo":"2"}|-)",
+                 R"(1|printer|7|-|{"prnCod":7,"prnDes":"Nueva","prnTipo":"0"})"}));
 }
 
 void TestChangeSet::nothingChangedWritesNothing()

@@ -8,10 +8,10 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
-#include "history/HistoryTables.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryFilter.h"
+#include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
 #include "printers/PrinterStore.h"
 #include "schema/SchemaBootstrap.h"
@@ -385,8 +385,8 @@ void TestHistoryOrigins::aRestoreIsNamedWhateverItChanged()
     auto db = site.openSystem();
     QCOMPARE(printerRows(*db), printers);
     QCOMPARE(lastChangeSet(*db), before + 1);
-    const Recordset set = db->query("SELECT tipo, origen FROM tpvconfig_cambios WHERE id = ?",
-                                    {before + 1});
+    const Recordset set =
+        db->query("SELECT tipo, origen FROM tpvconfig_cambios WHERE id = ?", {before + 1});
     QCOMPARE(set.value("tipo").toString(), "restaurar");
     QCOMPARE(set.value("origen").toString(), "--restore " + QFileInfo(copy).fileName());
     QVERIFY(shapes(*db, before).isEmpty());

@@ -129,24 +129,32 @@ void TestHistoryReader::filters_data()
     QTest::addColumn<QString>("until");
     QTest::addColumn<QList<qint64>>("expected");
     QTest::newRow("everything") << "" << QVariant() << ""
-                                << "" << "" << QList<qint64>{4, 3, 2, 1};
+                                << ""
+                                << "" << QList<qint64>{4, 3, 2, 1};
     QTest::newRow("one printer") << "printer" << QVariant("5") << ""
-                                 << "" << "" << QList<qint64>{3, 1};
+                                 << ""
+                                 << "" << QList<qint64>{3, 1};
     QTest::newRow("another printer") << "printer" << QVariant("50") << ""
-                                     << "" << "" << QList<qint64>{2};
+                                     << ""
+                                     << "" << QList<qint64>{2};
     QTest::newRow("a table") << "printer" << QVariant() << ""
-                             << "" << "" << QList<qint64>{3, 2, 1};
+                             << ""
+                             << "" << QList<qint64>{3, 2, 1};
     QTest::newRow("a table of one row") << "proximidad" << QVariant("") << ""
-                                        << "" << "" << QList<qint64>{4};
+                                        << ""
+                                        << "" << QList<qint64>{4};
     QTest::newRow("origin") << "" << QVariant() << "terminal"
-                            << "" << "" << QList<qint64>{3};
+                            << ""
+                            << "" << QList<qint64>{3};
     QTest::newRow("user") << "" << QVariant() << "luis@caja"
                           << ""
                           << "" << QList<qint64>{2};
     QTest::newRow("a value") << "" << QVariant() << "TM-T88"
-                             << "" << "" << QList<qint64>{3};
+                             << ""
+                             << "" << QList<qint64>{3};
     QTest::newRow("a wildcard as typed") << "" << QVariant() << "50%"
-                                         << "" << "" << QList<qint64>{2};
+                                         << ""
+                                         << "" << QList<qint64>{2};
     QTest::newRow("a caption") << "" << QVariant() << "Código impresora"
                                << ""
                                << "" << QList<qint64>{3};
@@ -157,7 +165,8 @@ void TestHistoryReader::filters_data()
                                      << ""
                                      << "" << QList<qint64>{3};
     QTest::newRow("since a day") << "" << QVariant() << ""
-                                 << "2026-12-03" << "" << QList<qint64>{4, 3};
+                                 << "2026-12-03"
+                                 << "" << QList<qint64>{4, 3};
     QTest::newRow("until a day, whole") << "" << QVariant() << ""
                                         << ""
                                         << "2026-12-02" << QList<qint64>{2, 1};
@@ -165,7 +174,8 @@ void TestHistoryReader::filters_data()
                              << "2026-12-03"
                              << "2026-12-03" << QList<qint64>{3};
     QTest::newRow("all at once") << "printer" << QVariant("5") << "Epson"
-                                 << "2026-12-02" << "" << QList<qint64>{3};
+                                 << "2026-12-02"
+                                 << "" << QList<qint64>{3};
 }
 
 void TestHistoryReader::filters()
@@ -196,7 +206,8 @@ void TestHistoryReader::filters()
     if (!since.isEmpty())
         filter.since = QDate::fromString(since, Qt::ISODate).startOfDay(QTimeZone::utc());
     if (!until.isEmpty())
-        filter.until = QDate::fromString(until, Qt::ISODate).addDays(1).startOfDay(QTimeZone::utc());
+        filter.until =
+            QDate::fromString(until, Qt::ISODate).addDays(1).startOfDay(QTimeZone::utc());
     QCOMPARE(ids(filter), expected);
     // The record the filter names comes first in what the list shows.
     if (filter.key && expected.contains(3)) {
@@ -328,12 +339,12 @@ void TestHistoryReader::summaries_data()
         << "Impresora 5\\x1b: descripción Epson → «Epson\\x1b[2J\\x0a»"
         << QStringList{"Descripción: Epson → «Epson\\x1b[2J\\x0a»"}
         << QStringList{"Impresora 5\\x1b: Descripción: Epson → «Epson\\x1b[2J\\x0a»"};
-    QTest::newRow("a column of its own") << "con"
-                                         << ""
-                                         << R"({"ConTipo":0})"
-                                         << R"({"ConTipo":0,"nueva":"x"})" << 1
-                                         << "Conexión: nueva — → x" << QStringList{"nueva: — → x"}
-                                         << QStringList{"Conexión: nueva: — → x"};
+    QTest::newRow("a column of its own")
+        << "con"
+        << ""
+        << R"({"ConTipo":0})"
+        << R"({"ConTipo":0,"nueva":"x"})" << 1 << "Conexión: nueva — → x"
+        << QStringList{"nueva: — → x"} << QStringList{"Conexión: nueva: — → x"};
     QTest::newRow("a damaged entry") << "printer"
                                      << "5"
                                      << R"({"prnDes":)"
@@ -426,13 +437,17 @@ void TestHistoryReader::historyCommandSaysWhenNothingMatches_data()
     QTest::addColumn<QString>("since");
     QTest::addColumn<QString>("said");
     QTest::newRow("a record never changed") << "printer:abc"
-                                            << "" << "Ningún cambio de Impresora abc.";
+                                            << ""
+                                            << "Ningún cambio de Impresora abc.";
     QTest::newRow("a table never changed") << "bascula"
-                                           << "" << "Ningún cambio de Báscula.";
+                                           << ""
+                                           << "Ningún cambio de Báscula.";
     QTest::newRow("a table of one row") << "proximidad:"
-                                        << "" << "Ningún cambio de Proximidad.";
+                                        << ""
+                                        << "Ningún cambio de Proximidad.";
     QTest::newRow("nothing since") << ""
-                                   << "2026-12-02" << "Ningún cambio desde el 2026-12-02.";
+                                   << "2026-12-02"
+                                   << "Ningún cambio desde el 2026-12-02.";
     QTest::newRow("a record, nothing since") << "printer:5"
                                              << "2026-12-02"
                                              << "Ningún cambio de Impresora 5 desde el 2026-12-02.";

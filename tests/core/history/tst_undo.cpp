@@ -287,8 +287,8 @@ void TestUndo::everyLineIsListed()
     QStringList expected;
     for (int code = 20; code < 40; ++code) {
         f->outside({QString("INSERT INTO printer VALUES (%1, 'Antes %1', '1')").arg(code)});
-        statements << QString("UPDATE printer SET prnDes = 'Después %1' WHERE prnCod = %1")
-                          .arg(code);
+        statements
+            << QString("UPDATE printer SET prnDes = 'Después %1' WHERE prnCod = %1").arg(code);
         watched << printer(code);
         expected << QString("Impresora %1: Descripción: Después %1 → Antes %1").arg(code);
     }

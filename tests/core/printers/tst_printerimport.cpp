@@ -98,11 +98,12 @@ void TestPrinterImport::readsTheList_data()
                                "c:\\talpiron\\tpv\\p.inf: %1. La tabla de impresoras queda vacía.";
     QTest::newRow("a folder") << "p.inf/" << QByteArray() << QStringList()
                               << unreadable.arg("es una carpeta, no un fichero");
-    const QString notRegular = "no es un fichero normal (es una tubería, un dispositivo o un socket)";
+    const QString notRegular =
+        "no es un fichero normal (es una tubería, un dispositivo o un socket)";
     QTest::newRow("a FIFO") << "fifo:p.inf" << QByteArray() << QStringList()
                             << unreadable.arg(notRegular);
-    QTest::newRow("a link to /dev/zero") << "zero:p.inf" << QByteArray() << QStringList()
-                                         << unreadable.arg(notRegular);
+    QTest::newRow("a link to /dev/zero")
+        << "zero:p.inf" << QByteArray() << QStringList() << unreadable.arg(notRegular);
     QTest::newRow("too large") << "large:p.inf" << QByteArray() << QStringList()
                                << unreadable.arg("es demasiado grande (más de 32.0 MiB)");
 }

@@ -72,8 +72,8 @@ void TestLineTest::controlBytesByName_data()
     QTest::addColumn<QString>("shown");
     QTest::newRow("weight frame") << QByteArray("\x02  1.234kg\x03") << "<STX>  1.234kg<ETX>";
     QTest::newRow("card and line end") << QByteArray("0012345678\r\n") << "0012345678<CR><LF>";
-    QTest::newRow("others by number") << QByteArray("\x1b\x00\x7f\xff", 4)
-                                      << "<0x1B><0x00><0x7F><0xFF>";
+    QTest::newRow("others by number")
+        << QByteArray("\x1b\x00\x7f\xff", 4) << "<0x1B><0x00><0x7F><0xFF>";
 }
 
 void TestLineTest::controlBytesByName()
@@ -94,25 +94,30 @@ void TestLineTest::probes_data()
     const QString scaleAsked = "Se pidió 4800 baudios, 7 bits de datos, paridad impar, 2 bits de "
                                "parada";
     QTest::newRow("scale answers ENQ")
-        << "--probe-scale" << "scale" << 0
+        << "--probe-scale"
+        << "scale" << 0
         << QStringList{scaleOpened, scaleAsked, "Se ha enviado la petición de peso ENQ (0x05)",
                        "Recibidos 11 bytes:\n<STX>  1.234kg<ETX>"};
     QTest::newRow("reader sends a card")
-        << "--probe-proximity" << "reader" << 0
+        << "--probe-proximity"
+        << "reader" << 0
         << QStringList{"Puerto COM 3 (DEVICE) abierto: 9600 baudios, 8 bits de datos, paridad "
                        "ninguna, 1 bit de parada.",
                        "0012345678<CR><LF>"};
     QTest::newRow("nothing arrives")
-        << "--probe-scale" << "silent" << 1
+        << "--probe-scale"
+        << "silent" << 1
         << QStringList{"No se ha recibido nada en 3 s por COM 3 (DEVICE)", "encendido", "cable"};
     QTest::newRow("device missing")
-        << "--probe-scale" << "missing" << 2
-        << QStringList{"No se ha podido abrir COM 3 (MISSING)", "--com 3=RUTA"};
-    QTest::newRow("no stored settings") << "--probe-proximity" << "none" << 2
-                                        << QStringList{"el lector de proximidad no tiene ajustes guardados"};
+        << "--probe-scale"
+        << "missing" << 2 << QStringList{"No se ha podido abrir COM 3 (MISSING)", "--com 3=RUTA"};
+    QTest::newRow("no stored settings")
+        << "--probe-proximity"
+        << "none" << 2 << QStringList{"el lector de proximidad no tiene ajustes guardados"};
     // Never tried as COM 9 and 19200, as the reader's list search once showed them.
     QTest::newRow("a speed the lists lack")
-        << "--probe-proximity" << "unlisted" << 2
+        << "--probe-proximity"
+        << "unlisted" << 2
         << QStringList{"el lector de proximidad tiene guardado Velocidad = 38400, que no está en "
                        "la lista"};
     // Bounded whatever the device does: a flood ends at the first bytes kept,
@@ -123,10 +128,11 @@ void TestLineTest::probes_data()
         << QStringList{"Recibidos 4096 bytes, y la prueba se ha cortado ahí",
                        "Se muestran los primeros 256:\n<0xA5><0xA5>", "con errores"};
     QTest::newRow("a device that goes away")
-        << "--probe-scale" << "gone" << 1
-        << QStringList{"El dispositivo se ha desconectado"};
+        << "--probe-scale"
+        << "gone" << 1 << QStringList{"El dispositivo se ha desconectado"};
     QTest::newRow("bytes left from before are not the answer")
-        << "--probe-scale" << "stale" << 1 << QStringList{"No se ha recibido nada"};
+        << "--probe-scale"
+        << "stale" << 1 << QStringList{"No se ha recibido nada"};
 }
 
 void TestLineTest::probes()
@@ -179,7 +185,7 @@ void TestLineTest::probes()
     // The scale heard its weight request, and nothing is ever written to a reader.
     if (peer != "flood" && peer != "gone")
         QCOMPARE(line.heard(), QByteArray(peer == "reader" || peer == "none" || peer == "missing" ||
-                                                      peer == "unlisted"
+                                                  peer == "unlisted"
                                               ? ""
                                               : "\x05"));
 }
@@ -224,10 +230,11 @@ void TestLineTest::deviceWithoutPermission()
     QVERIFY(line.isReady());
     // The site is readable by anyone; the device, as a pseudo-terminal is,
     // only by its owner.
-    for (const QString &path : {site.root(), site.root() + "/talpiron", site.root() + "/talpiron/tpv",
-                                QFileInfo(line.device()).absolutePath()})
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther |
-                                        QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup);
+    for (const QString &path :
+         {site.root(), site.root() + "/talpiron", site.root() + "/talpiron/tpv",
+          QFileInfo(line.device()).absolutePath()})
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOther | QFile::ExeOther |
+                                        QFile::ReadGroup | QFile::ExeGroup);
     QFile::setPermissions(site.systemPath(), QFile::permissions(site.systemPath()) |
                                                  QFile::ReadOther | QFile::WriteOther);
     const Result result =
@@ -253,9 +260,10 @@ void TestLineTest::theOpenDatabaseIsNeverOpenedAsAPort()
     const LineTestResult result = test.run();
     QCOMPARE(result.outcome, LineTestResult::Outcome::CannotOpen);
     QCOMPARE(result.exitCode(), 2);
-    QCOMPARE(result.text(), QString("No se ha podido abrir COM 3 (%1): es un fichero de una base de "
-                                    "datos que este programa tiene abierta.")
-                                .arg(link));
+    QCOMPARE(result.text(),
+             QString("No se ha podido abrir COM 3 (%1): es un fichero de una base de "
+                     "datos que este programa tiene abierta.")
+                 .arg(link));
 }
 
 void TestLineTest::portsListsWhatExists()

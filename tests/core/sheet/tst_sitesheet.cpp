@@ -129,8 +129,8 @@ void TestSiteSheet::showsEveryTerminalItsPrinterAndPort()
     QVERIFY(!sheet.text.contains("KDWZ4", Qt::CaseInsensitive));
 
     // The drawing takes a page per 30 terminals, and every page says which.
-    const int picturePages = (terminals + SheetPicture::kTerminalsPerPage - 1) /
-                             SheetPicture::kTerminalsPerPage;
+    const int picturePages =
+        (terminals + SheetPicture::kTerminalsPerPage - 1) / SheetPicture::kTerminalsPerPage;
     QVERIFY(sheet.text.contains(QStringLiteral("Terminales %1 a %2 de %2")
                                     .arg((picturePages - 1) * SheetPicture::kTerminalsPerPage + 1)
                                     .arg(terminals)));

@@ -126,14 +126,13 @@ void TestSiteReport::inUseChecksOnlyTheTerminalsPrinters()
     // Terminal 1 prints on printer 1; 3 and 4 are no terminal's.
     db.execute("INSERT INTO printer VALUES (1, 'Otra', '0'), (3, 'Matricial', '7'), "
                "(4, 'Mala', '9')");
-    const QStringList inUse =
-        SiteReport::check(faulty->session, DriveRoot(faulty->files.root()),
-                          SiteReport::Printers::InUse)
-            .lines();
-    QCOMPARE(inUse, (QStringList{
-                        "AVISO printer, impresora 1: 2 filas con el mismo código; solo se usa la "
-                        "primera",
-                        "Resumen: 0 errores y 1 aviso."}));
+    const QStringList inUse = SiteReport::check(faulty->session, DriveRoot(faulty->files.root()),
+                                                SiteReport::Printers::InUse)
+                                  .lines();
+    QCOMPARE(inUse,
+             (QStringList{"AVISO printer, impresora 1: 2 filas con el mismo código; solo se usa la "
+                          "primera",
+                          "Resumen: 0 errores y 1 aviso."}));
     QCOMPARE(check(*faulty).lines().size(), 4);
 }
 

@@ -62,24 +62,29 @@ void TestCommandLine::settingsFile_data()
     QTest::addColumn<QString>("warning");
     const QString home = CommandLine::defaultDriveRoot();
     QTest::newRow("none") << QByteArray() << QByteArray() << QStringList() << home << ""
-                          << QStringList{"127.0.0.1"} << "" << "";
+                          << QStringList{"127.0.0.1"} << ""
+                          << "";
     QTest::newRow("system only")
         << QByteArray("root=/srv/C\nodbc-driver=FreeTDS\ndiscover=10.0.0.5, 10.0.0.6:1500\n"
                       "[com]\n3=/dev/ttyUSB0\n")
         << QByteArray() << QStringList() << "/srv/C"
-        << "FreeTDS" << QStringList{"10.0.0.5", "10.0.0.6:1500"} << "/dev/ttyUSB0" << "";
+        << "FreeTDS" << QStringList{"10.0.0.5", "10.0.0.6:1500"} << "/dev/ttyUSB0"
+        << "";
     QTest::newRow("the user's keys win")
         << QByteArray("root=/srv/C\nodbc-driver=FreeTDS\n")
-        << QByteArray("root=/home/caja/C\n[com]\n3=/dev/serial/by-id/usb-scale\n")
-        << QStringList() << "/home/caja/C"
-        << "FreeTDS" << QStringList{"127.0.0.1"} << "/dev/serial/by-id/usb-scale" << "";
+        << QByteArray("root=/home/caja/C\n[com]\n3=/dev/serial/by-id/usb-scale\n") << QStringList()
+        << "/home/caja/C"
+        << "FreeTDS" << QStringList{"127.0.0.1"} << "/dev/serial/by-id/usb-scale"
+        << "";
     QTest::newRow("the command line wins")
         << QByteArray("root=/srv/C\ndiscover=10.0.0.5\n") << QByteArray("root=/home/caja/C\n")
         << QStringList{"--root", "/mnt/C", "--discover", "::1"} << "/mnt/C"
-        << "" << QStringList{"::1"} << "" << "";
-    QTest::newRow("commented example") << QByteArray("# root=/srv/C\n;discover=10.0.0.5\n")
-                                       << QByteArray() << QStringList() << home << ""
-                                       << QStringList{"127.0.0.1"} << "" << "";
+        << "" << QStringList{"::1"} << ""
+        << "";
+    QTest::newRow("commented example")
+        << QByteArray("# root=/srv/C\n;discover=10.0.0.5\n") << QByteArray() << QStringList()
+        << home << "" << QStringList{"127.0.0.1"} << ""
+        << "";
     // What the example file says to do: the section's own comments stay comments.
     QTest::newRow("comments in [com]")
         << QByteArray("[com]\n#3=/dev/ttyUSB0\n# 4=/dev/serial/by-id/x\n3=/dev/ttyUSB1\n")
@@ -111,10 +116,10 @@ void TestCommandLine::settingsFile_data()
                                << home << "" << QStringList{"127.0.0.1"} << ""
                                << "ocupa 102400 bytes";
     QTest::newRow("NUL in a value") << QByteArray("root=/srv/\0C\n", 13) << QByteArray()
-                                    << QStringList() << home << "" << QStringList{"127.0.0.1"}
-                                    << "" << "root («/srv/\\x00C») tiene un carácter nulo";
-    QTest::newRow("not UTF-8") << QByteArray("root=/srv/Caj\xe1\n") << QByteArray()
-                               << QStringList() << home << "" << QStringList{"127.0.0.1"} << ""
+                                    << QStringList() << home << "" << QStringList{"127.0.0.1"} << ""
+                                    << "root («/srv/\\x00C») tiene un carácter nulo";
+    QTest::newRow("not UTF-8") << QByteArray("root=/srv/Caj\xe1\n") << QByteArray() << QStringList()
+                               << home << "" << QStringList{"127.0.0.1"} << ""
                                << "línea 1: no se puede leer como UTF-8";
     QTest::newRow("unknown key") << QByteArray("rot=/srv/C\n") << QByteArray() << QStringList()
                                  << home << "" << QStringList{"127.0.0.1"} << ""
@@ -167,20 +172,26 @@ void TestCommandLine::printerPorts_data()
     QTest::addColumn<QString>("lpt1");
     QTest::addColumn<QString>("line"); // baud, bits, parity, stop bits
     QTest::addColumn<QString>("warning");
-    QTest::newRow("defaults") << QByteArray() << QStringList() << "" << "9600 8 N 1" << "";
+    QTest::newRow("defaults") << QByteArray() << QStringList() << ""
+                              << "9600 8 N 1"
+                              << "";
     QTest::newRow("[lpt] and [impresora-serie]")
         << QByteArray("[lpt]\n1=/dev/usb/lp1\n[impresora-serie]\nvelocidad=19200\nbits=7\n"
                       "paridad=Par\nparada=2\n")
-        << QStringList() << "/dev/usb/lp1" << "19200 7 E 2" << "";
+        << QStringList() << "/dev/usb/lp1"
+        << "19200 7 E 2"
+        << "";
     QTest::newRow("the command line wins")
-        << QByteArray("[lpt]\n1=/dev/usb/lp1\n") << QStringList{"--lpt", "1=/dev/lp0"}
-        << "/dev/lp0" << "9600 8 N 1" << "";
+        << QByteArray("[lpt]\n1=/dev/usb/lp1\n") << QStringList{"--lpt", "1=/dev/lp0"} << "/dev/lp0"
+        << "9600 8 N 1"
+        << "";
     QTest::newRow("a speed no printer has")
-        << QByteArray("[impresora-serie]\nvelocidad=9601\nparidad=impar\n") << QStringList()
-        << "" << "9600 8 O 1" << "en [impresora-serie], «velocidad=9601» no vale";
-    QTest::newRow("not a port")
-        << QByteArray("[lpt]\nuno=/dev/usb/lp0\n") << QStringList() << "" << "9600 8 N 1"
-        << "en [lpt], «uno=/dev/usb/lp0» no es «N=/dev/...»";
+        << QByteArray("[impresora-serie]\nvelocidad=9601\nparidad=impar\n") << QStringList() << ""
+        << "9600 8 O 1"
+        << "en [impresora-serie], «velocidad=9601» no vale";
+    QTest::newRow("not a port") << QByteArray("[lpt]\nuno=/dev/usb/lp0\n") << QStringList() << ""
+                                << "9600 8 N 1"
+                                << "en [lpt], «uno=/dev/usb/lp0» no es «N=/dev/...»";
 }
 
 void TestCommandLine::printerPorts()
@@ -370,13 +381,13 @@ void TestCommandLine::errors_data()
     // Given twice, one of the two would be dropped unseen.
     QTest::newRow("undo twice") << QStringList{"--undo", "3", "--undo", "2"}
                                 << "la opción --undo se ha dado más de una vez";
-    QTest::newRow("a mode twice")
-        << QStringList{"--check", "--check"} << "la opción --check se ha dado más de una vez";
+    QTest::newRow("a mode twice") << QStringList{"--check", "--check"}
+                                  << "la opción --check se ha dado más de una vez";
     QTest::newRow("root twice") << QStringList{"--root=/a", "--root", "/b"}
                                 << "la opción --root se ha dado más de una vez";
-    QTest::newRow("since twice")
-        << QStringList{"--history", "--since", "2026-01-01", "--since=2026-02-01"}
-        << "la opción --since se ha dado más de una vez";
+    QTest::newRow("since twice") << QStringList{"--history", "--since", "2026-01-01",
+                                                "--since=2026-02-01"}
+                                 << "la opción --since se ha dado más de una vez";
     QTest::newRow("help by two names")
         << QStringList{"-h", "--help"} << "la opción --help se ha dado más de una vez";
     QTest::newRow("one serial port twice")

@@ -111,12 +111,12 @@ void TestTerminalCodecs::entriesReadBack_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("none") << ProfileEntries::none() << "0   Ninguno";
     // A blank before the words whatever the number's width.
-    QTest::newRow("unknown, two digits") << ProfileEntries::unknown(45)
-                                         << "45 (perfil desconocido)";
-    QTest::newRow("unknown, three digits") << ProfileEntries::unknown(200)
-                                           << "200 (perfil desconocido)";
-    QTest::newRow("unknown, four digits") << ProfileEntries::unknown(2002)
-                                          << "2002 (perfil desconocido)";
+    QTest::newRow("unknown, two digits")
+        << ProfileEntries::unknown(45) << "45 (perfil desconocido)";
+    QTest::newRow("unknown, three digits")
+        << ProfileEntries::unknown(200) << "200 (perfil desconocido)";
+    QTest::newRow("unknown, four digits")
+        << ProfileEntries::unknown(2002) << "2002 (perfil desconocido)";
 }
 
 void TestTerminalCodecs::entriesReadBack()

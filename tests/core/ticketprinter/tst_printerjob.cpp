@@ -436,7 +436,9 @@ void TestPrinterJob::databaseFilesAreNeverOpened()
     const QString database = site.systemPath();
     const QString target = QFileInfo(database).dir().filePath(path);
     if (path == "lp0")
-        QCOMPARE(::link(QFile::encodeName(database).constData(), QFile::encodeName(target).constData()), 0);
+        QCOMPARE(
+            ::link(QFile::encodeName(database).constData(), QFile::encodeName(target).constData()),
+            0);
     if (path == "ttyS0")
         QVERIFY(QFile::link(database, target));
     const qint64 size = QFileInfo(database).size();
@@ -448,10 +450,10 @@ void TestPrinterJob::databaseFilesAreNeverOpened()
     PrinterJob job(request(serialPort ? serial(target) : device(target)), PlatformOptions());
     const PrinterJobResult result = runBounded(job);
     QCOMPARE(result.exitCode(), 2);
-    QVERIFY2(result.text().endsWith(QString("no se ha podido abrir %1: es un fichero de una base "
-                                            "de datos que este programa tiene abierta.")
-                                        .arg(serialPort ? serial(target).describe()
-                                                        : device(target).describe())),
+    QVERIFY2(result.text().endsWith(
+                 QString("no se ha podido abrir %1: es un fichero de una base "
+                         "de datos que este programa tiene abierta.")
+                     .arg(serialPort ? serial(target).describe() : device(target).describe())),
              qPrintable(result.text()));
     QCOMPARE(QFileInfo(database).size(), size);
     QFile after(database);
