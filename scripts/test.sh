@@ -17,9 +17,10 @@ if [[ "${1:-}" == --sanitize ]]; then
     build="$top/build-asan"
     # The benchmarks measure nothing useful under the sanitizers.
     config+=(-DTPV_SANITIZE=ON -DTPV_BENCH=OFF)
-    # Leaks inside Qt's and the system's libraries are theirs: see the file.
+    # Findings inside Qt's, the drivers' and the system's libraries are
+    # theirs: see the files.
     export LSAN_OPTIONS="suppressions=$here/sanitizers.supp:print_suppressions=0"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:suppressions=$here/asan.supp"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
 
