@@ -314,6 +314,10 @@ void TestSiteCommands::aKilledImportLeavesNoNamedCopy()
     int killedBeforeCommit = 0;
     for (const int delay : {0, 5, 20, 60}) {
         QProcess import;
+        // Nobody reads its lines while it waits here: a full pipe would hold
+        // the import before its copy.
+        import.setStandardOutputFile(QProcess::nullDevice());
+        import.setStandardErrorFile(QProcess::nullDevice());
         start(import, site, {"--import", exports.constFirst()});
         // Killed once its copy is being taken: the import is under way.
         QElapsedTimer waited;
