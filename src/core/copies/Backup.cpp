@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <map>
-#include <ranges>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -381,7 +380,10 @@ Pruned keep(const QString &copy)
     const QString database = QString(kept).remove(copyEnding());
     int good = 0;
     const QList<Copy> copies = copiesOf(database);
-    for (const Copy &candidate : std::views::reverse(copies)) {
+    // Newest first. Not std::views::reverse: clang's fuzz build rejects it
+    // over Qt's containers.
+    for (auto it = copies.crbegin(); it != copies.crend(); ++it) {
+        const Copy &candidate = *it;
         const QString path = candidate.file.absoluteFilePath();
         if (path == kept) {
             ++good;
