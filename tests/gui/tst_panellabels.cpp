@@ -63,8 +63,8 @@ void TestPanelLabels::everyFieldHasItsCaption()
     new ConnectionPanel(host.session, host.messages, window);
 
     int checked = 0;
-    for (const TableSpec &table : TableCatalogue::tables()) {
-        for (const ColumnSpec &column : table.columns) {
+    for (const TableDescription &table : TableCatalogue::tables()) {
+        for (const ColumnDescription &column : table.columns) {
             if (column.field.isEmpty())
                 continue;
             const QList<QWidget *> fields = window->findChildren<QWidget *>(column.field);

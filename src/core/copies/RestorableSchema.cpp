@@ -77,7 +77,7 @@ std::optional<QString> problemWith(const SqliteFile &file)
     }
     // The columns each version of the suite has created; those added by
     // later versions are optional, since start-up adds them to an older file.
-    for (const TableSpec &table : TableCatalogue::tables()) {
+    for (const TableDescription &table : TableCatalogue::tables()) {
         const QString &name = table.name;
         const auto entry = entries.constFind(name.toLower());
         if (entry == entries.cend()) {
@@ -89,7 +89,7 @@ std::optional<QString> problemWith(const SqliteFile &file)
         QMap<QString, QString> declared;
         if (const auto failed = readColumns(file, entry->second, &declared))
             return QStringLiteral("no se puede leer (%1)").arg(*failed);
-        for (const ColumnSpec &column : table.columns) {
+        for (const ColumnDescription &column : table.columns) {
             const auto found = declared.constFind(column.name.toLower());
             if (found == declared.cend()) {
                 if (column.sinceFirstVersion)

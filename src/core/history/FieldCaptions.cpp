@@ -7,7 +7,7 @@ namespace FieldCaptions {
 
 QString recordName(const RecordRef &record)
 {
-    const TableSpec *table = TableCatalogue::table(record.table);
+    const TableDescription *table = TableCatalogue::table(record.table);
     if (!table)
         return record.key.isEmpty() ? record.table
                                     : QStringLiteral("%1 %2").arg(record.table, record.key);
@@ -17,19 +17,19 @@ QString recordName(const RecordRef &record)
 
 QString caption(const QString &table, const QString &column)
 {
-    const ColumnSpec *entry = TableCatalogue::column(table, column);
+    const ColumnDescription *entry = TableCatalogue::column(table, column);
     return entry ? entry->caption : column;
 }
 
 QString shortName(const QString &table, const QString &column)
 {
-    const ColumnSpec *entry = TableCatalogue::column(table, column);
+    const ColumnDescription *entry = TableCatalogue::column(table, column);
     return entry ? entry->shortName : column;
 }
 
 QString tableName(const QString &table)
 {
-    const TableSpec *entry = TableCatalogue::table(table);
+    const TableDescription *entry = TableCatalogue::table(table);
     return entry ? entry->shown : table;
 }
 

@@ -23,7 +23,7 @@ QString realText(double number)
 // A value beside its panel's word for it: "p (Par)", "1 (COM 1)"; a check
 // box's own -1 and 0 as the panel shows them, "Sí" and "No".
 QString inWords(const QString &shown, const std::optional<QVariant> &stored,
-                const ColumnSpec *column)
+                const ColumnDescription *column)
 {
     if (!column || !stored)
         return shown;
@@ -72,7 +72,7 @@ std::pair<QString, QString> values(const FieldChange &field, const QString &tabl
     const bool kindsDiffer = field.before && field.after && !field.before->isNull() &&
                              !field.after->isNull() &&
                              field.before->typeId() != field.after->typeId();
-    const ColumnSpec *column = TableCatalogue::column(table, field.column);
+    const ColumnDescription *column = TableCatalogue::column(table, field.column);
     return {inWords(value(field.before, kindsDiffer), field.before, column),
             inWords(value(field.after, kindsDiffer), field.after, column)};
 }

@@ -4,26 +4,26 @@
 
 namespace {
 
-const TableSpec &spec(const char *name)
+const TableDescription &described(const char *name)
 {
     return *TableCatalogue::table(QString::fromLatin1(name));
 }
 
-TableDefinition definition(const TableSpec &table)
+TableDefinition definition(const TableDescription &table)
 {
     return {table.name, table.probe, table.create, table.defaultRows};
 }
 
 TableDefinition definition(const char *name)
 {
-    return definition(spec(name));
+    return definition(described(name));
 }
 
 // con is made by the suite's other programs.
 std::vector<TableDefinition> made(bool devicesOnly)
 {
     std::vector<TableDefinition> tables;
-    for (const TableSpec &table : TableCatalogue::tables()) {
+    for (const TableDescription &table : TableCatalogue::tables()) {
         const bool first =
             table.name == QLatin1String("printer") || table.name == QLatin1String("pconfig");
         if (!table.create.isEmpty() && !(devicesOnly && first))
@@ -32,7 +32,7 @@ std::vector<TableDefinition> made(bool devicesOnly)
     return tables;
 }
 
-ColumnStep step(const TableSpec &table, const UpgradeStep &upgrade)
+ColumnStep step(const TableDescription &table, const UpgradeStep &upgrade)
 {
     return {table.name, upgrade.probe, upgrade.columns};
 }
@@ -78,13 +78,13 @@ std::vector<TableDefinition> devices()
 
 ColumnStep pconfigFirstColumns()
 {
-    const TableSpec &table = spec("pconfig");
+    const TableDescription &table = described("pconfig");
     return step(table, *table.firstUpgrade);
 }
 
 std::vector<ColumnStep> pconfigLaterColumns()
 {
-    const TableSpec &table = spec("pconfig");
+    const TableDescription &table = described("pconfig");
     std::vector<ColumnStep> steps;
     for (const UpgradeStep &upgrade : table.laterUpgrades)
         steps.push_back(step(table, upgrade));

@@ -5,11 +5,11 @@
 namespace {
 
 // A serial line is the last five columns of its table, in list order.
-const ColumnSpec &columnOf(SerialTable table, SerialSetting setting)
+const ColumnDescription &columnOf(SerialTable table, SerialSetting setting)
 {
-    const TableSpec &spec = *TableCatalogue::table(
+    const TableDescription &described = *TableCatalogue::table(
         table == SerialTable::Scale ? QStringLiteral("bascula") : QStringLiteral("proximidad"));
-    return spec.columns[spec.columns.size() - kSerialSettings.size() + indexOf(setting)];
+    return described.columns[described.columns.size() - kSerialSettings.size() + indexOf(setting)];
 }
 
 } // namespace

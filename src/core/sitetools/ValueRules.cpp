@@ -19,9 +19,9 @@ ValueRules::Rule flagRule(const QString &column)
     };
 }
 
-ValueRules::Rule listRule(const TableSpec &table, const ColumnSpec &column)
+ValueRules::Rule listRule(const TableDescription &table, const ColumnDescription &column)
 {
-    const ColumnSpec *condition =
+    const ColumnDescription *condition =
         column.onlyWith.isEmpty() ? nullptr : table.column(column.onlyWith);
     return [&column, condition](const QVariant &value,
                                 const ValueRules::RowValue &row) -> std::optional<QString> {
@@ -49,14 +49,14 @@ QString shown(const QVariant &value)
 
 Rule ruleFor(const QString &table, const QString &column)
 {
-    const TableSpec *spec = TableCatalogue::table(table);
-    const ColumnSpec *entry = spec ? spec->column(column) : nullptr;
+    const TableDescription *described = TableCatalogue::table(table);
+    const ColumnDescription *entry = described ? described->column(column) : nullptr;
     if (!entry || !entry->ruled)
         return {};
     if (entry->isFlag())
         return flagRule(column);
     if (!entry->values.isEmpty())
-        return listRule(*spec, *entry);
+        return listRule(*described, *entry);
     return {};
 }
 

@@ -10,31 +10,32 @@ const QVariant kTrue = -1;
 const QVariant kFalse = 0;
 const QString kBit = QStringLiteral("BIT");
 
-ColumnSpec column(const char *name, std::optional<Type> kind, const char *caption,
-                  const char *shortName, const char *field)
+ColumnDescription column(const char *name, std::optional<Type> kind, const char *caption,
+                         const char *shortName, const char *field)
 {
-    ColumnSpec spec;
-    spec.name = QString::fromUtf8(name);
-    spec.kind = kind;
-    spec.caption = QString::fromUtf8(caption);
-    spec.shortName = QString::fromUtf8(shortName);
-    spec.field = QString::fromUtf8(field);
-    return spec;
+    ColumnDescription described;
+    described.name = QString::fromUtf8(name);
+    described.kind = kind;
+    described.caption = QString::fromUtf8(caption);
+    described.shortName = QString::fromUtf8(shortName);
+    described.field = QString::fromUtf8(field);
+    return described;
 }
 
 // A column of the same list, with the words the report names it by.
-ColumnSpec listed(ColumnSpec spec, ValueList values, const char *what = "", const char *range = "")
+ColumnDescription listed(ColumnDescription described, ValueList values, const char *what = "",
+                         const char *range = "")
 {
-    spec.values = std::move(values);
-    spec.listWhat = QString::fromUtf8(what);
-    spec.listRange = QString::fromUtf8(range);
-    return spec;
+    described.values = std::move(values);
+    described.listWhat = QString::fromUtf8(what);
+    described.listRange = QString::fromUtf8(range);
+    return described;
 }
 
-ColumnSpec later(ColumnSpec spec)
+ColumnDescription later(ColumnDescription described)
 {
-    spec.sinceFirstVersion = false;
-    return spec;
+    described.sinceFirstVersion = false;
+    return described;
 }
 
 ValueList codes(Match match, std::initializer_list<const char *> captions, int firstCode)
@@ -77,7 +78,8 @@ ValueList parities(bool lower)
 }
 
 // The five columns of a serial line, in the order the panels show them.
-std::vector<ColumnSpec> serialLine(const char *const (&names)[5], const char *prefix, bool lower)
+std::vector<ColumnDescription> serialLine(const char *const (&names)[5], const char *prefix,
+                                          bool lower)
 {
     const auto field = [prefix](const char *name) { return QByteArray(prefix).append(name); };
     return {
@@ -96,9 +98,10 @@ std::vector<ColumnSpec> serialLine(const char *const (&names)[5], const char *pr
 }
 
 // A table as the history names it; key empty for a table of one row.
-TableSpec named(const char *name, const char *shown, const char *record, const char *key = "")
+TableDescription named(const char *name, const char *shown, const char *record,
+                       const char *key = "")
 {
-    TableSpec table;
+    TableDescription table;
     table.name = QString::fromUtf8(name);
     table.shown = QString::fromUtf8(shown);
     table.record = QString::fromUtf8(record);
@@ -107,15 +110,15 @@ TableSpec named(const char *name, const char *shown, const char *record, const c
 }
 
 // Made at start-up by these texts when missing.
-void madeBy(TableSpec &table, const char *probe, const char *create)
+void madeBy(TableDescription &table, const char *probe, const char *create)
 {
     table.probe = QString::fromUtf8(probe);
     table.create = QString::fromUtf8(create);
 }
 
-TableSpec con()
+TableDescription con()
 {
-    ColumnSpec type =
+    ColumnDescription type =
         listed(column("ConTipo", {}, "Tipo conexión", "tipo de conexión", "cmbConn"),
                ValueList(Match::Whole, {{QStringLiteral("0"), QStringLiteral("0 - Access")},
                                         {QStringLiteral("1"), QStringLiteral("1 - SQL 2000")},
@@ -123,15 +126,15 @@ TableSpec con()
                                         {QStringLiteral("8"), QStringLiteral("8 - SQL 2008")}}));
     // The report checks the engine type by itself: the program cannot start without it.
     type.ruled = false;
-    TableSpec table = named("con", "Conexión", "Conexión");
+    TableDescription table = named("con", "Conexión", "Conexión");
     table.columns = {type, column("ConServer", {}, "Servidor SQL", "servidor", "txtServSQL"),
                      later(column("catalogo", {}, "Catálogo", "catálogo", "txtCatalogo"))};
     return table;
 }
 
-TableSpec printer()
+TableDescription printer()
 {
-    TableSpec table = named("printer", "Impresoras", "Impresora %1", "prnCod");
+    TableDescription table = named("printer", "Impresoras", "Impresora %1", "prnCod");
     table.columns = {
         column("prnCod", Type::Integer, "Código", "código", "txtCod"),
         column("prnDes", Type::Text, "Descripción", "descripción", "txtDes"),
@@ -147,9 +150,9 @@ TableSpec printer()
     return table;
 }
 
-std::vector<ColumnSpec> terminalColumns()
+std::vector<ColumnDescription> terminalColumns()
 {
-    ColumnSpec drawerPort =
+    ColumnDescription drawerPort =
         listed(column("pconfCajPuerto", Type::Text, "Puerto del cajón", "puerto del cajón", ""),
                codes(Match::Whole,
                      {"com1", "com2", "com3", "com4", "com5", "com6", "com7", "com8", "com9"}, 1),
@@ -192,9 +195,9 @@ std::vector<ColumnSpec> terminalColumns()
 
 // The odd blanks inside some texts are what the older versions sent; they
 // are kept so that every version creates the very same table.
-TableSpec pconfig()
+TableDescription pconfig()
 {
-    TableSpec table = named("pconfig", "Terminales", "TPV %1", "pconfTpv");
+    TableDescription table = named("pconfig", "Terminales", "TPV %1", "pconfTpv");
     table.columns = terminalColumns();
     madeBy(table, "SELECT pconfsiempre FROM pconfig ",
            "CREATE TABLE pconfig ("
@@ -237,13 +240,13 @@ TableSpec pconfig()
     return table;
 }
 
-TableSpec bascula()
+TableDescription bascula()
 {
-    TableSpec table = named("bascula", "Báscula", "Báscula %1", "BasCod");
+    TableDescription table = named("bascula", "Báscula", "Báscula %1", "BasCod");
     table.columns = {column("BasCod", Type::Integer, "Código", "código", "txtCodBas")};
-    for (ColumnSpec &spec :
+    for (ColumnDescription &described :
          serialLine({"BasCom", "BasVel", "BasBd", "BasPar", "BasStop"}, "cmb", true))
-        table.columns.push_back(std::move(spec));
+        table.columns.push_back(std::move(described));
     madeBy(table, "SELECT * FROM bascula ",
            "CREATE TABLE bascula ("
            "BasCod INT,"
@@ -255,9 +258,9 @@ TableSpec bascula()
     return table;
 }
 
-TableSpec proximidad()
+TableDescription proximidad()
 {
-    TableSpec table = named("proximidad", "Proximidad", "Proximidad");
+    TableDescription table = named("proximidad", "Proximidad", "Proximidad");
     table.columns =
         serialLine({"Puerto", "Velocidad", "BitsDatos", "Paridad", "BitsParada"}, "cb", false);
     madeBy(table, "SELECT * FROM proximidad ",
@@ -273,9 +276,9 @@ TableSpec proximidad()
     return table;
 }
 
-TableSpec cashconnect()
+TableDescription cashconnect()
 {
-    TableSpec table = named("Cashconnect", "Cash", "Cash");
+    TableDescription table = named("Cashconnect", "Cash", "Cash");
     table.columns = {
         column("Rutafichero", Type::Text, "Ruta del Fichero de enlace", "ruta", "txt_cash1")};
     madeBy(table, "SELECT * FROM Cashconnect ",
@@ -291,50 +294,50 @@ bool same(const QString &a, const QString &b)
 
 } // namespace
 
-const ColumnSpec *TableSpec::column(const QString &wanted) const
+const ColumnDescription *TableDescription::column(const QString &wanted) const
 {
-    for (const ColumnSpec &spec : columns) {
-        if (same(spec.name, wanted))
-            return &spec;
+    for (const ColumnDescription &described : columns) {
+        if (same(described.name, wanted))
+            return &described;
     }
     return nullptr;
 }
 
 namespace TableCatalogue {
 
-const std::vector<TableSpec> &tables()
+const std::vector<TableDescription> &tables()
 {
-    static const std::vector<TableSpec> all{con(),     printer(),    pconfig(),
-                                            bascula(), proximidad(), cashconnect()};
+    static const std::vector<TableDescription> all{con(),     printer(),    pconfig(),
+                                                   bascula(), proximidad(), cashconnect()};
     return all;
 }
 
-const TableSpec *table(const QString &name)
+const TableDescription *table(const QString &name)
 {
-    for (const TableSpec &spec : tables()) {
-        if (same(spec.name, name))
-            return &spec;
+    for (const TableDescription &described : tables()) {
+        if (same(described.name, name))
+            return &described;
     }
     return nullptr;
 }
 
-const ColumnSpec *column(const QString &table, const QString &column)
+const ColumnDescription *column(const QString &table, const QString &column)
 {
-    const TableSpec *spec = TableCatalogue::table(table);
-    return spec ? spec->column(column) : nullptr;
+    const TableDescription *described = TableCatalogue::table(table);
+    return described ? described->column(column) : nullptr;
 }
 
 QString keyColumn(const QString &table)
 {
-    const TableSpec *spec = TableCatalogue::table(table);
-    return spec ? spec->key : QString();
+    const TableDescription *described = TableCatalogue::table(table);
+    return described ? described->key : QString();
 }
 
 QStringList names()
 {
     QStringList names;
-    for (const TableSpec &spec : tables())
-        names << spec.name;
+    for (const TableDescription &described : tables())
+        names << described.name;
     return names;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tables/TableSpec.h"
+#include "tables/TableDescription.h"
 
 #include <QStringList>
 #include <vector>
@@ -13,10 +13,10 @@
 namespace TableCatalogue {
 
 // In the order the site file carries them.
-const std::vector<TableSpec> &tables();
+const std::vector<TableDescription> &tables();
 // Nothing for a table that is not a settings table.
-const TableSpec *table(const QString &name);
-const ColumnSpec *column(const QString &table, const QString &column);
+const TableDescription *table(const QString &name);
+const ColumnDescription *column(const QString &table, const QString &column);
 // The column records are picked by; empty for the tables of one row and
 // for any other table.
 QString keyColumn(const QString &table);

@@ -50,13 +50,13 @@ void TestTableCatalogue::holdsTheSystemTables()
 
 void TestTableCatalogue::creationMakesTheFirstColumns()
 {
-    for (const TableSpec &table : TableCatalogue::tables()) {
+    for (const TableDescription &table : TableCatalogue::tables()) {
         if (table.create.isEmpty())
             continue;
         const auto created = createdColumns(table.create);
         QVERIFY2(created.size() <= qsizetype(table.columns.size()), qPrintable(table.name));
         for (qsizetype at = 0; at < created.size(); ++at) {
-            const ColumnSpec &column = table.columns.at(std::size_t(at));
+            const ColumnDescription &column = table.columns.at(std::size_t(at));
             QCOMPARE(created.at(at).first, column.name);
             QCOMPARE(ColumnKind::fromDeclared(created.at(at).second).type(), *column.kind);
         }
@@ -66,14 +66,14 @@ void TestTableCatalogue::creationMakesTheFirstColumns()
 
 void TestTableCatalogue::upgradesAddTheOthers()
 {
-    for (const TableSpec &table : TableCatalogue::tables()) {
+    for (const TableDescription &table : TableCatalogue::tables()) {
         std::vector<UpgradeStep> steps = table.laterUpgrades;
         if (table.firstUpgrade)
             steps.insert(steps.begin(), *table.firstUpgrade);
         QStringList added;
         for (const UpgradeStep &step : steps) {
             for (const ColumnAddition &addition : step.columns) {
-                const ColumnSpec *column = table.column(addition.name);
+                const ColumnDescription *column = table.column(addition.name);
                 QVERIFY2(column, qPrintable(addition.name));
                 QVERIFY2(!column->sinceFirstVersion, qPrintable(addition.name));
                 QCOMPARE(ColumnKind::fromDeclared(addition.type).type(), *column->kind);
@@ -93,11 +93,11 @@ void TestTableCatalogue::upgradesAddTheOthers()
 
 void TestTableCatalogue::everyRecordedTableHasItsKey()
 {
-    for (const TableSpec &table : TableCatalogue::tables()) {
+    for (const TableDescription &table : TableCatalogue::tables()) {
         QCOMPARE(table.record.contains("%1"), !table.key.isEmpty());
         if (!table.key.isEmpty())
             QVERIFY(table.column(table.key));
-        for (const ColumnSpec &column : table.columns) {
+        for (const ColumnDescription &column : table.columns) {
             QVERIFY2(!column.caption.isEmpty() && !column.shortName.isEmpty(),
                      qPrintable(column.name));
             if (!column.onlyWith.isEmpty())
@@ -165,9 +165,9 @@ void TestTableCatalogue::listsReadStoredValues()
     QFETCH(QString, column);
     QFETCH(QVariant, stored);
     QFETCH(QString, shown);
-    const ColumnSpec *spec = TableCatalogue::column(table, column);
-    QVERIFY(spec);
-    QCOMPARE(spec->shownAs(stored).value_or(QString()), shown);
+    const ColumnDescription *described = TableCatalogue::column(table, column);
+    QVERIFY(described);
+    QCOMPARE(described->shownAs(stored).value_or(QString()), shown);
 }
 
 QTEST_GUILESS_MAIN(TestTableCatalogue)

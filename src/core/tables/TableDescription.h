@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tables/ColumnAddition.h"
-#include "tables/ColumnSpec.h"
+#include "tables/ColumnDescription.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,7 +17,7 @@ struct UpgradeStep
 
 // One settings table: its columns and how the history, the panels and the
 // start-up know it.
-struct TableSpec
+struct TableDescription
 {
     QString name;
     // How the user knows the table, plural ("Impresoras").
@@ -27,7 +27,7 @@ struct TableSpec
     // The column records are picked by; empty for the tables of one row.
     QString key;
     // In the table's order, those added later after the others.
-    std::vector<ColumnSpec> columns;
+    std::vector<ColumnDescription> columns;
 
     // Created at start-up when missing, by these texts as they stand: the
     // suite's other programs were written against the same ones. A table
@@ -42,5 +42,5 @@ struct TableSpec
     // The later additions, oldest first, one probe each.
     std::vector<UpgradeStep> laterUpgrades;
 
-    const ColumnSpec *column(const QString &wanted) const;
+    const ColumnDescription *column(const QString &wanted) const;
 };

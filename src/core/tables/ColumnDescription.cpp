@@ -1,6 +1,6 @@
-#include "tables/ColumnSpec.h"
+#include "tables/ColumnDescription.h"
 
-std::optional<QString> ColumnSpec::shownAs(const QVariant &stored) const
+std::optional<QString> ColumnDescription::shownAs(const QVariant &stored) const
 {
     if (stored.isNull())
         return std::nullopt;

@@ -9,7 +9,7 @@
 
 // One column of a settings table: what it holds, what the panel calls it and
 // what it may hold.
-struct ColumnSpec
+struct ColumnDescription
 {
     QString name;
     // Nothing: any declared type will do.
