@@ -191,6 +191,9 @@ void TestPackage::controlFields()
 
 void TestPackage::nothingPointsIntoTheBuildTree()
 {
+#ifdef TPV_SANITIZED_BUILD
+    QSKIP("a sanitized build names its trees for its reports; it is never packaged");
+#endif
     QFile binary(unpacked("usr/bin/tpvconfig"));
     QVERIFY(binary.open(QIODevice::ReadOnly));
     const QByteArray bytes = binary.readAll();
