@@ -11,6 +11,8 @@
 #include "gui/HistoryPanel.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryListModel.h"
+#include "history/HistoryTables.h"
+#include "history/OutsideChanges.h"
 #include "messages/StreamMessagePath.h"
 #include "settings/Session.h"
 
@@ -52,18 +54,10 @@ QString terminalRow(int terminal, int change)
 // then an import that replaces the printer list.
 void buildHistory(Connection &db)
 {
-    for (const char *statement : {
-             "CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
-             "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
-             "deshace INTEGER)",
-             "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
-             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila INTEGER, "
-             "deshecho INTEGER)",
-             "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
-             "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
-         })
-        db.execute(QString::fromLatin1(statement));
+    // The history's own tables, as the program makes them: one of another
+    // shape would be set aside by the first look.
     Transaction transaction(db, Transaction::Mode::Write);
+    HistoryTables::ensure(db);
     PreparedStatement changeSet = db.prepare(
         QStringLiteral("INSERT INTO tpvconfig_cambios (id, cuando, usuario, equipo, tipo, origen) "
                        "VALUES (?, ?, 'tpv', 'caja1', ?, ?)"));
@@ -90,6 +84,9 @@ void buildHistory(Connection &db)
                            .arg(code)});
     }
     transaction.commit();
+    // The state of the settings taken once, as the first start would: the
+    // rounds measure reading the history, not that.
+    OutsideChanges::record(db);
 }
 
 // The floor: the sqlite3 shell, started afresh, printing every change set
