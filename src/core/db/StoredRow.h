@@ -21,6 +21,12 @@ public:
 
     // Adds a column, or replaces its value.
     void set(const QString &column, const QVariant &value);
+    // Adds a column the caller knows the row does not have yet.
+    void append(const QString &column, const QVariant &value)
+    {
+        m_columns << column;
+        m_values << value;
+    }
     // What column holds; Null when the row has no such column.
     QVariant value(const QString &column) const;
 

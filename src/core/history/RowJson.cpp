@@ -24,7 +24,7 @@ public:
             std::optional<QVariant> stored = value();
             if (!stored || hasColumn(row, *column))
                 return std::nullopt;
-            row.set(*column, *stored);
+            row.append(*column, *stored);
         } while (take(u','));
         if (!take(u'}'))
             return std::nullopt;

@@ -74,7 +74,7 @@ std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
     if (!values)
         return out;
     for (qsizetype at = 0; at < columns.size() && at < values->size(); ++at)
-        out.set(columns[at], values->at(at));
+        out.append(columns[at], values->at(at));
     return out;
 }
 
