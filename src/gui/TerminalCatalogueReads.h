@@ -11,7 +11,7 @@
 class CatalogueConnection;
 class MessagePath;
 class Session;
-struct DbError;
+class DbError;
 struct LinkReply;
 
 // The terminal panel's reads of the catalogue, each on the link's thread,

@@ -96,8 +96,7 @@ QString folded(const QString &text)
 {
     QString result;
     result.reserve(text.size());
-    for (qsizetype at = 0; at < text.size(); ++at) {
-        const QChar c = text.at(at);
+    for (const QChar c : text) {
         if (c.unicode() < 0x80)
             result += c.toLower();
         else if (c.isSurrogate())

@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
-SheetCanvas::SheetCanvas(QPainter &painter, qreal dotsPerMm, QFont font)
-    : m_painter(painter), m_dotsPerMm(dotsPerMm), m_font(std::move(font))
+SheetCanvas::SheetCanvas(QPainter &painter, qreal dotsPerMm, const QFont &font)
+    : m_painter(painter), m_dotsPerMm(dotsPerMm), m_font(font)
 {
 }
 

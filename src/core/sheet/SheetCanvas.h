@@ -18,7 +18,7 @@ public:
     // Where the footer's line sits; nothing else goes below it.
     static constexpr qreal kFooterTop = 284;
 
-    SheetCanvas(QPainter &painter, qreal dotsPerMm, QFont font);
+    SheetCanvas(QPainter &painter, qreal dotsPerMm, const QFont &font);
 
     QPainter &painter() { return m_painter; }
     qreal mm(qreal millimetres) const { return millimetres * m_dotsPerMm; }

@@ -17,7 +17,7 @@ struct PlatformOptions;
 namespace SiteCommands {
 
 // A site file is a few KB; anything near this is no site file.
-constexpr qint64 kMaxSiteFileBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaxSiteFileBytes = qint64{64} * 1024 * 1024;
 
 // The site's session with its system database open and its settings tables
 // made; nothing, said on err, when that cannot be done.

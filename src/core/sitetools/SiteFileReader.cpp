@@ -209,7 +209,7 @@ std::optional<QString> SiteFileReader::columnsProblem(const QJsonArray &columns,
                                                       const QMap<QString, ColumnKind> &kinds,
                                                       Table &table, Columns &checks) const
 {
-    for (const QJsonValue &column : columns) {
+    for (const auto &column : columns) {
         if (!column.isString() || column.toString().isEmpty())
             return QStringLiteral("la tabla %1 tiene una columna sin nombre").arg(table.name);
         const QString columnName = column.toString();

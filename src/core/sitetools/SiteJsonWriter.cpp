@@ -9,7 +9,7 @@
 namespace {
 
 // Output is handed to the device in blocks of about this size.
-constexpr qsizetype kBlockBytes = 64 * 1024;
+constexpr qsizetype kBlockBytes = qsizetype{64} * 1024;
 
 constexpr QByteArrayView kTableIndent = "        ";
 constexpr QByteArrayView kRowIndent = "                ";

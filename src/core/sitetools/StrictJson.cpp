@@ -516,11 +516,12 @@ void StrictJson::letGoOfWhatWasRead()
     if (!m_letGo || readUpTo - m_letGoneUpTo < kStep)
         return;
     const qsizetype page = ::sysconf(_SC_PAGESIZE);
-    const auto base = reinterpret_cast<quintptr>(m_json.constData());
+    const char *const start = m_json.constData();
+    const auto base = reinterpret_cast<quintptr>(start);
     // Never the page that holds the allocation's own header.
     const quintptr from = (base + quintptr(m_letGoneUpTo) + page - 1) / page * page;
     const quintptr upTo = (base + quintptr(readUpTo) - page) / page * page;
     if (upTo > from)
-        ::madvise(reinterpret_cast<void *>(from), upTo - from, MADV_DONTNEED);
+        ::madvise(const_cast<char *>(start) + (from - base), upTo - from, MADV_DONTNEED);
     m_letGoneUpTo = readUpTo;
 }

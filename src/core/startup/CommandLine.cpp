@@ -305,11 +305,11 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     QSet<Option> given;
     QSet<QString> portsGiven;
     // Only one thing is run at a time.
-    const auto chooseMode = [&](Mode mode, const QString &name) {
+    const auto chooseMode = [&](Mode chosen, const QString &name) {
         if (!modeOption.isEmpty() && modeOption != name)
             return false;
         modeOption = name;
-        result.mode = mode;
+        result.mode = chosen;
         return true;
     };
 

@@ -14,7 +14,7 @@ namespace {
 const QString kRelative = QStringLiteral("/tpvconfig/tpvconfig.conf");
 // A real settings file is a few hundred bytes; anything near these is not
 // one, and is not read into memory.
-constexpr qint64 kMaxFileBytes = 64 * 1024;
+constexpr qint64 kMaxFileBytes = qint64{64} * 1024;
 constexpr qsizetype kMaxValueLength = 4096;
 
 QString userFolder()
