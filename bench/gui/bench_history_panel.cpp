@@ -66,7 +66,7 @@ void buildHistory(Connection &db)
              "deshace INTEGER)",
              "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
              "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila INTEGER, "
-             "deshecho INTEGER)",
+             "deshecho INTEGER, repetida INTEGER)",
              "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
              "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
          })

@@ -2,6 +2,7 @@
 
 #include "history/RowCodec.h"
 #include "history/RowImage.h"
+#include "history/RowKey.h"
 
 #include <QHash>
 #include <algorithm>
@@ -78,21 +79,6 @@ std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
     return out;
 }
 
-QString keyText(const QVariant &value)
-{
-    if (value.isNull())
-        return QStringLiteral("");
-    if (value.typeId() == QMetaType::Double) {
-        const QString text = QString::number(value.toDouble(), 'g', 15);
-        return text.contains(u'.') || text.contains(u'e') || text.contains(u'n')
-                   ? text
-                   : text + QStringLiteral(".0");
-    }
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
-}
-
 // Only the columns that differ, and the key, on each side.
 void narrow(TableDiff::Entry &entry, const QString &keyColumn)
 {
@@ -150,14 +136,14 @@ TableDiff::TableDiff(const TableRows &rows)
         entry.row = after[at].first;
         entry.after = stored(rows.columnsAfter, *after[at].second);
         entry.key =
-            keyColumn.isEmpty() ? QStringLiteral("") : keyText(entry.after->value(keyColumn));
+            keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(entry.after->value(keyColumn));
         byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
     }
     for (const auto &[row, state] : leftBefore) {
         std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
         const QString key =
-            keyColumn.isEmpty() ? QStringLiteral("") : keyText(old->value(keyColumn));
+            keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(old->value(keyColumn));
         if (const size_t pair = byKey.take(key); pair != kNone) {
             Entry &entry = changes[pair];
             entry.before = std::move(old);
