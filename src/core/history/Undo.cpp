@@ -215,7 +215,11 @@ void Undo::match(UndoRecord &record)
         conflict.kind = UndoConflict::Kind::Gone;
     } else if (back && !missing) {
         conflict.kind = UndoConflict::Kind::Back;
-        conflict.found.after = unmatched->row;
+        // The row written last: a row of the key that was there all along
+        // stands before it.
+        const auto last = std::find_if(present.crbegin(), present.crend(),
+                                       [](const PresentRow &p) { return !p.matched; });
+        conflict.found.after = last->row;
     } else {
         // Measured against what the change left in the record.
         const auto left = std::find_if(record.changes.cbegin(), record.changes.cend(),

@@ -196,6 +196,18 @@ void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
             .toInt(),
         2);
 
+    // Deleted again and written again since: shown as written, not as the
+    // first row of the key.
+    f->outside({QString("DELETE FROM %1 WHERE %2 = 'z'").arg(table, column)});
+    const qint64 removedAgain = catchUp();
+    f->outside({insert.arg("v")});
+    const QList<UndoConflict> back = Undo(*f->db, removedAgain).plan().conflicts();
+    QCOMPARE(back.size(), 1);
+    QVERIFY2(back.constFirst().text().startsWith(repeated +
+                                                 " se ha vuelto a grabar después del cambio: ") &&
+                 back.constFirst().text().contains(" es v, se esperaba —"),
+             qPrintable(back.constFirst().text()));
+
     // --history: the record named on every line of each change set.
     QString printed;
     QString said;
@@ -214,6 +226,7 @@ void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
     QCOMPARE(named.value(secondChanged), once);
     QCOMPARE(named.value(removed), once);
     QCOMPARE(named.value(std::get<qint64>(undone)), once);
+    QCOMPARE(named.value(removedAgain), once);
 }
 
 void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()
