@@ -68,13 +68,17 @@ void ChangeSet::watch(const QString &table)
     m_touched->watch(table);
 }
 
-void ChangeSet::watchKnown(const QString &table)
+void ChangeSet::watchKnown(const QString &table, const std::optional<KnownState::Spans> &spans)
 {
     if (!m_kept)
         return;
     KnownState::ensureBaseline(m_system, table);
     if (!m_known.contains(table))
         m_known << table;
+    if (spans)
+        m_spans.insert(table, *spans);
+    else
+        m_spans.remove(table);
 }
 
 qint64 ChangeSet::record(Unchanged unchanged)
@@ -82,8 +86,11 @@ qint64 ChangeSet::record(Unchanged unchanged)
     if (!m_kept)
         return 0;
     std::vector<TableRows> tables;
-    for (const QString &table : m_known)
-        tables.push_back(KnownState::differences(m_system, table));
+    for (const QString &table : m_known) {
+        const auto spans = m_spans.constFind(table);
+        tables.push_back(KnownState::differences(
+            m_system, table, spans == m_spans.cend() ? std::nullopt : std::make_optional(*spans)));
+    }
     if (m_touched) {
         // Cut loose first: what the history writes is none of the write's.
         const QStringList touched = m_touched->tables();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "history/ChangeKind.h"
+#include "history/KnownState.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -39,8 +41,10 @@ public:
     // Before writing: every row the write then touches in table, learnt as
     // it touches them, each with what it held before its first change.
     void watch(const QString &table);
-    // The table compared whole with what the history last recorded of it.
-    void watchKnown(const QString &table);
+    // The table compared with what the history last recorded of it: whole,
+    // or only within the spans given.
+    void watchKnown(const QString &table,
+                    const std::optional<KnownState::Spans> &spans = std::nullopt);
 
     // Whether a change set that changed no row is written all the same: an
     // action the user must find in the history whatever it did (a restore
@@ -66,4 +70,5 @@ private:
     bool m_kept;
     std::unique_ptr<TouchedRows> m_touched;
     QStringList m_known;
+    QHash<QString, KnownState::Spans> m_spans;
 };

@@ -5,6 +5,7 @@
 #include "history/ChangeCounter.h"
 #include "history/HistorySql.h"
 #include "history/HistoryUpgrade.h"
+#include "history/KnownState.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
 
@@ -62,6 +63,12 @@ const QList<Table> &tables()
          QStringLiteral("contador INTEGER"),
          QStringLiteral("CREATE TABLE tpvconfig_contador (contador INTEGER NOT NULL)"),
          {}},
+        {blocks,
+         QStringLiteral("tabla TEXT,bloque INTEGER,filas INTEGER,huella INTEGER"),
+         QStringLiteral("CREATE TABLE tpvconfig_bloques (tabla TEXT NOT NULL, "
+                        "bloque INTEGER NOT NULL, filas INTEGER NOT NULL, huella INTEGER NOT "
+                        "NULL, PRIMARY KEY (tabla, bloque)) WITHOUT ROWID"),
+         {}},
     };
     return all;
 }
@@ -76,7 +83,7 @@ QStringList &pending()
 
 const QString kNames = QStringLiteral("('tpvconfig_cambios', 'tpvconfig_historial', "
                                       "'tpvconfig_estado', 'tpvconfig_huellas', "
-                                      "'tpvconfig_contador')");
+                                      "'tpvconfig_contador', 'tpvconfig_bloques')");
 
 // What each name stands for now: its kind and, for a table, its columns
 // with their types; a trigger on one of them counts as damage, since it can
@@ -264,10 +271,14 @@ void ensure(Connection &system)
     }
     if (foreign) {
         setAsideAll(system, shapes, QStringLiteral("Las tablas del historial no tenían su forma"));
+    } else if (missing.size() == 1 && missing.constFirst().name == blocks) {
+        // A history kept before blocks were: its state holds them.
+        system.execute(missing.constFirst().create);
+        KnownState::fillBlocks(system);
     } else if (!missing.isEmpty()) {
         for (const Table &table : missing)
             create(system, table);
-        for (const QString &state : {known, fingerprints, counter})
+        for (const QString &state : {known, fingerprints, counter, blocks})
             system.execute(QStringLiteral("DELETE FROM %1").arg(state));
     }
     rememberWhole(system);
@@ -327,7 +338,8 @@ bool present(Connection &system)
 {
     const QHash<QString, QString> shapes = found(system);
     for (const Table &table : tables()) {
-        if (!ours(shapes, table))
+        // Blocks are made from the state by the next write.
+        if (!ours(shapes, table) && !(table.name == blocks && !shapes.contains(blocks)))
             return false;
     }
     return true;

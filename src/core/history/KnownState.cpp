@@ -9,21 +9,28 @@
 #include "history/RowKey.h"
 #include "history/TableDiff.h"
 
+#include <algorithm>
+#include <limits>
 #include <sqlite3.h>
 
 namespace KnownState {
 
 namespace {
 
-// Every row of the table in its order, each as the state keeps it.
-template <typename Each> void eachLiveRow(Connection &system, const QString &table, Each each)
+// Every row of the table from first to last (its whole, when not given) in
+// its order, each as the state keeps it.
+template <typename Each>
+void eachLiveRow(Connection &system, const QString &table, const Span &span, Each each)
 {
     const int columns = int(RowImage(system, table).columns().size());
     if (columns == 0)
         return;
-    PreparedStatement &rows =
-        system.reused(QStringLiteral("SELECT rowid AS tpvconfig_fila, * FROM %1 ORDER BY rowid")
-                          .arg(RowImage::quoted(table)));
+    PreparedStatement &rows = system.reused(
+        QStringLiteral("SELECT rowid AS tpvconfig_fila, * FROM %1 WHERE rowid BETWEEN ? AND ? "
+                       "ORDER BY rowid")
+            .arg(RowImage::quoted(table)));
+    rows.bind(0, span.first);
+    rows.bind(1, span.last);
     std::vector<sqlite3_value *> values(static_cast<size_t>(columns));
     while (rows.fetch()) {
         const qint64 row = *rows.integer(0);
@@ -31,6 +38,39 @@ template <typename Each> void eachLiveRow(Connection &system, const QString &tab
             values[size_t(column)] = rows.raw(column + 1);
         each(row, values);
     }
+}
+
+constexpr Span kWhole{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+
+qint64 blockOf(qint64 row)
+{
+    return row >> blockBits;
+}
+
+// Adds (or takes away, with a negative count) rows to the recorded blocks.
+void addToBlocks(Connection &system, const QString &table, const Blocks &change)
+{
+    PreparedStatement &add = system.reused(QStringLiteral(
+        "INSERT INTO tpvconfig_bloques (tabla, bloque, filas, huella) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (tabla, bloque) DO UPDATE SET filas = filas + excluded.filas, "
+        "huella = huella + excluded.huella"));
+    for (const auto &[block, print] : change) {
+        add.bind(0, QStringView(table));
+        add.bind(1, block);
+        add.bind(2, print.rows);
+        add.bind(3, print.sum);
+        add.step();
+    }
+    HistorySql::run(system,
+                    QStringLiteral("DELETE FROM tpvconfig_bloques WHERE tabla = ? AND filas = 0"),
+                    {table});
+}
+
+void recordBlocks(Connection &system, const QString &table, const Blocks &blocks)
+{
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques WHERE tabla = ?"),
+                    {table});
+    addToBlocks(system, table, blocks);
 }
 
 StateRow stateOf(qint64 row, const std::vector<sqlite3_value *> &values)
@@ -72,13 +112,16 @@ void ensureBaseline(Connection &system, const QString &table)
     PreparedStatement &add = system.reused(kInsert);
     const QStringList columns = RowImage(system, table).columns();
     const RowKey key(table, columns);
-    Fingerprint print;
-    eachLiveRow(system, table, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
+    Blocks blocks;
+    eachLiveRow(system, table, kWhole, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
         const StateRow state = stateOf(row, values);
         insert(add, table, key, row, state);
-        ++print.rows;
-        print.sum += state.hash;
+        Fingerprint &block = blocks[blockOf(row)];
+        ++block.rows;
+        block.sum += state.hash;
     });
+    recordBlocks(system, table, blocks);
+    const Fingerprint print = total(blocks);
     HistorySql::run(
         system,
         QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
@@ -86,15 +129,73 @@ void ensureBaseline(Connection &system, const QString &table)
         {table, print.rows, print.sum, listed(columns)});
 }
 
-Fingerprint live(Connection &system, const QString &table)
+Blocks live(Connection &system, const QString &table)
 {
     const RowImage image(system, table);
+    Blocks blocks;
     if (!image.exists())
-        return {};
-    const QVariantList row =
-        HistorySql::first(system, QStringLiteral("SELECT count(*), coalesce(sum(%1), 0) FROM %2")
-                                      .arg(image.hash(), RowImage::quoted(table)));
-    return {row.value(0).toLongLong(), row.value(1).toLongLong()};
+        return blocks;
+    PreparedStatement &rows = system.reused(
+        QStringLiteral("SELECT rowid, %1 FROM %2").arg(image.hash(), RowImage::quoted(table)));
+    // The rows come in blocks' order: one lookup per block, not per row.
+    Fingerprint *block = nullptr;
+    qint64 at = 0;
+    while (rows.fetch()) {
+        const qint64 place = blockOf(*rows.integer(0));
+        if (!block || place != at) {
+            at = place;
+            block = &blocks[place];
+        }
+        ++block->rows;
+        block->sum += *rows.integer(1);
+    }
+    return blocks;
+}
+
+Blocks recordedBlocks(Connection &system, const QString &table)
+{
+    PreparedStatement &rows = system.reused(
+        QStringLiteral("SELECT bloque, filas, huella FROM tpvconfig_bloques WHERE tabla = ?"));
+    rows.bind(0, QStringView(table));
+    Blocks blocks;
+    while (rows.fetch())
+        blocks.emplace(*rows.integer(0), Fingerprint{*rows.integer(1), *rows.integer(2)});
+    return blocks;
+}
+
+Fingerprint total(const Blocks &blocks)
+{
+    Fingerprint sum;
+    for (const auto &[block, print] : blocks) {
+        sum.rows += print.rows;
+        sum.sum += print.sum;
+    }
+    return sum;
+}
+
+Spans moved(const Blocks &was, const Blocks &now)
+{
+    std::vector<qint64> differing;
+    for (const auto &[block, print] : was) {
+        const auto there = now.find(block);
+        if (there == now.end() || !(there->second == print))
+            differing.push_back(block);
+    }
+    for (const auto &[block, print] : now) {
+        if (!was.contains(block))
+            differing.push_back(block);
+    }
+    std::sort(differing.begin(), differing.end());
+    Spans spans;
+    for (const qint64 block : differing) {
+        const qint64 first = block << blockBits;
+        const qint64 last = first + (qint64(1) << blockBits) - 1;
+        if (!spans.empty() && spans.back().last + 1 == first)
+            spans.back().last = last;
+        else
+            spans.push_back({first, last});
+    }
+    return spans;
 }
 
 std::optional<Fingerprint> recorded(Connection &system, const QString &table)
@@ -118,36 +219,52 @@ QStringList columns(Connection &system, const QString &table)
     return text.isEmpty() ? QStringList() : text.split(u',');
 }
 
-TableRows differences(Connection &system, const QString &table)
+TableRows differences(Connection &system, const QString &table, const std::optional<Spans> &spans)
 {
     TableRows rows{table, columns(system, table), RowImage(system, table).columns(), {}, {}};
+    // Rows that stand for other columns are all compared.
+    const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
+    const Spans places = spans && sameColumns ? *spans : Spans{kWhole};
     PreparedStatement &known = system.reused(
         QStringLiteral("SELECT fila, huella, datos FROM tpvconfig_estado WHERE tabla = ? "
-                       "ORDER BY fila"));
-    known.bind(0, QStringView(table));
-    bool more = known.fetch();
-    const auto takeKnown = [&] {
-        const QVariant image = known.value(2);
-        rows.before.emplace(*known.integer(0),
-                            StateRow{image.toByteArray(), quint32(*known.integer(1))});
-        more = known.fetch();
-    };
-    eachLiveRow(system, table, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
-        while (more && *known.integer(0) < row)
+                       "AND fila BETWEEN ? AND ? ORDER BY fila"));
+    for (const Span &span : places) {
+        known.bind(0, QStringView(table));
+        known.bind(1, span.first);
+        known.bind(2, span.last);
+        bool more = false;
+        qint64 knownRow = 0;
+        const auto next = [&] {
+            more = known.fetch();
+            if (more)
+                knownRow = *known.integer(0);
+        };
+        next();
+        const auto takeKnown = [&] {
+            rows.before.emplace(knownRow,
+                                StateRow{known.value(2).toByteArray(), quint32(*known.integer(1))});
+            next();
+        };
+        eachLiveRow(
+            system, table, span, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
+                while (more && knownRow < row)
+                    takeKnown();
+                // The hash alone tells an unchanged row: only a
+                // changed one is encoded.
+                const quint32 hash = RowHash::of(row, values.data(), int(values.size()));
+                if (more && knownRow == row) {
+                    if (quint32(*known.integer(1)) == hash && sameColumns) {
+                        next();
+                        return;
+                    }
+                    takeKnown();
+                }
+                rows.after.emplace(
+                    row, StateRow{RowCodec::encode(values.data(), int(values.size())), hash});
+            });
+        while (more)
             takeKnown();
-        const StateRow state = stateOf(row, values);
-        if (more && *known.integer(0) == row) {
-            if (quint32(*known.integer(1)) == state.hash &&
-                rows.columnsBefore == rows.columnsAfter) {
-                more = known.fetch();
-                return;
-            }
-            takeKnown();
-        }
-        rows.after.emplace(row, state);
-    });
-    while (more)
-        takeKnown();
+    }
     return rows;
 }
 
@@ -156,8 +273,11 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
 {
     const Fingerprint was = recorded(system, table).value_or(Fingerprint{});
     Fingerprint now = was;
+    Blocks change;
     if (qint64(diff.removed().size()) >= was.rows) {
         HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
+                        {table});
+        HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques WHERE tabla = ?"),
                         {table});
         now = {};
     } else {
@@ -169,6 +289,9 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
             drop.step();
             --now.rows;
             now.sum -= hash;
+            Fingerprint &block = change[blockOf(row)];
+            --block.rows;
+            block.sum -= hash;
         }
     }
     PreparedStatement &add = system.reused(kInsert);
@@ -177,7 +300,11 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
         insert(add, table, key, row, *state);
         ++now.rows;
         now.sum += state->hash;
+        Fingerprint &block = change[blockOf(row)];
+        ++block.rows;
+        block.sum += state->hash;
     }
+    addToBlocks(system, table, change);
     HistorySql::run(
         system,
         QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
@@ -191,6 +318,20 @@ bool repeated(Connection &system, const QString &table, const QString &key, qint
                            QStringLiteral("SELECT 1 FROM tpvconfig_estado WHERE tabla = ? AND "
                                           "clave = ? AND fila < ? LIMIT 1"),
                            {table, key, row});
+}
+
+void fillBlocks(Connection &system, const std::optional<QString> &table)
+{
+    const QString only = table ? QStringLiteral(" WHERE tabla = ?") : QString();
+    const QVariantList values = table ? QVariantList{*table} : QVariantList{};
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques") + only, values);
+    HistorySql::run(system,
+                    QStringLiteral("INSERT INTO tpvconfig_bloques (tabla, bloque, filas, huella) "
+                                   "SELECT tabla, fila >> %1, count(*), sum(huella) FROM "
+                                   "tpvconfig_estado%2 GROUP BY tabla, fila >> %1")
+                        .arg(blockBits)
+                        .arg(only),
+                    values);
 }
 
 } // namespace KnownState

@@ -4,7 +4,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
+#include <vector>
 
 class Connection;
 class TableDiff;
@@ -22,12 +24,30 @@ struct Fingerprint
     bool operator==(const Fingerprint &) const = default;
 };
 
+// A table's fingerprint per block of rows (rowid >> blockBits), so that a
+// change found in a table is looked for only in the blocks it moved.
+using Blocks = std::map<qint64, Fingerprint>;
+// The places a look is kept to: the rowids from first to last of each.
+struct Span
+{
+    qint64 first = 0;
+    qint64 last = 0;
+};
+using Spans = std::vector<Span>;
+constexpr int blockBits = 10;
+
 // Takes the table as it is now for the known state, when the history holds
 // none for it yet (a missing table counts as empty).
 void ensureBaseline(Connection &system, const QString &table);
 
-// The fingerprint of the table as stored now, in one pass over it.
-Fingerprint live(Connection &system, const QString &table);
+// The table as stored now, block by block, in one pass over it.
+Blocks live(Connection &system, const QString &table);
+// What the history last recorded of the table, block by block.
+Blocks recordedBlocks(Connection &system, const QString &table);
+// The whole table's fingerprint from its blocks.
+Fingerprint total(const Blocks &blocks);
+// The places where two looks at a table differ, neighbouring blocks joined.
+Spans moved(const Blocks &was, const Blocks &now);
 // The fingerprint of what the history last recorded of the table;
 // nothing when it recorded none.
 std::optional<Fingerprint> recorded(Connection &system, const QString &table);
@@ -36,8 +56,9 @@ QStringList columns(Connection &system, const QString &table);
 
 // The rows of table that differ from what the history recorded, in one
 // merge of both in the rows' order, their hashes compared: no row that did
-// not change is decoded or kept.
-TableRows differences(Connection &system, const QString &table);
+// not change is decoded or kept. Only within spans, when given.
+TableRows differences(Connection &system, const QString &table,
+                      const std::optional<Spans> &spans = std::nullopt);
 
 // Takes what a change found into the known state, inside the caller's
 // write transaction; columns are the table's now.
@@ -47,5 +68,10 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
 // Whether the recorded state holds a row of key before row: the panels read
 // the first row of a key, and a row after it is a repeated one.
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row);
+
+// Sums the recorded state of a table (of every table, when not given) into
+// its blocks again: for a history kept before blocks were, or blocks that
+// no longer add up to their table. Inside the caller's write transaction.
+void fillBlocks(Connection &system, const std::optional<QString> &table = std::nullopt);
 
 } // namespace KnownState

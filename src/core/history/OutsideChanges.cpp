@@ -20,15 +20,31 @@ namespace OutsideChanges {
 
 namespace {
 
-// The tables whose fingerprint is not the one recorded; every table while
-// the history has none.
-QStringList moved(Connection &system)
+// The tables whose fingerprint is not the one recorded, each with the
+// blocks that moved; every table, whole, while the history has none. Inside
+// the write transaction.
+std::vector<std::pair<QString, std::optional<KnownState::Spans>>> moved(Connection &system)
 {
     RowHash::install(system);
-    QStringList tables;
+    std::vector<std::pair<QString, std::optional<KnownState::Spans>>> tables;
     for (const QString &table : SystemTables::names()) {
-        if (KnownState::recorded(system, table) != KnownState::live(system, table))
-            tables << table;
+        const std::optional<KnownState::Fingerprint> was = KnownState::recorded(system, table);
+        const KnownState::Blocks now = KnownState::live(system, table);
+        if (was == KnownState::total(now))
+            continue;
+        std::optional<KnownState::Spans> spans;
+        // Blocks that do not add up to the table's fingerprint are summed
+        // again from the state, whose fingerprint it is.
+        if (was) {
+            KnownState::Blocks before = KnownState::recordedBlocks(system, table);
+            if (KnownState::total(before) != *was) {
+                KnownState::fillBlocks(system, table);
+                before = KnownState::recordedBlocks(system, table);
+            }
+            if (KnownState::total(before) == *was)
+                spans = KnownState::moved(before, now);
+        }
+        tables.emplace_back(table, std::move(spans));
     }
     return tables;
 }
@@ -53,10 +69,10 @@ qint64 within(Connection &system)
     HistoryTables::ensure(system);
     if (ChangeCounter::untouched(system))
         return 0;
-    const QStringList tables = moved(system);
+    const auto tables = moved(system);
     ChangeSet changes(system, {ChangeKind::Outside, QStringLiteral("cambiado fuera del programa")});
-    for (const QString &table : tables)
-        changes.watchKnown(table);
+    for (const auto &[table, spans] : tables)
+        changes.watchKnown(table, spans);
     return changes.record();
 }
 

@@ -84,6 +84,22 @@ void narrow(TableDiff::Entry &entry, const QString &keyColumn)
 {
     StoredRow before;
     StoredRow after;
+    // Both sides of the same columns, as nearly always: compared by place.
+    if (entry.before->columns() == entry.after->columns()) {
+        const QStringList &columns = entry.before->columns();
+        for (qsizetype at = 0; at < columns.size(); ++at) {
+            const QVariant &old = entry.before->values().at(at);
+            const QVariant &now = entry.after->values().at(at);
+            if (!StoredRow::same(old, now) ||
+                columns[at].compare(keyColumn, Qt::CaseInsensitive) == 0) {
+                before.set(columns[at], old);
+                after.set(columns[at], now);
+            }
+        }
+        entry.before = before;
+        entry.after = after;
+        return;
+    }
     for (const QString &column : entry.before->columns()) {
         const bool inAfter = entry.after->columns().contains(column, Qt::CaseInsensitive);
         const QVariant old = entry.before->value(column);
@@ -112,23 +128,30 @@ TableDiff::TableDiff(const TableRows &rows)
     m_added = after;
 
     // A row that only moved: the same values on the other side, the n-th
-    // of equal rows before with the n-th after.
-    Queues<QByteArray> movedTo(after.size());
-    for (size_t at = 0; at < after.size(); ++at)
-        movedTo.add(after[at].second->image, at);
+    // of equal rows before with the n-th after. Rows only added (a first
+    // import) or only deleted have nothing to pair with.
     std::vector<bool> afterTaken(after.size(), false);
     Side leftBefore;
-    for (const auto &entry : before) {
-        const size_t same = movedTo.take(entry.second->image);
-        if (same != kNone)
-            afterTaken[same] = true;
-        else
-            leftBefore.push_back(entry);
+    if (after.empty()) {
+        leftBefore = before;
+    } else if (!before.empty()) {
+        Queues<QByteArray> movedTo(after.size());
+        for (size_t at = 0; at < after.size(); ++at)
+            movedTo.add(after[at].second->image, at);
+        for (const auto &entry : before) {
+            const size_t same = movedTo.take(entry.second->image);
+            if (same != kNone)
+                afterTaken[same] = true;
+            else
+                leftBefore.push_back(entry);
+        }
     }
 
     const QString keyColumn = RowImage::keyColumn(rows.table);
     std::vector<Entry> changes;
-    Queues<QString> byKey(after.size());
+    changes.reserve(after.size() + leftBefore.size());
+    const bool pairing = !leftBefore.empty();
+    Queues<QString> byKey(pairing ? after.size() : 0);
     for (size_t at = 0; at < after.size(); ++at) {
         if (afterTaken[at])
             continue;
@@ -137,7 +160,8 @@ TableDiff::TableDiff(const TableRows &rows)
         entry.after = stored(rows.columnsAfter, *after[at].second);
         entry.key =
             keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(entry.after->value(keyColumn));
-        byKey.add(entry.key, changes.size());
+        if (pairing)
+            byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
     }
     for (const auto &[row, state] : leftBefore) {
@@ -152,7 +176,9 @@ TableDiff::TableDiff(const TableRows &rows)
         }
         changes.push_back(Entry{key, row, std::move(old), std::nullopt});
     }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const Entry &a, const Entry &b) { return a.row < b.row; });
+    // The rows after come sorted; only deletes need a place among them.
+    if (pairing)
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const Entry &a, const Entry &b) { return a.row < b.row; });
     m_entries = std::move(changes);
 }

@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <algorithm>
-#include <optional>
 #include <vector>
 
 namespace {
@@ -132,15 +131,18 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
             byValues[hashOf(current.rows.at(r))].append(r);
         for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
             const QVariantList row = inOrder(incoming.rows.at(r), *order);
-            QList<qsizetype> &same = byValues[hashOf(row)];
-            const auto match = std::find_if(same.begin(), same.end(), [&](qsizetype c) {
-                return sameValues(current.rows.at(c), row);
-            });
-            if (match == same.end()) {
+            // Looked up, never added: a file of new rows fills no hash.
+            const auto same = byValues.find(hashOf(row));
+            const auto match = same == byValues.end()
+                                   ? QList<qsizetype>::iterator()
+                                   : std::find_if(same->begin(), same->end(), [&](qsizetype c) {
+                                         return sameValues(current.rows.at(c), row);
+                                     });
+            if (same == byValues.end() || match == same->end()) {
                 unmatched << r;
             } else {
                 kept[size_t(*match)] = true;
-                same.erase(match);
+                same->erase(match);
             }
         }
     } else {
@@ -155,10 +157,10 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     }
     for (const qsizetype r : unmatched) {
         const QVariantList row = incoming.rows.at(r);
-        Waiting &same = left[keyOf(incoming, incomingKey, r)];
-        const bool paired = same.next < same.rows.size();
+        const auto same = left.find(keyOf(incoming, incomingKey, r));
+        const bool paired = same != left.end() && same->next < same->rows.size();
         if (paired)
-            kept[size_t(same.rows.at(same.next++))] = true;
+            kept[size_t(same->rows.at(same->next++))] = true;
         line(QStringLiteral("%1: %2 %3 (%4)")
                  .arg(incoming.name,
                       paired ? QStringLiteral("se cambia") : QStringLiteral("se añade"),

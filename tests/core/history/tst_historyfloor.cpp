@@ -26,6 +26,8 @@ private Q_SLOTS:
 
     void entriesAreTheRowsChanged_data();
     void entriesAreTheRowsChanged();
+    void outsideChangesAreFoundInTheBlocksThatMoved_data();
+    void outsideChangesAreFoundInTheBlocksThatMoved();
     void twoRowsOfOneKeyAreToldApart_data();
     void twoRowsOfOneKeyAreToldApart();
     void aPartialUndoLeavesTheRestToUndo();
@@ -121,6 +123,53 @@ void TestHistoryFloor::entriesAreTheRowsChanged()
     QCOMPARE(catchUp(), 0);
     f->outside({"VACUUM"});
     QCOMPARE(catchUp(), 0);
+}
+
+void TestHistoryFloor::outsideChangesAreFoundInTheBlocksThatMoved_data()
+{
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<qint64>("entries");
+    const QString edit = "UPDATE printer SET prnDes = 'otra' WHERE rowid = %1";
+    QTest::addRow("two rows far apart") << QStringList{edit.arg(5), edit.arg(2500)} << qint64(2);
+    QTest::addRow("one row deleted, one added at the end")
+        << QStringList{"DELETE FROM printer WHERE rowid = 1500",
+                       "INSERT INTO printer VALUES (5000, 'Nueva', '0')"}
+        << qint64(2);
+    QTest::addRow("a row moved to another block")
+        << QStringList{"UPDATE printer SET rowid = 9000 WHERE rowid = 10"} << qint64(0);
+    QTest::addRow("blocks of a history kept before them")
+        << QStringList{"DROP TABLE tpvconfig_bloques", edit.arg(2999)} << qint64(1);
+    QTest::addRow("blocks that do not add up")
+        << QStringList{"UPDATE tpvconfig_bloques SET huella = huella + 1 WHERE bloque = 0",
+                       edit.arg(2999)}
+        << qint64(1);
+}
+
+// A change in a table of several blocks is looked for only where the
+// blocks moved: what that finds must be what changed, all of it.
+void TestHistoryFloor::outsideChangesAreFoundInTheBlocksThatMoved()
+{
+    QFETCH(QStringList, statements);
+    QFETCH(qint64, entries);
+    f->outside({"WITH RECURSIVE n(i) AS (SELECT 41 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                "INSERT INTO printer SELECT i, 'Impresora ' || i, '1' FROM n"});
+    catchUp();
+    const qint64 before = lastId();
+    f->outside(statements);
+    catchUp();
+    QCOMPARE(lastId() - before, entries ? 1 : 0);
+    if (entries)
+        QCOMPARE(entriesOf(lastId()), entries);
+    QCOMPARE(catchUp(), 0);
+    const auto sums = [this](const QString &sql) {
+        const Recordset row = f->db->query(sql);
+        return std::pair(row.value("filas").toLongLong(), row.value("huella").toLongLong());
+    };
+    QCOMPARE(sums("SELECT sum(filas) AS filas, sum(huella) AS huella FROM tpvconfig_bloques "
+                  "WHERE tabla = 'printer'"),
+             sums("SELECT count(*) AS filas, sum(tpvconfig_huella(rowid, prnCod, prnDes, prnTipo)) "
+                  "AS huella "
+                  "FROM printer"));
 }
 
 void TestHistoryFloor::twoRowsOfOneKeyAreToldApart_data()
