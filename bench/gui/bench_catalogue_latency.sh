@@ -11,23 +11,13 @@ set -euo pipefail
 build=$1
 round_trip=${2:-100}
 runs=${3:-5}
-here=$(cd "$(dirname "$0")" && pwd)
-top="$here/../.."
-scripts="$top/scripts"
-
-# shellcheck source=scripts/standin.sh
-. "$scripts/standin.sh"
-port=$("$scripts/free-port.sh")
-start_standin "$port" TPVBENCH "$top/tests/support/catalogue.sql" >/dev/null
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../bench_common.sh"
+start_bench_standin
 
 root="$STANDIN_DIR/C"
-mkdir -p "$root/talpiron/tpv"
-cp "$top/demo/p.inf" "$root/talpiron/tpv/p.inf"
-sqlite3 "$root/talpiron.MDB" \
-    "CREATE TABLE talpiron (cod TEXT(10), unidad TEXT(10)); INSERT INTO talpiron VALUES ('4', 'C');"
-sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" \
-    "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20));
-     INSERT INTO con VALUES ('8', '127.0.0.1,$port', 'TPVBENCH');"
+standin_site "$root"
+cp "$bench_top/demo/p.inf" "$root/talpiron/tpv/p.inf"
 # The first start makes the tables; terminal 1 then gets a row to load and save.
 "$build/src/tpvconfig" --root "$root" --odbc-driver "PostgreSQL Unicode" --check 2>/dev/null ||
     { echo "bench_catalogue_latency: --check fails on the bench site" >&2; exit 1; }
@@ -49,7 +39,6 @@ for ((i = 0; i < 100; ++i)); do
 done
 display=$(cat "$STANDIN_DIR/display")
 [[ -n $display ]] || { echo "bench_catalogue_latency: Xvfb did not start" >&2; exit 1; }
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 program_times=()
 minimal_times=()
 for ((i = 0; i < runs; ++i)); do
@@ -60,8 +49,8 @@ for ((i = 0; i < runs; ++i)); do
 done
 kill "$xvfb"
 wait "$xvfb" 2>/dev/null || true
-program_median=$(printf '%s\n' "${program_times[@]}" | median)
-minimal_median=$(printf '%s\n' "${minimal_times[@]}" | median)
+program_median=$(median "${program_times[@]}")
+minimal_median=$(median "${minimal_times[@]}")
 awk -v runs="$runs" -v program="$program_median" -v minimal="$minimal_median" 'BEGIN {
     printf "\nstart-up from exec to the window painted and focused (Xvfb, no window manager),\n"
     printf "medians of %d paired runs\n", runs

@@ -2,29 +2,26 @@
 // the end and --history printing them all, against the floor SQLite sets:
 // the sqlite3 shell selecting the same change sets with their entries.
 
-#include "../core/printers/Median.h"
+#include "Bench.h"
+#include "BenchSite.h"
+#include "Median.h"
 #include "db/Connection.h"
-#include "db/ConnectionStrings.h"
-#include "db/PlatformOptions.h"
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 #include "gui/HistoryPanel.h"
 #include "history/HistoryCommands.h"
 #include "history/HistoryListModel.h"
+#include "history/HistoryTables.h"
+#include "history/OutsideChanges.h"
 #include "messages/StreamMessagePath.h"
 #include "settings/Session.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 
 namespace {
 
@@ -39,11 +36,8 @@ const char *const kShellQuery =
     "h.despues FROM tpvconfig_cambios c JOIN tpvconfig_historial h ON h.cambio = c.id "
     "ORDER BY c.id DESC, h.id";
 
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "bench_history_panel: %s %s\n", what, qPrintable(detail));
-    std::exit(1);
-}
+using Bench::fail;
+using Bench::millisecondsOf;
 
 QString terminalRow(int terminal, int change)
 {
@@ -60,18 +54,10 @@ QString terminalRow(int terminal, int change)
 // then an import that replaces the printer list.
 void buildHistory(Connection &db)
 {
-    for (const char *statement : {
-             "CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
-             "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
-             "deshace INTEGER)",
-             "CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT NULL, "
-             "tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila INTEGER, "
-             "deshecho INTEGER, repetida INTEGER)",
-             "CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)",
-             "CREATE INDEX tpvconfig_historial_clave ON tpvconfig_historial(tabla, clave)",
-         })
-        db.execute(QString::fromLatin1(statement));
+    // The history's own tables, as the program makes them: one of another
+    // shape would be set aside by the first look.
     Transaction transaction(db, Transaction::Mode::Write);
+    HistoryTables::ensure(db);
     PreparedStatement changeSet = db.prepare(
         QStringLiteral("INSERT INTO tpvconfig_cambios (id, cuando, usuario, equipo, tipo, origen) "
                        "VALUES (?, ?, 'tpv', 'caja1', ?, ?)"));
@@ -98,14 +84,9 @@ void buildHistory(Connection &db)
                            .arg(code)});
     }
     transaction.commit();
-}
-
-double millisecondsOf(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
+    // The state of the settings taken once, as the first start would: the
+    // rounds measure reading the history, not that.
+    OutsideChanges::record(db);
 }
 
 // The floor: the sqlite3 shell, started afresh, printing every change set
@@ -117,7 +98,8 @@ double timeShell(const QString &database)
     return millisecondsOf([&] {
         shell.start(QStringLiteral("sqlite3"), {database, QString::fromLatin1(kShellQuery)});
         if (!shell.waitForFinished(-1) || shell.exitCode() != 0)
-            fail("sqlite3 failed:", QString::fromUtf8(shell.readAllStandardError()));
+            fail(QStringLiteral("sqlite3 failed:"),
+                 QString::fromUtf8(shell.readAllStandardError()));
     });
 }
 
@@ -128,23 +110,19 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepeats;
-    QTemporaryDir root;
-    if (!root.isValid() || !QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv")))
-        fail("no temporary directory");
-    const QString database = root.filePath(QStringLiteral("talpiron/tpv/TLPNSYS.MDB"));
+    const int repeats = Bench::runs(argc, argv, kDefaultRepeats);
+    const BenchSite site;
+    const QString database = site.systemPath();
     // The program never creates a site: the shell does, as the suite would.
     if (QProcess::execute(QStringLiteral("sqlite3"),
                           {database, QStringLiteral("CREATE TABLE con (ConTipo INT, ConServer "
                                                     "VARCHAR(50), catalogo VARCHAR(50));"
                                                     "INSERT INTO con VALUES (0, '', '')")}) != 0)
-        fail("cannot create", database);
+        fail(QStringLiteral("cannot create"), database);
 
-    PlatformOptions options;
-    options.driveRoot = root.path();
+    const PlatformOptions options = site.options();
     Session session(options);
-    session.main =
-        Connection::open(ConnectionStrings::tpvDatabase(QStringLiteral("TLPNSYS")), options);
+    session.main = site.openSystem();
     buildHistory(*session.main);
     StreamMessagePath messages(stderr);
     QWidget window;
@@ -171,7 +149,7 @@ int main(int argc, char *argv[])
             while (model.canFetchMore({}))
                 model.fetchMore({});
             if (model.rowCount() != kChangeSets)
-                fail("the list did not reach the oldest change set");
+                fail(QStringLiteral("the list did not reach the oldest change set"));
         }));
         // What End does: the rest in one look.
         atOnce.push_back(millisecondsOf([&] {
@@ -179,16 +157,16 @@ int main(int argc, char *argv[])
             model.setFilter({});
             model.fetchAll();
             if (model.rowCount() != kChangeSets)
-                fail("End did not reach the oldest change set");
+                fail(QStringLiteral("End did not reach the oldest change set"));
         }));
         printed.push_back(millisecondsOf([&] {
             QFile nowhere(QProcess::nullDevice());
             if (!nowhere.open(QIODevice::WriteOnly))
-                fail("cannot write to", nowhere.fileName());
+                fail(QStringLiteral("cannot write to"), nowhere.fileName());
             QTextStream out(&nowhere);
             QTextStream err(stderr);
             if (HistoryCommands::print(options, {}, out, err) != 0)
-                fail("--history failed");
+                fail(QStringLiteral("--history failed"));
         }));
     }
     const double floor = median(shell);

@@ -1,5 +1,7 @@
 #include "gui/HistoryPanel.h"
 
+#include "db/Connection.h"
+#include "db/DbError.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/StoreFailure.h"
 #include "gui/Twips.h"
@@ -18,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QThread>
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,15 @@ const QString kTitle = QStringLiteral("Historial");
 constexpr qint64 kShownRecords = 200;
 
 } // namespace
+
+HistoryPanel::~HistoryPanel()
+{
+    // The undo's write ends whole or not at all; the window waits for it.
+    if (m_worker) {
+        m_worker->wait();
+        delete m_worker;
+    }
+}
 
 HistoryPanel::HistoryPanel(Session &session, MessagePath &messages, QWidget *parent)
     : WorkPanel(QStringLiteral("frameHistorial"), QStringLiteral(" Historial "), messages, parent),
@@ -219,18 +232,50 @@ void HistoryPanel::undoChosen()
         m_undo->setFocus();
         return;
     }
-    std::variant<qint64, QString> done;
+    write(*plan);
+}
+
+void HistoryPanel::write(const UndoPlan &plan)
+{
+    const qint64 id = plan.changeSet.id;
+    auto done = std::make_shared<std::variant<qint64, QString>>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    m_worker = QThread::create([connection = m_session.systemConnectionString,
+                                options = m_session.options(), plan, done, failure] {
+        try {
+            const std::unique_ptr<Connection> system = Connection::open(connection, options);
+            *done = Undo(*system, plan.changeSet.id).run(plan);
+        } catch (const DbError &) {
+            *failure = std::current_exception();
+        }
+    });
+    connect(m_worker, &QThread::finished, this, [this, id, done, failure] {
+        m_worker->deleteLater();
+        m_worker = nullptr;
+        window()->setEnabled(true);
+        written(id, *done, *failure);
+    });
+    m_details->setText(QStringLiteral("Deshaciendo el cambio %1…").arg(id));
+    window()->setEnabled(false);
+    m_worker->start();
+}
+
+void HistoryPanel::written(qint64 id, const std::variant<qint64, QString> &done,
+                           std::exception_ptr failure)
+{
     const bool ran = StoreFailure::guard(
         messages(), kTitle,
-        QStringLiteral("No se ha podido deshacer el cambio %1; no se ha cambiado nada.")
-            .arg(entry->id),
-        [&] { done = undo.run(*plan); });
+        QStringLiteral("No se ha podido deshacer el cambio %1; no se ha cambiado nada.").arg(id),
+        [&] {
+            if (failure)
+                std::rethrow_exception(failure);
+        });
     const QString *refused = std::get_if<QString>(&done);
     if (!ran || refused) {
+        // What other programs changed was recorded before the undo gave up.
+        reloadOn(id);
         if (refused)
             tell(*refused);
-        // What other programs changed was recorded before the undo gave up.
-        reloadOn(entry->id);
         m_undo->setFocus();
         return;
     }
@@ -238,7 +283,7 @@ void HistoryPanel::undoChosen()
     m_list->setFocus();
     messages().show(MessagePath::Icon::Information, kTitle,
                     QStringLiteral("Deshecho el cambio %1: es el cambio %2 del historial.")
-                        .arg(entry->id)
+                        .arg(id)
                         .arg(std::get<qint64>(done)));
 }
 

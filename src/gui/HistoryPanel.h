@@ -3,7 +3,9 @@
 #include "gui/WorkPanel.h"
 #include "history/ChangeSetEntry.h"
 
+#include <exception>
 #include <optional>
+#include <variant>
 
 class ChangeFields;
 class HistoryFilterBar;
@@ -13,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QThread;
 class Session;
 struct UndoPlan;
 
@@ -24,6 +27,10 @@ class HistoryPanel : public WorkPanel
     Q_OBJECT
 public:
     HistoryPanel(Session &session, MessagePath &messages, QWidget *parent);
+    ~HistoryPanel() override;
+
+    // Whether an undo is being written.
+    bool busy() const { return m_worker != nullptr; }
 
     // Every change set, no filter.
     void reset() override;
@@ -47,6 +54,11 @@ private:
     void undoChosen();
     // Asks about the plan: true when the user wants it written.
     bool agreed(const UndoPlan &plan);
+    // Writes the plan on a thread and a connection of its own: an undo of
+    // many records takes as long as an import of them, and the window is
+    // kept painted, closed to keys and clicks, until it ends.
+    void write(const UndoPlan &plan);
+    void written(qint64 id, const std::variant<qint64, QString> &done, std::exception_ptr failure);
     void leave();
     void tell(const QString &text, const QString &details = {});
 
@@ -57,4 +69,5 @@ private:
     QLabel *m_details;
     QPushButton *m_undo;
     HistoryListModel *m_model = nullptr;
+    QThread *m_worker = nullptr;
 };

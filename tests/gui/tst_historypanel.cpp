@@ -212,6 +212,9 @@ void TestHistoryPanel::undoAsksFirst()
 
     type(Qt::Key_D, Qt::AltModifier);
     QTRY_COMPARE(host->messages.asked.size(), answers.size());
+    // The write goes on a thread of its own; the window takes no key until it ends.
+    QTRY_VERIFY(!panel->busy());
+    QVERIFY(host->window()->isEnabled());
     QCOMPARE(printerRows(host->db()), printers);
     // What will change goes apart, where it scrolls, however long.
     QCOMPARE(

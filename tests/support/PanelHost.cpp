@@ -14,6 +14,7 @@ PanelHost::PanelHost()
       m_delete(new QPushButton(QStringLiteral("Eliminar"), m_window.get()))
 {
     session.main = openConfiguredSystem(site);
+    session.systemConnectionString = SiteFixture::systemConnectionString();
     m_window->resize(900, 600);
     m_save->setObjectName(QStringLiteral("cmdGuardar"));
     m_delete->setObjectName(QStringLiteral("cmdEliminar"));

@@ -134,12 +134,15 @@ void SiteFixture::createLookupDatabase(bool withUnit)
     runOnFile(root() + QStringLiteral("/talpiron.MDB"), statements);
 }
 
+QString SiteFixture::systemConnectionString()
+{
+    return QStringLiteral(
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB");
+}
+
 std::unique_ptr<Connection> SiteFixture::openSystem() const
 {
-    return Connection::open(
-        QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-        options());
+    return Connection::open(systemConnectionString(), options());
 }
 
 bool SiteFixture::standInAvailable()

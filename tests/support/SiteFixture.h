@@ -36,6 +36,8 @@ public:
 
     // A connection of the data-access layer on the system database.
     std::unique_ptr<Connection> openSystem() const;
+    // The connection string openSystem() opens.
+    static QString systemConnectionString();
     QString systemPath() const;
 
     // The SQL stand-in started by the test command; a test that needs it

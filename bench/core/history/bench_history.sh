@@ -11,24 +11,17 @@ set -euo pipefail
 program=$1
 runs=${2:-5}
 imported=${3:-409000}
-here=$(cd "$(dirname "$0")" && pwd)
-scripts="$here/../../../scripts"
-work=$(mktemp -d /tmp/tpvconfig-bench-history.XXXXXX)
-# shellcheck source=bench/core/sitetools/printer_site.sh
-. "$here/../sitetools/printer_site.sh"
-# shellcheck source=scripts/standin.sh
-. "$scripts/standin.sh"
-port=$("$scripts/free-port.sh")
-start_standin "$port" TPVBENCH "$here/../../../tests/support/catalogue.sql" >/dev/null
-trap 'rm -rf "$work"; stop_standin' EXIT
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+scratch history
+start_bench_standin
 
 without() { TPVCONFIG_BENCH_SIN_HISTORIAL=1 "$@"; }
 
 # --- start-up on 100,000 printers -----------------------------------------
 root="$work/start"
 site "$root"
-sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" \
-    "UPDATE con SET ConTipo = '8', ConServer = '127.0.0.1,$port', catalogo = 'TPVBENCH';"
+reach_standin "$root"
 check=("$program" --root "$root" --odbc-driver "PostgreSQL Unicode" --check)
 "${check[@]}" >/dev/null 2>&1 || { echo "bench_history: --check fails on the bench site" >&2; exit 1; }
 printers "$root" 100000
@@ -45,8 +38,8 @@ for ((i = 0; i < runs * 3; ++i)); do
     with_times+=("$(elapsed_us "${check[@]}")")
     without_times+=("$(elapsed_us without "${check[@]}")")
 done
-with_median=$(printf '%s\n' "${with_times[@]}" | median)
-without_median=$(printf '%s\n' "${without_times[@]}" | median)
+with_median=$(median "${with_times[@]}")
+without_median=$(median "${without_times[@]}")
 awk -v runs="$((runs * 3))" -v w="$with_median" -v wo="$without_median" 'BEGIN {
     printf "start-up (--check) on 100000 printers, medians of %d runs each\n", runs
     printf "  with the history     %8.1f ms\n", w / 1000
@@ -56,17 +49,7 @@ awk -v runs="$((runs * 3))" -v w="$with_median" -v wo="$without_median" 'BEGIN {
 echo
 
 # --- --import of a large site file ------------------------------------------
-site "$work/source"
-printers "$work/source" "$imported"
-"$program" --root "$work/source" --export "$work/site.json" >/dev/null
-bytes=$(stat -c %s "$work/site.json")
-site "$work/pristine"
-sqlite3 "$work/pristine/talpiron/tpv/TLPNSYS.MDB" "DELETE FROM printer;"
-
-fresh() {
-    rm -rf "$work/target"
-    cp -r "$work/pristine" "$work/target"
-}
+import_sites "$imported"
 
 with_times=()
 without_times=()
@@ -76,8 +59,8 @@ for ((i = 0; i < runs; ++i)); do
     fresh
     without_times+=("$(elapsed_us without "$program" --root "$work/target" --import "$work/site.json")")
 done
-with_median=$(printf '%s\n' "${with_times[@]}" | median)
-without_median=$(printf '%s\n' "${without_times[@]}" | median)
+with_median=$(median "${with_times[@]}")
+without_median=$(median "${without_times[@]}")
 awk -v runs="$runs" -v n="$imported" -v bytes="$bytes" -v w="$with_median" -v wo="$without_median" 'BEGIN {
     printf "--import of %d printers (%.1f MiB), medians of %d runs each\n", n, bytes / 1048576, runs
     printf "  with the history     %8.3f s\n", w / 1e6

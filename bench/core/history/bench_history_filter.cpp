@@ -5,21 +5,18 @@
 // printers. The floor is the same walk matching the stored JSON with LIKE,
 // measured in the same run; the goal is the panel's answer within a second.
 
-#include "../printers/Median.h"
+#include "Bench.h"
+#include "BenchSite.h"
 #include "HistoryAtBound.h"
+#include "Median.h"
 #include "db/Connection.h"
-#include "db/PlatformOptions.h"
 #include "db/Transaction.h"
 #include "history/HistoryReader.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <sqlite3.h>
 
 namespace {
 
@@ -33,20 +30,6 @@ const char *const kTerminal =
     R"("pconfCajPuerto":"1","pconflogo":-1,"pconfsiempre":0,"pconfidioma":"0",)"
     R"("Enviarsp":-1,"Suprcargos":0,"agruparcargos":-1,"Enviosp":0,"idPerfil":0,)"
     R"("Proximidad":0,"Cashconnect":0,"CashRuta":""})";
-
-// A new system database with a terminal table, made with SQLite itself.
-void create(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    if (sqlite3_open(file.constData(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, "CREATE TABLE pconfig (pconfTpv VARCHAR(1))", nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
-        std::fprintf(stderr, "bench_history_filter: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    sqlite3_close(db);
-}
 
 void fill(Connection &db)
 {
@@ -105,16 +88,11 @@ double stored(Connection &db)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
-    create(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
-    PlatformOptions options;
-    options.driveRoot = root.path();
-    const auto db = Connection::open(
-        QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-        options);
+    const int runs = Bench::runs(argc, argv, kDefaultRuns);
+    const BenchSite site;
+    // A new system database with a terminal table.
+    Bench::runSql(site.systemPath(), "CREATE TABLE pconfig (pconfTpv VARCHAR(1))");
+    const auto db = site.openSystem();
     fill(*db);
 
     std::vector<double> words;

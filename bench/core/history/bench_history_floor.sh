@@ -14,24 +14,12 @@ runs=${2:-3}
 shift $(($# < 2 ? $# : 2))
 sizes=("${@:-20000 100000 409000}")
 read -r -a sizes <<<"${sizes[*]}"
-here=$(cd "$(dirname "$0")" && pwd)
-scripts="$here/../../../scripts"
-work=$(mktemp -d /tmp/tpvconfig-bench-floor.XXXXXX)
-# shellcheck source=bench/core/sitetools/printer_site.sh
-. "$here/../sitetools/printer_site.sh"
-# shellcheck source=scripts/standin.sh
-. "$scripts/standin.sh"
-port=$("$scripts/free-port.sh")
-start_standin "$port" TPVBENCH "$here/../../../tests/support/catalogue.sql" >/dev/null
-trap 'rm -rf "$work"; stop_standin' EXIT
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+scratch floor
+start_bench_standin
 
 missed=0
-# Processor time (user and system) of the command: on a machine shared with
-# other work the wall clock measures the others too.
-cpu_us() {
-    /usr/bin/time -o "$work/cpu" -f '%U %S' "$@" >/dev/null 2>&1 || true
-    awk '{ printf "%d\n", ($1 + $2) * 1e6 }' "$work/cpu"
-}
 db() { echo "$1/talpiron/tpv/TLPNSYS.MDB"; }
 median_of() { # command..., run $runs times after $prepare
     local times=()
@@ -39,7 +27,7 @@ median_of() { # command..., run $runs times after $prepare
         $prepare
         times+=("$(cpu_us "$@")")
     done
-    printf '%s\n' "${times[@]}" | median
+    median "${times[@]}"
 }
 goal() { # name value limit
     if awk -v v="$2" -v l="$3" 'BEGIN { exit !(v <= l) }'; then
@@ -51,48 +39,40 @@ goal() { # name value limit
 }
 
 for n in "${sizes[@]}"; do
-    rm -rf "$work/a" "$work/pristine" "$work/imported" "$work/t"
+    rm -rf "$work/a" "$work/pristine" "$work/imported" "$work/target"
     # The site files: n printers, and the same printers each changed.
     site "$work/a"
     printers "$work/a" "$n"
     # The files carry the connection, so that the start reaches the stand-in.
-    sqlite3 "$(db "$work/a")" \
-        "UPDATE con SET ConTipo = '8', ConServer = '127.0.0.1,$port', catalogo = 'TPVBENCH';"
+    reach_standin "$work/a"
     "$program" --root "$work/a" --export "$work/a.json" >/dev/null
     sqlite3 "$(db "$work/a")" "UPDATE printer SET prnDes = prnDes || ' b'"
     "$program" --root "$work/a" --export "$work/b.json" >/dev/null
     site "$work/pristine"
-    sqlite3 "$(db "$work/pristine")" \
-        "DELETE FROM printer; UPDATE con SET ConTipo = '8', ConServer = '127.0.0.1,$port', catalogo = 'TPVBENCH';"
-    cat >"$work/floor.sql" <<SQL
-BEGIN;
-DELETE FROM printer;
-INSERT INTO printer SELECT value ->> 0, value ->> 1, value ->> 2
-    FROM json_each(readfile('$work/a.json'), '\$.tablas[1].filas');
-COMMIT;
-SQL
-    fresh() { rm -rf "$work/t"; cp -r "$work/pristine" "$work/t"; }
-    imported() { rm -rf "$work/t"; cp -r "$work/imported" "$work/t"; }
-    check=("$program" --root "$work/t" --odbc-driver "PostgreSQL Unicode" --check)
+    sqlite3 "$(db "$work/pristine")" "DELETE FROM printer;"
+    reach_standin "$work/pristine"
+    import_floor_sql "$work/a.json" >"$work/floor.sql"
+    imported() { restore imported; }
+    check=("$program" --root "$work/target" --odbc-driver "PostgreSQL Unicode" --check)
 
     prepare=fresh
-    floor=$(median_of sqlite3 "$(db "$work/t")" ".read $work/floor.sql")
-    shell_bytes=$(stat -c %s "$(db "$work/t")")
-    fresh_import=$(median_of "$program" --root "$work/t" --import "$work/a.json")
+    floor=$(median_of sqlite3 "$(db "$work/target")" ".read $work/floor.sql")
+    shell_bytes=$(stat -c %s "$(db "$work/target")")
+    fresh_import=$(median_of "$program" --root "$work/target" --import "$work/a.json")
     rm -rf "$work/imported"
-    cp -r "$work/t" "$work/imported"
+    cp -r "$work/target" "$work/imported"
     "${check[@]}" >/dev/null 2>&1 || { echo "bench_history_floor: --check fails on the bench site" >&2; exit 1; }
     rm -rf "$work/imported"
-    cp -r "$work/t" "$work/imported"
+    cp -r "$work/target" "$work/imported"
     bytes=$(stat -c %s "$(db "$work/imported")")
 
     prepare=imported
     start=$(median_of "${check[@]}")
-    reimport=$(median_of "$program" --root "$work/t" --import "$work/b.json")
-    rewrite() { imported; sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = prnDes || ' c'"; }
+    reimport=$(median_of "$program" --root "$work/target" --import "$work/b.json")
+    rewrite() { imported; sqlite3 "$(db "$work/target")" "UPDATE printer SET prnDes = prnDes || ' c'"; }
     prepare=rewrite
     start_rewritten=$(median_of "${check[@]}")
-    one() { imported; sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"; }
+    one() { imported; sqlite3 "$(db "$work/target")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"; }
     prepare=one
     start_one=$(median_of "${check[@]}")
 
@@ -100,9 +80,9 @@ SQL
     imported
     growth=0
     for file in b a b a b; do
-        before=$(stat -c %s "$(db "$work/t")")
-        "$program" --root "$work/t" --import "$work/$file.json" >/dev/null 2>&1
-        after=$(stat -c %s "$(db "$work/t")")
+        before=$(stat -c %s "$(db "$work/target")")
+        "$program" --root "$work/target" --import "$work/$file.json" >/dev/null 2>&1
+        after=$(stat -c %s "$(db "$work/target")")
         growth=$((after - before > growth ? after - before : growth))
     done
 
@@ -125,13 +105,13 @@ SQL
         # against the shell's UPDATE of that row.
         recorded() {
             imported
-            sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"
+            sqlite3 "$(db "$work/target")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"
             "${check[@]}" >/dev/null 2>&1
         }
         prepare=recorded
-        update=$(median_of sqlite3 "$(db "$work/t")" "UPDATE printer SET prnDes = 'vuelta' WHERE prnCod = $(((n / 2) % 32768)) AND prnDes = 'otra'")
+        update=$(median_of sqlite3 "$(db "$work/target")" "UPDATE printer SET prnDes = 'vuelta' WHERE prnCod = $(((n / 2) % 32768)) AND prnDes = 'otra'")
         id=$(sqlite3 "$(db "$work/imported")" "SELECT coalesce(max(id), 0) + 1 FROM tpvconfig_cambios")
-        undo=$(median_of "$program" --root "$work/t" --undo "$id")
+        undo=$(median_of "$program" --root "$work/target" --undo "$id")
         goal "--undo of one record / the shell's UPDATE of it" "$(awk -v a="$undo" -v u="$update" 'BEGIN { print a / u }')" 2
         printf '  (undo %.3f s, UPDATE %.3f s)\n' "$(awk -v v="$undo" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$update" 'BEGIN { print v / 1e6 }')"
     fi

@@ -3,23 +3,18 @@
 // the history and without it (the benchmark build's switch), batches
 // alternating in the same run, medians compared.
 
-#include "../printers/Median.h"
+#include "Bench.h"
+#include "BenchSite.h"
 #include "HistoryAtBound.h"
+#include "Median.h"
 #include "db/Connection.h"
-#include "db/PlatformOptions.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryBound.h"
 #include "printers/PrinterStore.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <cstdlib>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -30,24 +25,16 @@ constexpr int kDefaultBatches = 7;
 constexpr double kTarget = 1.2;
 const char *const kSwitch = "TPVCONFIG_BENCH_SIN_HISTORIAL";
 
-// A new system database holding the printers, made with SQLite itself.
+// A new system database holding the printers.
 void create(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray sql =
-        QStringLiteral("CREATE TABLE printer (prnCod INT, prnDes VARCHAR(255), prnTipo "
-                       "VARCHAR(1)); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
-                       "FROM n WHERE i < %1) INSERT INTO printer SELECT i, 'Impresora "
-                       "compatible número ' || i, i % 3 FROM n;")
-            .arg(kPrinters)
-            .toUtf8();
-    if (sqlite3_open(file.constData(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bench_history_save: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    sqlite3_close(db);
+    Bench::runSql(
+        path, QStringLiteral("CREATE TABLE printer (prnCod INT, prnDes VARCHAR(255), prnTipo "
+                             "VARCHAR(1)); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                             "FROM n WHERE i < %1) INSERT INTO printer SELECT i, 'Impresora "
+                             "compatible número ' || i, i % 3 FROM n;")
+                  .arg(kPrinters)
+                  .toUtf8());
 }
 
 void fill(Connection &db)
@@ -64,13 +51,13 @@ void fill(Connection &db)
 double batch(Connection &db, int round)
 {
     PrinterStore store(db);
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < kSavesPerBatch; ++i) {
-        const qint64 code = 1 + (round * kSavesPerBatch + i) % kPrinters;
-        store.save(code, QStringLiteral("Cambiada %1").arg(round), QStringLiteral("1"));
-    }
-    return double(timer.nsecsElapsed()) / 1e6 / kSavesPerBatch;
+    return Bench::millisecondsOf([&] {
+               for (int i = 0; i < kSavesPerBatch; ++i) {
+                   const qint64 code = 1 + (round * kSavesPerBatch + i) % kPrinters;
+                   store.save(code, QStringLiteral("Cambiada %1").arg(round), QStringLiteral("1"));
+               }
+           }) /
+           kSavesPerBatch;
 }
 
 } // namespace
@@ -84,16 +71,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     qunsetenv(kSwitch);
-    const int batches = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultBatches;
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
-    create(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
-    PlatformOptions options;
-    options.driveRoot = root.path();
-    const auto db = Connection::open(
-        QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-        options);
+    const int batches = Bench::runs(argc, argv, kDefaultBatches);
+    const BenchSite site;
+    create(site.systemPath());
+    const auto db = site.openSystem();
     fill(*db);
 
     std::vector<double> with;

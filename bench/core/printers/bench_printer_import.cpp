@@ -2,24 +2,22 @@
 // import of a 100,000-line p.inf) against the floor SQLite sets: a bare
 // C-API bulk insert of the same rows, one transaction, one statement.
 
+#include "Bench.h"
+#include "BenchSite.h"
 #include "Median.h"
 #include "PrinterListFixture.h"
 #include "db/Connection.h"
-#include "db/PlatformOptions.h"
 #include "messages/MessagePath.h"
 #include "printers/PrinterListParser.h"
 #include "schema/ConfigurationTables.h"
 #include "schema/SchemaBootstrap.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <sqlite3.h>
 #include <string>
 #include <vector>
@@ -44,17 +42,14 @@ struct Utf8Row
     std::string type;
 };
 
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "bench_printer_import: %s %s\n", what, qPrintable(detail));
-    std::exit(1);
-}
+using Bench::check;
+using Bench::fail;
 
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        fail("cannot write", path);
+        fail(QStringLiteral("cannot write"), path);
 }
 
 // A system database with no tables yet; an empty file is no database.
@@ -68,40 +63,29 @@ void createEmptyDatabase(const QString &path)
         result = sqlite3_exec(db, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (result != SQLITE_OK)
-        fail("cannot create", path);
+        fail(QStringLiteral("cannot create"), path);
 }
 
 // Returns milliseconds; the site is built before the clock starts.
 double timeBootstrap(const QByteArray &list, std::size_t expectedRows)
 {
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
-    writeFile(root.path() + QStringLiteral("/talpiron/tpv/p.inf"), list);
-    createEmptyDatabase(root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB"));
-    PlatformOptions options;
-    options.driveRoot = root.path();
+    const BenchSite site;
+    writeFile(site.root() + QStringLiteral("/talpiron/tpv/p.inf"), list);
+    createEmptyDatabase(site.systemPath());
+    const PlatformOptions options = site.options();
     SilentMessages messages;
 
     QElapsedTimer clock;
     clock.start();
-    const auto connection = Connection::open(
-        QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-        options);
+    const auto connection = site.openSystem();
     if (SchemaBootstrap(*connection, messages, options).run() != Outcome::Continue)
-        fail("the bootstrap did not finish");
+        fail(QStringLiteral("the bootstrap did not finish"));
     const double elapsed = double(clock.nsecsElapsed()) / 1e6;
 
     const Recordset count = connection->query(QStringLiteral("SELECT count(*) AS n FROM printer"));
     if (count.value(QStringLiteral("n")).toULongLong() != expectedRows)
-        fail("wrong number of printers imported");
+        fail(QStringLiteral("wrong number of printers imported"));
     return elapsed;
-}
-
-void check(sqlite3 *db, int result, int expected, const char *what)
-{
-    if (result != expected)
-        fail(what, QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 double timeBareInsert(const std::vector<Utf8Row> &rows)
@@ -144,7 +128,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("tpv.*.info=false"));
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepeats;
+    const int repeats = Bench::runs(argc, argv, kDefaultRepeats);
 
     const QByteArray list = PrinterListFixture::build(kLines);
     std::vector<Utf8Row> rows;

@@ -2,22 +2,17 @@
 // into the grid's model, and a sort by each heading, each against the floor
 // SQLite sets: a bare C-API SELECT of the same rows into memory.
 
+#include "Bench.h"
+#include "BenchSite.h"
 #include "Median.h"
 #include "db/Connection.h"
-#include "db/PlatformOptions.h"
 #include "printers/PrinterListModel.h"
 #include "printers/PrinterStore.h"
 #include "schema/ConfigurationTables.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <functional>
 #include <iterator>
 #include <sqlite3.h>
 #include <string>
@@ -39,17 +34,8 @@ struct BareRow
     std::string type;
 };
 
-[[noreturn]] void fail(const char *what, const QString &detail = {})
-{
-    std::fprintf(stderr, "bench_printer_list: %s %s\n", what, qPrintable(detail));
-    std::exit(1);
-}
-
-void check(sqlite3 *db, int result, int expected, const char *what)
-{
-    if (result != expected)
-        fail(what, QString::fromUtf8(sqlite3_errmsg(db)));
-}
+using Bench::check;
+using Bench::millisecondsOf;
 
 // Codes out of order and descriptions in mixed case and with accents, as a
 // catalogue that has been edited for years has them; now and then a type
@@ -90,14 +76,6 @@ void buildCatalogue(const QString &path)
     sqlite3_close(db);
 }
 
-double millisecondsOf(const std::function<void()> &work)
-{
-    QElapsedTimer clock;
-    clock.start();
-    work();
-    return double(clock.nsecsElapsed()) / 1e6;
-}
-
 std::string textOf(sqlite3_stmt *statement, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
@@ -118,7 +96,7 @@ double timeBareSelect(sqlite3 *db)
         sqlite3_finalize(select);
     });
     if (rows.size() != std::size_t(kPrinters))
-        fail("the bare select missed rows");
+        Bench::fail(QStringLiteral("the bare select missed rows"));
     return elapsed;
 }
 
@@ -127,20 +105,13 @@ double timeBareSelect(sqlite3 *db)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRepeats;
+    const int repeats = Bench::runs(argc, argv, kDefaultRepeats);
 
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
-    const QString path = root.path() + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB");
-    buildCatalogue(path);
-    PlatformOptions options;
-    options.driveRoot = root.path();
-    const auto connection = Connection::open(
-        QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-        options);
+    const BenchSite site;
+    buildCatalogue(site.systemPath());
+    const auto connection = site.openSystem();
     sqlite3 *bare = nullptr;
-    const QByteArray file = QFile::encodeName(path);
+    const QByteArray file = QFile::encodeName(site.systemPath());
     check(bare, sqlite3_open_v2(file.constData(), &bare, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK,
           "open");
 
@@ -174,7 +145,7 @@ int main(int argc, char *argv[])
         if (i % 2 == 1)
             floor.push_back(timeBareSelect(bare));
         if (model.rowCount() != kPrinters)
-            fail("the list missed rows");
+            Bench::fail(QStringLiteral("the list missed rows"));
         for (Sort &sort : sorts) {
             model.sort(sort.from);
             sort.times.push_back(millisecondsOf([&] { model.sort(sort.column); }));

@@ -12,11 +12,9 @@ set -euo pipefail
 program=$1
 runs=${2:-5}
 count=${3:-409000}
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/tpvconfig-bench-sheet.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-# shellcheck source=bench/core/sitetools/printer_site.sh
-. "$here/../sitetools/printer_site.sh"
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+scratch sheet
 
 # 120 terminals, each on a printer of its own, the first on LPT1 and the
 # rest on Ethernet printers by host.
@@ -32,12 +30,6 @@ terminals() {
              SELECT i, i * 3, '10.0.' || (i / 100) || '.' || (i % 100), '1' FROM t;"
 }
 
-# Processor seconds (user and system) the command takes.
-cpu_s() {
-    /usr/bin/time -o "$work/cpu" -f '%U %S' "$@" >/dev/null 2>&1
-    awk '{ printf "%d\n", ($1 + $2) * 1e6 }' "$work/cpu"
-}
-
 site "$work/site"
 terminals "$work/site" "$count"
 site "$work/small"
@@ -50,14 +42,14 @@ check_cpu=()
 for ((i = 0; i < runs; ++i)); do
     sheet_times+=("$(elapsed_us "$program" --root "$work/site" --sheet "$work/hoja.pdf")")
     check_times+=("$(elapsed_us "$program" --root "$work/site" --check)")
-    sheet_cpu+=("$(cpu_s "$program" --root "$work/site" --sheet "$work/hoja.pdf")")
-    check_cpu+=("$(cpu_s "$program" --root "$work/site" --check)")
+    sheet_cpu+=("$(cpu_us "$program" --root "$work/site" --sheet "$work/hoja.pdf")")
+    check_cpu+=("$(cpu_us "$program" --root "$work/site" --check)")
 done
 [[ -s $work/hoja.pdf ]] || { echo "bench_sheet: --sheet wrote no PDF" >&2; exit 1; }
-sheet_median=$(printf '%s\n' "${sheet_times[@]}" | median)
-check_median=$(printf '%s\n' "${check_times[@]}" | median)
-sheet_cpu_median=$(printf '%s\n' "${sheet_cpu[@]}" | median)
-check_cpu_median=$(printf '%s\n' "${check_cpu[@]}" | median)
+sheet_median=$(median "${sheet_times[@]}")
+check_median=$(median "${check_times[@]}")
+sheet_cpu_median=$(median "${sheet_cpu[@]}")
+check_cpu_median=$(median "${check_cpu[@]}")
 peak_large=$(peak_kib "$program" --root "$work/site" --sheet "$work/hoja.pdf")
 peak_small=$(peak_kib "$program" --root "$work/small" --sheet "$work/hoja.pdf")
 

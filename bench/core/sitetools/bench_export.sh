@@ -8,11 +8,9 @@ set -euo pipefail
 program=$1
 runs=${2:-5}
 count=${3:-100000}
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/tpvconfig-bench-export.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-# shellcheck source=bench/core/sitetools/printer_site.sh
-. "$here/printer_site.sh"
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+scratch export
 
 site "$work/source"
 printers "$work/source" "$count"
@@ -32,10 +30,10 @@ for ((i = 0; i < runs; ++i)); do
     shell_peaks+=("$(peak_kib "${shell[@]}")")
 done
 bytes=$(stat -c %s "$work/site.json")
-export_median=$(printf '%s\n' "${export_times[@]}" | median)
-shell_median=$(printf '%s\n' "${shell_times[@]}" | median)
-export_peak=$(printf '%s\n' "${export_peaks[@]}" | median)
-shell_peak=$(printf '%s\n' "${shell_peaks[@]}" | median)
+export_median=$(median "${export_times[@]}")
+shell_median=$(median "${shell_times[@]}")
+export_peak=$(median "${export_peaks[@]}")
+shell_peak=$(median "${shell_peaks[@]}")
 
 awk -v runs="$runs" -v n="$count" -v bytes="$bytes" -v tpv="$export_median" \
     -v shell="$shell_median" -v peak="$export_peak" -v shellpeak="$shell_peak" 'BEGIN {

@@ -13,34 +13,12 @@ program=$1
 runs=${2:-5}
 printers=${3:-409000}
 before=${4:-}
-work=$(mktemp -d /tmp/tpvconfig-bench-import.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-# shellcheck source=bench/core/sitetools/printer_site.sh
-. "$(dirname "$0")/printer_site.sh"
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+scratch import
 
-# The source site and its export.
-site "$work/source"
-printers "$work/source" "$printers"
-"$program" --root "$work/source" --export "$work/site.json" >/dev/null
-bytes=$(stat -c %s "$work/site.json")
-# The shell's side: the file parsed by SQLite's own JSON reader, its printer
-# rows inserted as they come.
-cat >"$work/printer.sql" <<SQL
-BEGIN;
-DELETE FROM printer;
-INSERT INTO printer SELECT value ->> 0, value ->> 1, value ->> 2
-    FROM json_each(readfile('$work/site.json'), '\$.tablas[1].filas');
-COMMIT;
-SQL
-
-# A fresh site to import into, copied anew before every run.
-site "$work/pristine"
-sqlite3 "$work/pristine/talpiron/tpv/TLPNSYS.MDB" "DELETE FROM printer;"
-
-fresh() {
-    rm -rf "$work/target"
-    cp -r "$work/pristine" "$work/target"
-}
+import_sites "$printers"
+import_floor_sql "$work/site.json" >"$work/printer.sql"
 
 import_times=()
 shell_times=()
@@ -61,14 +39,14 @@ for ((i = 0; i < runs; ++i)); do
         before_peaks+=("$(peak_kib "$before" --root "$work/target" --import "$work/site.json")")
     fi
 done
-import_median=$(printf '%s\n' "${import_times[@]}" | median)
-shell_median=$(printf '%s\n' "${shell_times[@]}" | median)
-peak_kib=$(printf '%s\n' "${peaks[@]}" | median)
+import_median=$(median "${import_times[@]}")
+shell_median=$(median "${shell_times[@]}")
+peak_kib=$(median "${peaks[@]}")
 before_median=0
 before_peak=0
 if [[ -n $before ]]; then
-    before_median=$(printf '%s\n' "${before_times[@]}" | median)
-    before_peak=$(printf '%s\n' "${before_peaks[@]}" | median)
+    before_median=$(median "${before_times[@]}")
+    before_peak=$(median "${before_peaks[@]}")
 fi
 
 awk -v runs="$runs" -v n="$printers" -v bytes="$bytes" -v imp="$import_median" \

@@ -10,23 +10,14 @@ set -euo pipefail
 program=$1
 runs=${2:-5}
 terminals=${3:-20000}
-here=$(cd "$(dirname "$0")" && pwd)
-scripts="$here/../../../scripts"
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+start_bench_standin
+closed=$("$bench_top/scripts/free-port.sh")
 
-# shellcheck source=scripts/standin.sh
-. "$scripts/standin.sh"
-port=$("$scripts/free-port.sh")
-start_standin "$port" TPVBENCH "$here/../../../tests/support/catalogue.sql" >/dev/null
-closed=$("$scripts/free-port.sh")
-
-site() {
+terminals_site() {
     local root=$1 server=$2
-    mkdir -p "$root/talpiron/tpv"
-    sqlite3 "$root/talpiron.MDB" \
-        "CREATE TABLE talpiron (cod TEXT(10), unidad TEXT(10)); INSERT INTO talpiron VALUES ('4', 'C');"
-    sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" \
-        "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20));
-         INSERT INTO con VALUES ('8', '127.0.0.1,$port', 'TPVBENCH');"
+    standin_site "$root"
     "$program" --root "$root" --odbc-driver "PostgreSQL Unicode" --check 2>/dev/null
     sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" \
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < $terminals)
@@ -34,18 +25,8 @@ site() {
          SELECT i, 1, 'LPT1', '0', '0', 12 FROM n;
          UPDATE con SET ConServer = '127.0.0.1,$server';"
 }
-site "$STANDIN_DIR/with" "$port"
-site "$STANDIN_DIR/without" "$closed"
-
-elapsed_us() {
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
-    end=$(date +%s%N)
-    echo $(((end - start) / 1000))
-}
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+terminals_site "$STANDIN_DIR/with" "$port"
+terminals_site "$STANDIN_DIR/without" "$closed"
 
 with_times=()
 without_times=()
@@ -53,8 +34,8 @@ for ((i = 0; i < runs; ++i)); do
     with_times+=("$(elapsed_us "$program" --root "$STANDIN_DIR/with" --odbc-driver "PostgreSQL Unicode" --report)")
     without_times+=("$(elapsed_us "$program" --root "$STANDIN_DIR/without" --odbc-driver "PostgreSQL Unicode" --report)")
 done
-with_median=$(printf '%s\n' "${with_times[@]}" | median)
-without_median=$(printf '%s\n' "${without_times[@]}" | median)
+with_median=$(median "${with_times[@]}")
+without_median=$(median "${without_times[@]}")
 
 awk -v runs="$runs" -v n="$terminals" -v with="$with_median" -v without="$without_median" 'BEGIN {
     printf "--report on %d terminals, medians of %d runs each\n", n, runs

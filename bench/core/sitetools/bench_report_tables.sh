@@ -11,11 +11,9 @@ program=$1
 runs=${2:-5}
 count=${3:-100000}
 before=${4:-}
-here=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d /tmp/tpvconfig-bench-report.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-# shellcheck source=bench/core/sitetools/printer_site.sh
-. "$here/printer_site.sh"
+# shellcheck source=bench/bench_common.sh
+. "$(dirname "$0")/../../bench_common.sh"
+scratch report
 
 site "$work/site"
 printers "$work/site" "$count"
@@ -41,11 +39,11 @@ for ((i = 0; i < runs; ++i)); do
         before_times+=("$(elapsed_us "$before" --root "$work/site" --report)")
     fi
 done
-report_median=$(printf '%s\n' "${report_times[@]}" | median)
-shell_median=$(printf '%s\n' "${shell_times[@]}" | median)
+report_median=$(median "${report_times[@]}")
+shell_median=$(median "${shell_times[@]}")
 before_median=0
 if [[ -n $before ]]; then
-    before_median=$(printf '%s\n' "${before_times[@]}" | median)
+    before_median=$(median "${before_times[@]}")
 fi
 
 awk -v runs="$runs" -v n="$count" -v report="$report_median" -v shell="$shell_median" \

@@ -5,19 +5,17 @@
 // the program's start whatever the number of targets. Each run on a fresh
 // copy of the same site; medians.
 
-#include "../printers/Median.h"
+#include "Bench.h"
+#include "BenchSite.h"
+#include "Median.h"
 #include "db/Connection.h"
-#include "db/PlatformOptions.h"
 #include "terminal/TerminalCopy.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <sqlite3.h>
 #include <vector>
 
 namespace {
@@ -27,12 +25,11 @@ constexpr int kDefaultRuns = 7;
 constexpr double kGoalMs = 1000;
 
 // The site: pconfig as the start-up leaves it, terminal 1 and the targets'
-// rows, made with SQLite itself.
+// rows.
 void create(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    const QByteArray file = QFile::encodeName(path);
-    const QByteArray sql =
+    Bench::runSql(
+        path,
         QStringLiteral(
             "CREATE TABLE con (ConTipo TEXT(1), ConServer TEXT(50), catalogo TEXT(20));"
             "CREATE TABLE pconfig (pconfTpv VARCHAR(1), pconfCod INT, pconfPuerto VARCHAR(30), "
@@ -47,29 +44,17 @@ void create(const QString &path)
             "CASE i % 3 WHEN 0 THEN 'COM' || (i % 9 + 1) ELSE 'LPT1' END, '2', '3', -1, 0, '1', "
             "-1, 0, -1, 0, 12, 0, -1, 'C:\\CASH\\' FROM n WHERE i % 3 <> 2;")
             .arg(kTargets + 1)
-            .toUtf8();
-    if (sqlite3_open(file.constData(), &db) != SQLITE_OK ||
-        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "bench_terminal_copy: %s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    sqlite3_close(db);
+            .toUtf8());
 }
 
 // The preview and the copy, on a fresh copy of the site; milliseconds.
-double copyOnce(const QString &site, const QString &root, const QStringList &targets,
+double copyOnce(const QString &source, const BenchSite &site, const QStringList &targets,
                 qint64 &changeSet)
 {
-    const QString path = root + QStringLiteral("/talpiron/tpv/TLPNSYS.MDB");
-    QFile::remove(path);
-    if (!QFile::copy(site, path))
+    QFile::remove(site.systemPath());
+    if (!QFile::copy(source, site.systemPath()))
         std::exit(1);
-    PlatformOptions options;
-    options.driveRoot = root;
-    const auto db = Connection::open(
-        QStringLiteral(
-            "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\talpiron\\tpv\\TLPNSYS.MDB"),
-        options);
+    const auto db = site.openSystem();
     QElapsedTimer timer;
     timer.start();
     TerminalCopy copy(*db);
@@ -85,11 +70,10 @@ double copyOnce(const QString &site, const QString &root, const QStringList &tar
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
-    QTemporaryDir root;
-    QDir(root.path()).mkpath(QStringLiteral("talpiron/tpv"));
-    const QString site = root.path() + QStringLiteral("/site.db");
-    create(site);
+    const int runs = Bench::runs(argc, argv, kDefaultRuns);
+    const BenchSite site;
+    const QString source = site.root() + QStringLiteral("/site.db");
+    create(source);
     QStringList all;
     for (int code = 2; code <= kTargets + 1; ++code)
         all << QString::number(code);
@@ -99,8 +83,8 @@ int main(int argc, char *argv[])
     std::vector<double> floor;
     qint64 changeSet = 0;
     for (int run = 0; run < runs; ++run) {
-        floor.push_back(copyOnce(site, root.path(), one, changeSet));
-        many.push_back(copyOnce(site, root.path(), all, changeSet));
+        floor.push_back(copyOnce(source, site, one, changeSet));
+        many.push_back(copyOnce(source, site, all, changeSet));
         if (!changeSet) {
             std::fprintf(stderr, "bench_terminal_copy: the copy wrote nothing\n");
             return 1;
