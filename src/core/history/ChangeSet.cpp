@@ -17,6 +17,24 @@
 #include <QDateTime>
 #include <algorithm>
 
+namespace {
+
+// Marks the entries of one side: those that keep a row (added or changed),
+// or those that delete one.
+void markRepeated(Connection &system, const std::vector<TableRows> &tables,
+                  std::vector<TableDiff> &diffs, bool kept)
+{
+    for (size_t at = 0; at < diffs.size(); ++at) {
+        for (TableDiff::Entry &entry : diffs[at].entries()) {
+            if (entry.after.has_value() == kept)
+                entry.repeated =
+                    KnownState::repeated(system, tables[at].table, entry.key, entry.row);
+        }
+    }
+}
+
+} // namespace
+
 ChangeSet::~ChangeSet() = default;
 
 bool ChangeSet::kept()
@@ -99,12 +117,21 @@ qint64 ChangeSet::record(Unchanged unchanged)
         diffs.emplace_back(rows);
         changed = changed || !diffs.back().entries().empty();
     }
+    const bool written = changed || unchanged == Unchanged::Recorded;
+    // A row after the first of its key is told apart: a deleted row as the
+    // table stood before the change, any other as it stands after.
+    if (written)
+        markRepeated(m_system, tables, diffs, false);
+    for (size_t at = 0; at < diffs.size(); ++at)
+        KnownState::apply(m_system, tables[at].table, tables[at].columnsAfter, diffs[at]);
+    if (written)
+        markRepeated(m_system, tables, diffs, true);
     qint64 id = 0;
-    if (changed || unchanged == Unchanged::Recorded) {
+    if (written) {
         id = writeChangeSet(0);
         PreparedStatement &entry = m_system.reused(
             QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "
-                           "antes, despues) VALUES (?, ?, ?, ?, ?, ?)"));
+                           "antes, despues, repetida) VALUES (?, ?, ?, ?, ?, ?, ?)"));
         qint64 bytes = 0;
         for (size_t at = 0; at < diffs.size(); ++at) {
             for (const TableDiff::Entry &change : diffs[at].entries()) {
@@ -117,6 +144,7 @@ qint64 ChangeSet::record(Unchanged unchanged)
                 entry.bind(3, change.row);
                 entry.bindValue(4, before);
                 entry.bindValue(5, after);
+                entry.bind(6, qint64(change.repeated));
                 entry.step();
             }
         }
@@ -124,8 +152,6 @@ qint64 ChangeSet::record(Unchanged unchanged)
                         QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ? WHERE id = ?"),
                         {bytes, id});
     }
-    for (size_t at = 0; at < diffs.size(); ++at)
-        KnownState::apply(m_system, tables[at].table, tables[at].columnsAfter, diffs[at]);
     // Whatever this records, what the history knows matches the tables
     // once the write commits: what others wrote was recorded first.
     ChangeCounter::stamp(m_system);

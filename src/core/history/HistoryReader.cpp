@@ -11,7 +11,8 @@
 namespace {
 
 const QString kRecordColumns =
-    QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL FROM ");
+    QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
+                   "coalesce(repetida, 0) FROM ");
 
 std::optional<StoredRow> rowOf(const QString &json, bool *readable)
 {
@@ -104,7 +105,8 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         where << QStringLiteral("(instr(tpvconfig_plegado(c.origen), ?) OR "
                                 "instr(tpvconfig_plegado(c.usuario || '@' || c.equipo), ?) OR "
                                 "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND "
-                                "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues), ?)))")
+                                "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues, "
+                                "h.repetida), ?)))")
                      .arg(HistoryTables::entries);
         for (int i = 0; i < 3; ++i)
             values << ShownText::folded(filter.text);
@@ -145,6 +147,7 @@ QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
         change.row = statement.integer(4).value_or(0);
         change.entry = statement.integer(5).value_or(0);
         change.undone = statement.integer(6).value_or(0) != 0;
+        change.repeated = statement.integer(7).value_or(0) != 0;
         changes << change;
     }
     return changes;

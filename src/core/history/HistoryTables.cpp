@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
 #include <utility>
 
 namespace HistoryTables {
@@ -37,19 +38,22 @@ const QList<Table> &tables()
          {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)")}},
         {entries,
          QStringLiteral("id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
-                        "fila INTEGER,deshecho INTEGER"),
+                        "fila INTEGER,deshecho INTEGER,repetida INTEGER"),
          QStringLiteral("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, "
                         "cambio INTEGER NOT NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, "
-                        "antes TEXT, despues TEXT, fila INTEGER, deshecho INTEGER)"),
+                        "antes TEXT, despues TEXT, fila INTEGER, deshecho INTEGER, "
+                        "repetida INTEGER)"),
          {QStringLiteral("CREATE INDEX tpvconfig_historial_cambio ON tpvconfig_historial(cambio)"),
           QStringLiteral("CREATE INDEX tpvconfig_historial_clave "
                          "ON tpvconfig_historial(tabla, clave)")}},
         {known,
-         QStringLiteral("tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB"),
+         QStringLiteral("tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB,clave TEXT"),
          QStringLiteral("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, "
                         "fila INTEGER NOT NULL, huella INTEGER NOT NULL, datos BLOB NOT NULL, "
-                        "PRIMARY KEY (tabla, fila)) WITHOUT ROWID"),
-         {}},
+                        "clave TEXT NOT NULL, PRIMARY KEY (tabla, fila)) WITHOUT ROWID"),
+         // The rows of a key in their order, so that a change tells, row by
+         // row, whether another of its key stood before.
+         {QStringLiteral("CREATE INDEX tpvconfig_estado_clave ON tpvconfig_estado(tabla, clave)")}},
         {fingerprints,
          QStringLiteral("tabla TEXT,filas INTEGER,huella INTEGER,columnas TEXT"),
          QStringLiteral("CREATE TABLE tpvconfig_huellas (tabla TEXT PRIMARY KEY, "
@@ -157,13 +161,24 @@ void addNotices(const QStringList &notices)
     pending() += notices;
 }
 
+const Table &described(const QString &name)
+{
+    const QList<Table> &all = tables();
+    return *std::find_if(all.cbegin(), all.cend(),
+                         [&](const Table &table) { return table.name == name; });
+}
+
+void create(Connection &system, const Table &table)
+{
+    system.execute(table.create);
+    for (const QString &index : table.indexes)
+        system.execute(index);
+}
+
 void createAll(Connection &system)
 {
-    for (const Table &table : tables()) {
-        system.execute(table.create);
-        for (const QString &index : table.indexes)
-            system.execute(index);
-    }
+    for (const Table &table : tables())
+        create(system, table);
 }
 
 // Every table of the history goes aside at once, so that no entry of the
@@ -239,7 +254,7 @@ void ensure(Connection &system)
         return;
     QHash<QString, QString> shapes = found(system);
     if (HistoryUpgrade::due(shapes)) {
-        HistoryUpgrade::run(system);
+        HistoryUpgrade::run(system, shapes);
         shapes = found(system);
     }
     // A table of ours that is missing is made anew; the state goes with its
@@ -261,11 +276,8 @@ void ensure(Connection &system)
         system.execute(missing.constFirst().create);
         KnownState::fillBlocks(system);
     } else if (!missing.isEmpty()) {
-        for (const Table &table : missing) {
-            system.execute(table.create);
-            for (const QString &index : table.indexes)
-                system.execute(index);
-        }
+        for (const Table &table : missing)
+            create(system, table);
         for (const QString &state : {known, fingerprints, counter, blocks})
             system.execute(QStringLiteral("DELETE FROM %1").arg(state));
     }
@@ -310,6 +322,11 @@ QStringList takeNotices()
 {
     const QMutexLocker lock(&pendingMutex);
     return std::exchange(pending(), {});
+}
+
+void create(Connection &system, const QString &name)
+{
+    create(system, described(name));
 }
 
 bool upgradeDue(Connection &system)

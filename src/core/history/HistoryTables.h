@@ -43,7 +43,11 @@ QStringList damaged(Connection &system);
 // DbError when that cannot be done.
 void setAsideDamaged(Connection &system, const QStringList &names);
 
-// Whether the history is of the layout of the version before, which the
+// Makes one of the tables above as this version keeps it, with its
+// indexes, for an upgrade that fills it from the layout before. Throws DbError.
+void create(Connection &system, const QString &name);
+
+// Whether the history is of the layout of a version before, which the
 // next ensure() moves to the present one: a change of the schema, which the
 // start-up makes under a copy of the database.
 bool upgradeDue(Connection &system);

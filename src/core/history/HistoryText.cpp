@@ -91,7 +91,8 @@ QString who(const ChangeSetEntry &entry)
 
 QString recordName(const RecordChange &change)
 {
-    return Printable::escaped(FieldCaptions::recordName(change.record));
+    const QString name = Printable::escaped(FieldCaptions::recordName(change.record));
+    return change.repeated ? name + QStringLiteral(" (fila repetida)") : name;
 }
 
 QString summary(const ChangeSetEntry &entry)

@@ -30,7 +30,8 @@ std::pair<QString, QString> values(const FieldChange &field, const QString &tabl
 QString when(const QDateTime &utc);
 // "usuario@equipo"; "(desconocido)" for a change made by another program.
 QString who(const ChangeSetEntry &entry);
-// "Impresora 5", escaped.
+// "Impresora 5", escaped; "TPV 3 (fila repetida)" for a row that was not
+// the first of its key, which the panels do not show.
 QString recordName(const RecordChange &change);
 // "TPV 3: puerto LPT1 → LPT2"; "Impresora 5: alta"; "... y 299 registros más".
 QString summary(const ChangeSetEntry &entry);

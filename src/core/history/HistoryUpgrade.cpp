@@ -3,17 +3,36 @@
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
 #include "db/Recordset.h"
+#include "history/HistoryTables.h"
 #include "history/RowCodec.h"
 #include "history/RowJson.h"
+#include "history/RowKey.h"
 
+#include <optional>
 #include <vector>
 
 namespace HistoryUpgrade {
 
 namespace {
 
-const QString kOldState = QStringLiteral("table:tabla TEXT,fila INTEGER,clave TEXT,datos TEXT,"
-                                         "huella INTEGER");
+const QString kFirstState = QStringLiteral("table:tabla TEXT,fila INTEGER,clave TEXT,datos TEXT,"
+                                           "huella INTEGER");
+const QString kStateBefore =
+    QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB");
+const QString kEntriesBefore =
+    QStringLiteral("table:id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
+                   "fila INTEGER,deshecho INTEGER");
+
+bool is(const QHash<QString, QString> &shapes, const QString &table, const QString &shape)
+{
+    return shapes.value(table).compare(shape, Qt::CaseInsensitive) == 0;
+}
+
+bool first(const QHash<QString, QString> &shapes)
+{
+    return is(shapes, HistoryTables::known, kFirstState) &&
+           !shapes.contains(HistoryTables::counter);
+}
 
 // The old state's rows of one table as the present layout keeps them.
 void convert(Connection &system, const QString &table)
@@ -55,16 +74,8 @@ void convert(Connection &system, const QString &table)
                    {columns.join(u','), table});
 }
 
-} // namespace
-
-bool due(const QHash<QString, QString> &shapes)
-{
-    return shapes.value(QStringLiteral("tpvconfig_estado"))
-                   .compare(kOldState, Qt::CaseInsensitive) == 0 &&
-           !shapes.contains(QStringLiteral("tpvconfig_contador"));
-}
-
-void run(Connection &system)
+// Two versions back to the version before.
+void runFromFirst(Connection &system)
 {
     system.execute(QStringLiteral("ALTER TABLE tpvconfig_cambios ADD COLUMN tamano INTEGER"));
     system.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS tpvconfig_cambios_deshace "
@@ -89,6 +100,58 @@ void run(Connection &system)
     for (const QString &table : tables)
         convert(system, table);
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
+}
+
+// The state's rows with their keys, each read from its values.
+void keyState(Connection &system)
+{
+    system.execute(
+        QStringLiteral("ALTER TABLE tpvconfig_estado RENAME TO tpvconfig_estado_previo"));
+    HistoryTables::create(system, HistoryTables::known);
+    PreparedStatement insert = system.prepare(
+        QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, huella, datos, clave) "
+                       "VALUES (?, ?, ?, ?, ?)"));
+    Recordset old = system.query(QStringLiteral(
+        "SELECT e.tabla AS tabla, e.fila AS fila, e.huella AS huella, e.datos AS datos, "
+        "coalesce(h.columnas, '') AS columnas FROM tpvconfig_estado_previo e LEFT JOIN "
+        "tpvconfig_huellas h ON h.tabla = e.tabla ORDER BY e.tabla, e.fila"));
+    QString table;
+    std::optional<RowKey> key;
+    for (; !old.atEnd(); old.next()) {
+        const QString tableNow = old.value(QStringLiteral("tabla")).toString();
+        if (!key || tableNow != table) {
+            table = tableNow;
+            key.emplace(table, old.value(QStringLiteral("columnas")).toString().split(u','));
+        }
+        const QByteArray image = old.value(QStringLiteral("datos")).toByteArray();
+        insert.bindValue(0, table);
+        insert.bind(1, old.value(QStringLiteral("fila")).toLongLong());
+        insert.bind(2, old.value(QStringLiteral("huella")).toLongLong());
+        insert.bindValue(3, image);
+        insert.bindValue(4, key->of(image));
+        insert.step();
+    }
+    system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
+}
+
+} // namespace
+
+bool due(const QHash<QString, QString> &shapes)
+{
+    return first(shapes) || is(shapes, HistoryTables::known, kStateBefore) ||
+           is(shapes, HistoryTables::entries, kEntriesBefore);
+}
+
+void run(Connection &system, const QHash<QString, QString> &shapes)
+{
+    const bool fromFirst = first(shapes);
+    if (fromFirst)
+        runFromFirst(system);
+    if (fromFirst || is(shapes, HistoryTables::entries, kEntriesBefore))
+        system.execute(
+            QStringLiteral("ALTER TABLE tpvconfig_historial ADD COLUMN repetida INTEGER"));
+    if (fromFirst || is(shapes, HistoryTables::known, kStateBefore))
+        keyState(system);
 }
 
 } // namespace HistoryUpgrade

@@ -6,6 +6,7 @@
 #include "history/RowCodec.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
+#include "history/RowKey.h"
 #include "history/TableDiff.h"
 
 #include <algorithm>
@@ -78,8 +79,9 @@ StateRow stateOf(qint64 row, const std::vector<sqlite3_value *> &values)
             RowHash::of(row, values.data(), int(values.size()))};
 }
 
-const QString kInsert = QStringLiteral(
-    "INSERT OR REPLACE INTO tpvconfig_estado (tabla, fila, huella, datos) VALUES (?, ?, ?, ?)");
+const QString kInsert =
+    QStringLiteral("INSERT OR REPLACE INTO tpvconfig_estado (tabla, fila, huella, datos, clave) "
+                   "VALUES (?, ?, ?, ?, ?)");
 
 // Never NULL: a table that is not there has no columns.
 QString listed(const QStringList &columns)
@@ -87,12 +89,15 @@ QString listed(const QStringList &columns)
     return columns.isEmpty() ? QStringLiteral("") : columns.join(u',');
 }
 
-void insert(PreparedStatement &statement, const QString &table, qint64 row, const StateRow &state)
+void insert(PreparedStatement &statement, const QString &table, const RowKey &key, qint64 row,
+            const StateRow &state)
 {
+    const QString keyText = key.of(state.image);
     statement.bind(0, QStringView(table));
     statement.bind(1, row);
     statement.bind(2, qint64(state.hash));
     statement.bindValue(3, state.image);
+    statement.bind(4, QStringView(keyText));
     statement.step();
 }
 
@@ -105,10 +110,12 @@ void ensureBaseline(Connection &system, const QString &table)
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
                     {table});
     PreparedStatement &add = system.reused(kInsert);
+    const QStringList columns = RowImage(system, table).columns();
+    const RowKey key(table, columns);
     Blocks blocks;
     eachLiveRow(system, table, kWhole, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
         const StateRow state = stateOf(row, values);
-        insert(add, table, row, state);
+        insert(add, table, key, row, state);
         Fingerprint &block = blocks[blockOf(row)];
         ++block.rows;
         block.sum += state.hash;
@@ -119,7 +126,7 @@ void ensureBaseline(Connection &system, const QString &table)
         system,
         QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
                        "columnas) VALUES (?, ?, ?, ?)"),
-        {table, print.rows, print.sum, listed(RowImage(system, table).columns())});
+        {table, print.rows, print.sum, listed(columns)});
 }
 
 Blocks live(Connection &system, const QString &table)
@@ -288,8 +295,9 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
         }
     }
     PreparedStatement &add = system.reused(kInsert);
+    const RowKey key(table, columns);
     for (const auto &[row, state] : diff.added()) {
-        insert(add, table, row, *state);
+        insert(add, table, key, row, *state);
         ++now.rows;
         now.sum += state->hash;
         Fingerprint &block = change[blockOf(row)];
@@ -302,6 +310,14 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
         QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
                        "columnas) VALUES (?, ?, ?, ?)"),
         {table, now.rows, now.sum, listed(columns)});
+}
+
+bool repeated(Connection &system, const QString &table, const QString &key, qint64 row)
+{
+    return HistorySql::any(system,
+                           QStringLiteral("SELECT 1 FROM tpvconfig_estado WHERE tabla = ? AND "
+                                          "clave = ? AND fila < ? LIMIT 1"),
+                           {table, key, row});
 }
 
 void fillBlocks(Connection &system, const std::optional<QString> &table)

@@ -12,7 +12,7 @@ class Connection;
 class TableDiff;
 
 // The state of the settings tables as the history last recorded it, row by
-// row (each row's values as RowCodec keeps them, and its hash), with a
+// row (each row's values as RowCodec keeps them, its hash and its key), with a
 // fingerprint of it per table and the columns its rows stand for: what a
 // change made by another program is told from.
 namespace KnownState {
@@ -64,6 +64,10 @@ TableRows differences(Connection &system, const QString &table,
 // write transaction; columns are the table's now.
 void apply(Connection &system, const QString &table, const QStringList &columns,
            const TableDiff &diff);
+
+// Whether the recorded state holds a row of key before row: the panels read
+// the first row of a key, and a row after it is a repeated one.
+bool repeated(Connection &system, const QString &table, const QString &key, qint64 row);
 
 // Sums the recorded state of a table (of every table, when not given) into
 // its blocks again: for a history kept before blocks were, or blocks that

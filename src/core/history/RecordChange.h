@@ -31,6 +31,10 @@ struct RecordChange
     // entry: two rows of one key are told apart by the row.
     qint64 row = 0;
     qint64 entry = 0;
+    // Not the first row of its key when the change was made: the panels
+    // showed another row under its name. False when a history of the
+    // version before did not say.
+    bool repeated = false;
     // Undone already by a later change set (a partial undo leaves the rest).
     bool undone = false;
 

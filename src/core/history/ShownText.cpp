@@ -52,6 +52,7 @@ void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
         {textOf(arguments[0]), textOf(arguments[1])}, rowOf(arguments[2]), rowOf(arguments[3])};
     change.readable = (change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
                       (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL);
+    change.repeated = sqlite3_value_int64(arguments[4]) != 0;
     QStringList shown = HistoryText::lines(change);
     if (change.readable) {
         const bool whole = !change.before || !change.after;
@@ -121,7 +122,7 @@ void install(Connection &connection)
         return;
     }
     define(handle, "tpvconfig_plegado", 1, foldText);
-    define(handle, "tpvconfig_texto", 4, recordText);
+    define(handle, "tpvconfig_texto", 5, recordText);
 }
 
 } // namespace ShownText

@@ -15,8 +15,8 @@ namespace ShownText {
 QString folded(const QString &text);
 
 // Makes two SQL functions known to the connection: tpvconfig_plegado(text),
-// the text folded, and tpvconfig_texto(tabla, clave, antes, despues), what
-// the history shows of one record's change, folded. Nothing on engines other
+// the text folded, and tpvconfig_texto(tabla, clave, antes, despues,
+// repetida), what the history shows of one record's change, folded. Nothing on engines other
 // than SQLite, where the history is not kept.
 void install(Connection &connection);
 

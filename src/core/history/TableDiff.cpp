@@ -2,6 +2,7 @@
 
 #include "history/RowCodec.h"
 #include "history/RowImage.h"
+#include "history/RowKey.h"
 
 #include <QHash>
 #include <algorithm>
@@ -76,21 +77,6 @@ std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
     for (qsizetype at = 0; at < columns.size() && at < values->size(); ++at)
         out.append(columns[at], values->at(at));
     return out;
-}
-
-QString keyText(const QVariant &value)
-{
-    if (value.isNull())
-        return QStringLiteral("");
-    if (value.typeId() == QMetaType::Double) {
-        const QString text = QString::number(value.toDouble(), 'g', 15);
-        return text.contains(u'.') || text.contains(u'e') || text.contains(u'n')
-                   ? text
-                   : text + QStringLiteral(".0");
-    }
-    if (value.typeId() == QMetaType::QByteArray)
-        return QString::fromUtf8(value.toByteArray());
-    return value.toString();
 }
 
 // Only the columns that differ, and the key, on each side.
@@ -173,7 +159,7 @@ TableDiff::TableDiff(const TableRows &rows)
         entry.row = after[at].first;
         entry.after = stored(rows.columnsAfter, *after[at].second);
         entry.key =
-            keyColumn.isEmpty() ? QStringLiteral("") : keyText(entry.after->value(keyColumn));
+            keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(entry.after->value(keyColumn));
         if (pairing)
             byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
@@ -181,7 +167,7 @@ TableDiff::TableDiff(const TableRows &rows)
     for (const auto &[row, state] : leftBefore) {
         std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
         const QString key =
-            keyColumn.isEmpty() ? QStringLiteral("") : keyText(old->value(keyColumn));
+            keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(old->value(keyColumn));
         if (const size_t pair = byKey.take(key); pair != kNone) {
             Entry &entry = changes[pair];
             entry.before = std::move(old);

@@ -24,12 +24,16 @@ public:
         qint64 row = 0;
         std::optional<StoredRow> before;
         std::optional<StoredRow> after;
+        // Not the first row of its key, which only the whole table tells:
+        // ChangeSet marks it from the recorded state.
+        bool repeated = false;
     };
 
     explicit TableDiff(const TableRows &rows);
 
     // In the table's order.
     const std::vector<Entry> &entries() const { return m_entries; }
+    std::vector<Entry> &entries() { return m_entries; }
     // What the recorded state loses and gains: every row touched that is
     // not unchanged in place.
     const std::vector<std::pair<qint64, quint32>> &removed() const { return m_removed; }

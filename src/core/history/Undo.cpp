@@ -210,20 +210,32 @@ void Undo::match(UndoRecord &record)
     if (!missing && !back)
         return;
     UndoConflict conflict{record.record, UndoConflict::Kind::Changed, {record.record, {}, {}}};
+    conflict.found.repeated = record.changes.constFirst().repeated;
     if (present.isEmpty()) {
         conflict.kind = UndoConflict::Kind::Gone;
     } else if (back && !missing) {
         conflict.kind = UndoConflict::Kind::Back;
-        conflict.found.after = unmatched->row;
+        // The row written last: a row of the key that was there all along
+        // stands before it.
+        const auto last = std::find_if(present.crbegin(), present.crend(),
+                                       [](const PresentRow &p) { return !p.matched; });
+        conflict.found.after = last->row;
     } else {
         // Measured against what the change left in the record.
         const auto left = std::find_if(record.changes.cbegin(), record.changes.cend(),
                                        [](const RecordChange &c) { return c.after.has_value(); });
         conflict.found.before = left->after;
-        if (unmatched != present.cend()) {
+        conflict.found.repeated = left->repeated;
+        // The change's own row when it is still there: of two rows of the
+        // key, the one named is the one shown.
+        const auto own = std::find_if(present.cbegin(), present.cend(), [&](const PresentRow &p) {
+            return !p.matched && p.rowid == left->row;
+        });
+        const auto shown = own != present.cend() ? own : unmatched;
+        if (shown != present.cend()) {
             StoredRow now;
             for (const QString &column : left->after->columns())
-                now.set(column, unmatched->row.value(column));
+                now.set(column, shown->row.value(column));
             conflict.found.after = now;
         }
     }

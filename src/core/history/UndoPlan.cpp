@@ -3,6 +3,8 @@
 #include "history/FieldCaptions.h"
 #include "history/HistoryText.h"
 
+#include <utility>
+
 QString UndoConflict::text() const
 {
     const QString name = HistoryText::recordName(found);
@@ -48,8 +50,10 @@ QStringList UndoPlan::changeLines() const
         if (record.conflict)
             continue;
         // Undone, each change runs the other way.
-        for (const RecordChange &change : record.changes)
-            lines << HistoryText::lines({change.record, change.after, change.before});
+        for (RecordChange change : record.changes) {
+            std::swap(change.before, change.after);
+            lines << HistoryText::lines(change);
+        }
     }
     return lines;
 }

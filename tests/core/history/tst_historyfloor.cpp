@@ -3,16 +3,19 @@
 #include "RecordingMessagePath.h"
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
+#include "history/HistoryCommands.h"
 #include "history/HistoryReader.h"
 #include "history/HistoryTables.h"
+#include "history/HistoryText.h"
 #include "history/OutsideChanges.h"
 #include "history/Undo.h"
 
 #include <QTest>
+#include <QTextStream>
 
 // The history as the rows changed make it, however they were written, and
 // what an undo can still reach: repeated keys, partial undos, values of any
-// kind, a history of the version before.
+// kind, a history of a version before.
 class TestHistoryFloor : public QObject
 {
     Q_OBJECT
@@ -25,14 +28,18 @@ private Q_SLOTS:
     void entriesAreTheRowsChanged();
     void outsideChangesAreFoundInTheBlocksThatMoved_data();
     void outsideChangesAreFoundInTheBlocksThatMoved();
+    void twoRowsOfOneKeyAreToldApart_data();
     void twoRowsOfOneKeyAreToldApart();
     void aPartialUndoLeavesTheRestToUndo();
     void aBlobIsRecordedAndUndone();
-    void aHistoryOfTheVersionBeforeIsUpgraded();
+    void anOlderHistoryIsUpgraded_data();
+    void anOlderHistoryIsUpgraded();
     void theBoundBySizeKeepsTheNewestWholeChangeSets_data();
     void theBoundBySizeKeepsTheNewestWholeChangeSets();
 
 private:
+    void twoVersionsBack();
+    qint64 versionBefore();
     qint64 catchUp() { return OutsideChanges::catchUp(*f->db, messages); }
     qint64 lastId()
     {
@@ -165,21 +172,110 @@ void TestHistoryFloor::outsideChangesAreFoundInTheBlocksThatMoved()
                   "FROM printer"));
 }
 
+void TestHistoryFloor::twoRowsOfOneKeyAreToldApart_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("printer") << "printer"
+                             << "prnCod"
+                             << "prnDes"
+                             << "3"
+                             << "Impresora 3";
+    QTest::newRow("terminal") << "pconfig"
+                              << "pconfTpv"
+                              << "pconfPuerto"
+                              << "'3'"
+                              << "TPV 3";
+    QTest::newRow("scale") << "bascula"
+                           << "BasCod"
+                           << "BasPar"
+                           << "8"
+                           << "Báscula 8";
+}
+
+// Another program adds a second row of a key, changes each row, then deletes
+// the second: the panels show the first, and the history names the other
+// apart wherever it names it.
 void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
 {
-    f->outside({"INSERT INTO printer VALUES (3, 'Repetida', '2')"});
+    QFETCH(QString, table);
+    QFETCH(QString, key);
+    QFETCH(QString, column);
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    const QString repeated = name + " (fila repetida)";
+    const QString first =
+        QString("(SELECT min(rowid) FROM %1 WHERE %2 = %3)").arg(table, key, code);
+    const QString insert =
+        QString("INSERT INTO %1 (%2, %3) VALUES (%4, '%5')").arg(table, key, column, code);
+    f->outside({QString("DELETE FROM %1 WHERE %2 = %3").arg(table, key, code), insert.arg("w")});
+    catchUp();
+    f->outside({insert.arg("x")});
     const qint64 added = catchUp();
-    QVERIFY(added > 0);
-    f->outside({"DELETE FROM printer WHERE prnDes = 'Repetida'"});
+    f->outside({QString("UPDATE %1 SET %2 = 'y' WHERE rowid = %3").arg(table, column, first)});
+    const qint64 firstChanged = catchUp();
+    f->outside({QString("UPDATE %1 SET %2 = 'z' WHERE %2 = 'x'").arg(table, column)});
+    const qint64 secondChanged = catchUp();
+    QCOMPARE(secondChanged, added + 2);
+
+    // Measured against the row the change named, not the first of the key.
+    const QList<UndoConflict> conflicts = Undo(*f->db, added).plan().conflicts();
+    QCOMPARE(conflicts.size(), 1);
+    QVERIFY2(conflicts.constFirst().text().startsWith(repeated + " ha cambiado después: ") &&
+                 conflicts.constFirst().text().contains(" es z, se esperaba x"),
+             qPrintable(conflicts.constFirst().text()));
+
+    f->outside({QString("DELETE FROM %1 WHERE %2 = 'z'").arg(table, column)});
     const qint64 removed = catchUp();
-    QCOMPARE(removed, added + 1);
     Undo undo(*f->db, removed);
     const UndoPlan plan = undo.plan();
     QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
     QVERIFY(plan.conflicts().isEmpty());
-    QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
-    QCOMPARE(f->db->query("SELECT count(*) AS n FROM printer WHERE prnCod = 3").value("n").toInt(),
-             2);
+    QCOMPARE(plan.changeLines().size(), 1);
+    QVERIFY2(plan.changeLines().constFirst().startsWith(repeated + ": alta ("),
+             qPrintable(plan.changeLines().constFirst()));
+    const auto undone = undo.run(plan);
+    QVERIFY(std::holds_alternative<qint64>(undone));
+    QCOMPARE(
+        f->db->query(QString("SELECT count(*) AS n FROM %1 WHERE %2 = %3").arg(table, key, code))
+            .value("n")
+            .toInt(),
+        2);
+
+    // Deleted again and written again since: shown as written, not as the
+    // first row of the key.
+    f->outside({QString("DELETE FROM %1 WHERE %2 = 'z'").arg(table, column)});
+    const qint64 removedAgain = catchUp();
+    f->outside({insert.arg("v")});
+    const QList<UndoConflict> back = Undo(*f->db, removedAgain).plan().conflicts();
+    QCOMPARE(back.size(), 1);
+    QVERIFY2(back.constFirst().text().startsWith(repeated +
+                                                 " se ha vuelto a grabar después del cambio: ") &&
+                 back.constFirst().text().contains(" es v, se esperaba —"),
+             qPrintable(back.constFirst().text()));
+
+    // --history: the record named on every line of each change set.
+    QString printed;
+    QString said;
+    QTextStream out(&printed);
+    QTextStream err(&said);
+    QCOMPARE(HistoryCommands::print(f->site.options(), {}, out, err), 0);
+    QMap<qint64, QSet<QString>> named;
+    for (const QString &line : printed.split('\n')) {
+        const QStringList parts = line.split("  ");
+        if (parts.size() == 5)
+            named[parts[0].toLongLong()] << parts[4].section(": ", 0, 0);
+    }
+    const QSet<QString> once{repeated};
+    QCOMPARE(named.value(added), once);
+    QCOMPARE(named.value(firstChanged), QSet<QString>{name});
+    QCOMPARE(named.value(secondChanged), once);
+    QCOMPARE(named.value(removed), once);
+    QCOMPARE(named.value(std::get<qint64>(undone)), once);
+    QCOMPARE(named.value(removedAgain), once);
 }
 
 void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()
@@ -224,9 +320,46 @@ void TestHistoryFloor::aBlobIsRecordedAndUndone()
     QVERIFY(std::holds_alternative<qint64>(again.run(again.plan())));
 }
 
-void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
+void TestHistoryFloor::anOlderHistoryIsUpgraded_data()
 {
-    // The layout the version before wrote, with one panel save in it.
+    QTest::addColumn<bool>("twoBack");
+    QTest::newRow("two versions back") << true;
+    QTest::newRow("the version before") << false;
+}
+
+void TestHistoryFloor::anOlderHistoryIsUpgraded()
+{
+    QFETCH(bool, twoBack);
+    Connection &db = *f->db;
+    qint64 saved = 1;
+    if (twoBack)
+        twoVersionsBack();
+    else
+        saved = versionBefore();
+
+    // Nothing others changed is found in the upgraded state, and the old
+    // change set still reads and goes back.
+    QCOMPARE(catchUp(), 0);
+    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('|')));
+    QVERIFY(HistoryTables::present(db));
+    const QList<RecordChange> old = HistoryReader(db).changesOf(saved);
+    QCOMPARE(old.size(), 1);
+    QCOMPARE(HistoryText::recordName(old.constFirst()), QString("Impresora 4"));
+    Undo undo(db, saved);
+    const UndoPlan plan = undo.plan();
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
+    QCOMPARE(db.query("SELECT prnDes FROM printer WHERE prnCod = 4").value("prnDes").toString(),
+             "Impresora 4");
+    // The rows kept before know their keys: a second row of one is told apart.
+    f->outside({"INSERT INTO printer VALUES (3, 'Repetida', '2')"});
+    QCOMPARE(HistoryText::recordName(HistoryReader(db).changesOf(catchUp()).constFirst()),
+             QString("Impresora 3 (fila repetida)"));
+}
+
+// The layout two versions back, with one panel save in it.
+void TestHistoryFloor::twoVersionsBack()
+{
     Connection &db = *f->db;
     for (const char *table : {"tpvconfig_cambios", "tpvconfig_historial", "tpvconfig_estado",
                               "tpvconfig_huellas", "tpvconfig_contador"})
@@ -254,19 +387,22 @@ void TestHistoryFloor::aHistoryOfTheVersionBeforeIsUpgraded()
     db.execute("INSERT INTO tpvconfig_huellas SELECT 'printer', count(*), sum(huella) FROM "
                "tpvconfig_estado");
     db.execute("INSERT INTO tpvconfig_huellas VALUES ('*', 0, 0)");
+}
 
-    // Nothing others changed is found in the upgraded state, and the old
-    // change set still reads and goes back.
-    QCOMPARE(catchUp(), 0);
-    QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('|')));
-    QVERIFY(HistoryTables::present(db));
-    QCOMPARE(HistoryReader(db).changesOf(1).size(), 1);
-    Undo undo(db, 1);
-    const UndoPlan plan = undo.plan();
-    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
-    QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
-    QCOMPARE(db.query("SELECT prnDes FROM printer WHERE prnCod = 4").value("prnDes").toString(),
-             "Impresora 4");
+// The layout the version before wrote, after one panel save: the state
+// without its keys, entries that do not say whether their row was the first.
+qint64 TestHistoryFloor::versionBefore()
+{
+    Connection &db = *f->db;
+    const qint64 saved = f->panelSave({{"printer", {}, {}}},
+                                      {"UPDATE printer SET prnDes = 'Nueva' WHERE prnCod = 4"});
+    db.execute("ALTER TABLE tpvconfig_historial DROP COLUMN repetida");
+    db.execute("CREATE TABLE estado (tabla TEXT NOT NULL, fila INTEGER NOT NULL, huella INTEGER "
+               "NOT NULL, datos BLOB NOT NULL, PRIMARY KEY (tabla, fila)) WITHOUT ROWID");
+    db.execute("INSERT INTO estado SELECT tabla, fila, huella, datos FROM tpvconfig_estado");
+    db.execute("DROP TABLE tpvconfig_estado");
+    db.execute("ALTER TABLE estado RENAME TO tpvconfig_estado");
+    return saved;
 }
 
 void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets_data()

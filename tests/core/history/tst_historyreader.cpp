@@ -41,7 +41,7 @@ private Q_SLOTS:
 private:
     qint64 addChangeSet(const QString &when, const QVariant &user, const QString &origin);
     void addEntry(qint64 changeSet, const QString &table, const QString &key,
-                  const QVariant &before, const QVariant &after);
+                  const QVariant &before, const QVariant &after, bool repeated = false);
     QList<qint64> ids(const HistoryFilter &filter);
 
     std::unique_ptr<SiteFixture> site;
@@ -64,7 +64,7 @@ void TestHistoryReader::init()
                 "deshace INTEGER, tamano INTEGER)");
     db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
                 "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
-                "INTEGER, deshecho INTEGER)");
+                "INTEGER, deshecho INTEGER, repetida INTEGER)");
 }
 
 void TestHistoryReader::cleanup()
@@ -83,11 +83,11 @@ qint64 TestHistoryReader::addChangeSet(const QString &when, const QVariant &user
 }
 
 void TestHistoryReader::addEntry(qint64 changeSet, const QString &table, const QString &key,
-                                 const QVariant &before, const QVariant &after)
+                                 const QVariant &before, const QVariant &after, bool repeated)
 {
-    db->execute("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues) "
-                "VALUES (?, ?, ?, ?, ?)",
-                {changeSet, table, key, before, after});
+    db->execute("INSERT INTO tpvconfig_historial (cambio, tabla, clave, antes, despues, repetida) "
+                "VALUES (?, ?, ?, ?, ?, ?)",
+                {changeSet, table, key, before, after, repeated ? QVariant(1) : QVariant()});
 }
 
 QList<qint64> TestHistoryReader::ids(const HistoryFilter &filter)
@@ -230,6 +230,9 @@ void TestHistoryReader::findsWhatThePanelsShow_data()
     QTest::newRow("a short word") << "paridad" << QList<qint64>{2};
     QTest::newRow("a stored name is not shown") << "pconfCajon" << QList<qint64>{};
     QTest::newRow("nor the stored row") << "\"BasPar\"" << QList<qint64>{};
+    QTest::newRow("a repeated row's name") << "Báscula 1 (fila repetida)" << QList<qint64>{2};
+    QTest::newRow("the first row's name") << "TPV 3:" << QList<qint64>{1};
+    QTest::newRow("only a repeated row is so named") << "TPV 3 (fila" << QList<qint64>{};
 }
 
 void TestHistoryReader::findsWhatThePanelsShow()
@@ -240,7 +243,8 @@ void TestHistoryReader::findsWhatThePanelsShow()
              R"({"pconfTpv":"3","pconfCajon":"1","pconflogo":0})",
              R"({"pconfTpv":"3","pconfCajon":"2","pconflogo":-1})");
     addEntry(addChangeSet("2026-12-02T10:00:00.000Z", "ana", "Báscula: Guardar"), "bascula", "1",
-             R"({"BasCod":1,"BasCom":1,"BasPar":"n"})", R"({"BasCod":1,"BasCom":2,"BasPar":"p"})");
+             R"({"BasCod":1,"BasCom":1,"BasPar":"n"})", R"({"BasCod":1,"BasCom":2,"BasPar":"p"})",
+             true);
     HistoryFilter filter;
     filter.text = text;
     QCOMPARE(ids(filter), expected);

@@ -1,0 +1,36 @@
+#include "history/RowKey.h"
+
+#include "history/RowCodec.h"
+#include "history/RowImage.h"
+
+RowKey::RowKey(const QString &table, const QStringList &columns)
+{
+    const QString column = RowImage::keyColumn(table);
+    for (qsizetype at = 0; !column.isEmpty() && at < columns.size() && m_at < 0; ++at) {
+        if (columns[at].compare(column, Qt::CaseInsensitive) == 0)
+            m_at = at;
+    }
+}
+
+QString RowKey::of(QByteArrayView image) const
+{
+    if (m_at < 0)
+        return QStringLiteral("");
+    const std::optional<QVariantList> values = RowCodec::decode(image);
+    return values && m_at < values->size() ? text(values->at(m_at)) : QStringLiteral("");
+}
+
+QString RowKey::text(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("");
+    if (value.typeId() == QMetaType::Double) {
+        const QString text = QString::number(value.toDouble(), 'g', 15);
+        return text.contains(u'.') || text.contains(u'e') || text.contains(u'n')
+                   ? text
+                   : text + QStringLiteral(".0");
+    }
+    if (value.typeId() == QMetaType::QByteArray)
+        return QString::fromUtf8(value.toByteArray());
+    return value.toString();
+}
