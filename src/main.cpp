@@ -1,7 +1,6 @@
 #include "catalogue/CatalogueLink.h"
 #include "gui/MainWindow.h"
 #include "gui/Twips.h"
-#include "history/HistoryCommands.h"
 #include "messages/StreamMessagePath.h"
 #include "serial/LineCommands.h"
 #include "settings/Session.h"
@@ -57,9 +56,9 @@ int runSiteCommand(const CommandLine &commandLine)
     case CommandLine::Mode::OpenDrawer:
         return PrinterCommands::openDrawer(commandLine.options, commandLine.siteFile, out, err);
     case CommandLine::Mode::History:
-        return HistoryCommands::print(commandLine.options, commandLine.history, out, err);
+        return SiteCommands::history(commandLine.options, commandLine.history, out, err);
     case CommandLine::Mode::Undo:
-        return HistoryCommands::undo(commandLine.options, commandLine.undoId, out, err);
+        return SiteCommands::undo(commandLine.options, commandLine.undoId, out, err);
     case CommandLine::Mode::CopyTerminal:
         return SiteCommands::copyTerminal(commandLine.options, commandLine.copy, out, err);
     default:

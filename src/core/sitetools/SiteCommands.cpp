@@ -10,6 +10,8 @@
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryBound.h"
+#include "history/HistoryCommands.h"
+#include "history/HistoryTables.h"
 #include "messages/OsError.h"
 #include "messages/Printable.h"
 #include "messages/StreamMessagePath.h"
@@ -77,6 +79,23 @@ bool tablesMade(Connection &system, const PlatformOptions &options, QTextStream 
     err.flush();
     StreamMessagePath messages(stderr);
     return SchemaBootstrap(system, messages, options, {}).run() == Outcome::Continue;
+}
+
+// False, said on err, when the site cannot be read or its history of the
+// version before could not be moved to the present layout.
+bool historyUpgraded(const PlatformOptions &options, QTextStream &err)
+{
+    const auto system = openSystem(options, err);
+    if (!system)
+        return false;
+    try {
+        if (!HistoryTables::upgradeDue(*system))
+            return true;
+    } catch (const DbError &error) {
+        SiteCommands::siteUnreadable(err, error);
+        return false;
+    }
+    return tablesMade(*system, options, err);
 }
 
 int siteError(QTextStream &err, const QString &doing, const DbError &error)
@@ -502,6 +521,21 @@ int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &requ
     } catch (const DbError &error) {
         return siteError(err, doing, error);
     }
+}
+
+int history(const PlatformOptions &options, const HistoryFilter &filter, QTextStream &out,
+            QTextStream &err)
+{
+    if (!historyUpgraded(options, err))
+        return kSiteError;
+    return HistoryCommands::print(options, filter, out, err);
+}
+
+int undo(const PlatformOptions &options, qint64 id, QTextStream &out, QTextStream &err)
+{
+    if (!historyUpgraded(options, err))
+        return kSiteError;
+    return HistoryCommands::undo(options, id, out, err);
 }
 
 } // namespace SiteCommands

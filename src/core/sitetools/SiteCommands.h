@@ -8,6 +8,7 @@
 class DbError;
 class QTextStream;
 class Session;
+struct HistoryFilter;
 struct PlatformOptions;
 
 // The command-line modes that work on a site's settings without a window.
@@ -48,5 +49,12 @@ int restoreFrom(const PlatformOptions &options, const QString &file, QTextStream
 // itself; nothing written), 2 the site or the catalogue could not be read.
 int copyTerminal(const PlatformOptions &options, const TerminalCopyRequest &request,
                  QTextStream &out, QTextStream &err);
+
+// --history and --undo (HistoryCommands), once a history of the version
+// before is moved to the present layout as a start moves it: after a copy of
+// the system database.
+int history(const PlatformOptions &options, const HistoryFilter &filter, QTextStream &out,
+            QTextStream &err);
+int undo(const PlatformOptions &options, qint64 id, QTextStream &out, QTextStream &err);
 
 } // namespace SiteCommands

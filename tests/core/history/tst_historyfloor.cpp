@@ -10,6 +10,9 @@
 #include "history/OutsideChanges.h"
 #include "history/Undo.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 #include <QTextStream>
 
@@ -34,6 +37,8 @@ private Q_SLOTS:
     void aBlobIsRecordedAndUndone();
     void anOlderHistoryIsUpgraded_data();
     void anOlderHistoryIsUpgraded();
+    void theCommandsMoveAnOlderHistoryAfterACopy_data();
+    void theCommandsMoveAnOlderHistoryAfterACopy();
     void theBoundBySizeKeepsTheNewestWholeChangeSets_data();
     void theBoundBySizeKeepsTheNewestWholeChangeSets();
 
@@ -403,6 +408,34 @@ qint64 TestHistoryFloor::versionBefore()
     db.execute("DROP TABLE tpvconfig_estado");
     db.execute("ALTER TABLE estado RENAME TO tpvconfig_estado");
     return saved;
+}
+
+void TestHistoryFloor::theCommandsMoveAnOlderHistoryAfterACopy_data()
+{
+    QTest::addColumn<bool>("undo");
+    QTest::newRow("--history") << false;
+    QTest::newRow("--undo") << true;
+}
+
+// As a start does: a copy of the database first, then the new layout.
+void TestHistoryFloor::theCommandsMoveAnOlderHistoryAfterACopy()
+{
+    QFETCH(bool, undo);
+    const qint64 saved = versionBefore();
+    const QStringList command =
+        undo ? QStringList{"--undo", QString::number(saved)} : QStringList{"--history"};
+    f->db.reset();
+    const QDir folder(QFileInfo(f->site.systemPath()).absolutePath());
+    const QStringList copies{"*.bak"};
+    const qsizetype before = folder.entryList(copies, QDir::Files).size();
+    QProcess program;
+    program.start(TPVCONFIG_BINARY, QStringList{"--root", f->site.root()} + command);
+    QVERIFY(program.waitForFinished(60000));
+    QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+    QCOMPARE(folder.entryList(copies, QDir::Files).size(), before + 1);
+    f->db = f->site.openSystem();
+    QVERIFY(HistoryTables::present(*f->db));
+    QVERIFY(!HistoryTables::upgradeDue(*f->db));
 }
 
 void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets_data()
