@@ -87,9 +87,13 @@ TestPackage::Run TestPackage::runUnpacked(const QStringList &arguments) const
     environment.insert("PATH", "/usr/bin:/bin");
     environment.insert("HOME", m_home.path());
     environment.insert("LANG", "C.UTF-8");
-    // The ODBC driver list of the SQL stand-in, when the test run has one.
-    if (qEnvironmentVariableIsSet("ODBCSYSINI"))
-        environment.insert("ODBCSYSINI", qEnvironmentVariable("ODBCSYSINI"));
+    // The ODBC driver list of the SQL stand-in, when the test run has one;
+    // and, in a sanitized build, the sanitizers' own settings: their
+    // suppressions of other projects' findings are the test run's, not the user's.
+    for (const char *name : {"ODBCSYSINI", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            environment.insert(QString::fromLatin1(name), qEnvironmentVariable(name));
+    }
 
     QProcess program;
     program.setProcessEnvironment(environment);
