@@ -73,12 +73,7 @@ void ChangeSet::watchKnown(const QString &table, const std::optional<KnownState:
     if (!m_kept)
         return;
     KnownState::ensureBaseline(m_system, table);
-    if (!m_known.contains(table))
-        m_known << table;
-    if (spans)
-        m_spans.insert(table, *spans);
-    else
-        m_spans.remove(table);
+    m_known.insert(table, spans);
 }
 
 qint64 ChangeSet::record(Unchanged unchanged)
@@ -86,21 +81,17 @@ qint64 ChangeSet::record(Unchanged unchanged)
     if (!m_kept)
         return 0;
     std::vector<TableRows> tables;
-    for (const QString &table : m_known) {
-        const auto spans = m_spans.constFind(table);
-        tables.push_back(KnownState::differences(
-            m_system, table, spans == m_spans.cend() ? std::nullopt : std::make_optional(*spans)));
-    }
+    for (auto known = m_known.cbegin(); known != m_known.cend(); ++known)
+        tables.push_back(KnownState::differences(m_system, known.key(), known.value()));
     if (m_touched) {
         // Cut loose first: what the history writes is none of the write's.
         const QStringList touched = m_touched->tables();
-        std::vector<TableRows> rows;
         for (const QString &table : touched) {
-            const QStringList columns = RowImage(m_system, table).columns();
-            // A table whose columns changed (made, or upgraded) is compared
-            // whole: its recorded rows stand for other columns.
             if (m_known.contains(table))
                 continue;
+            // A table whose columns changed (made, or upgraded) is compared
+            // whole: its recorded rows stand for other columns.
+            const QStringList columns = RowImage(m_system, table).columns();
             if (columns != KnownState::columns(m_system, table))
                 tables.push_back(KnownState::differences(m_system, table));
             else

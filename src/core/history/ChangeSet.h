@@ -3,7 +3,7 @@
 #include "history/ChangeKind.h"
 #include "history/KnownState.h"
 
-#include <QHash>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -69,6 +69,7 @@ private:
     ChangeOrigin m_origin;
     bool m_kept;
     std::unique_ptr<TouchedRows> m_touched;
-    QStringList m_known;
-    QHash<QString, KnownState::Spans> m_spans;
+    // The tables compared with what the history recorded, each whole or
+    // within its spans.
+    QMap<QString, std::optional<KnownState::Spans>> m_known;
 };
