@@ -2,17 +2,22 @@
 
 #include "db/Connection.h"
 #include "db/Recordset.h"
+#include "history/BatchEntries.h"
+#include "history/HistorySql.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
 #include "history/ShownText.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <algorithm>
 #include <limits>
 
 namespace {
 
 const QString kRecordColumns =
     QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
-                   "coalesce(repetida, 0) FROM ");
+                   "coalesce(repetida, 0), cambio FROM ");
 
 std::optional<StoredRow> rowOf(const QString &json, bool *readable)
 {
@@ -28,6 +33,14 @@ std::optional<StoredRow> rowOf(const QString &json, bool *readable)
 QString bound(const QString &text)
 {
     return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Whether the filter names the change's record, as the entries' columns
+// are compared: exactly.
+bool names(const HistoryFilter &filter, const RecordChange &change)
+{
+    return change.record.table == filter.table &&
+           (!filter.key || change.record.key == bound(*filter.key));
 }
 
 QString utcText(const QDateTime &when)
@@ -51,9 +64,10 @@ QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVarian
 {
     Recordset rows = m_system.query(
         QStringLiteral("SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, c.deshace, "
-                       "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) AS registros "
-                       "FROM %2 c WHERE %3 ORDER BY c.id DESC LIMIT %4")
-            .arg(HistoryTables::entries, HistoryTables::changes, where)
+                       "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) + coalesce((SELECT "
+                       "registros FROM %2 l WHERE l.cambio = c.id), 0) AS registros "
+                       "FROM %3 c WHERE %4 ORDER BY c.id DESC LIMIT %5")
+            .arg(HistoryTables::entries, HistoryTables::batches, HistoryTables::changes, where)
             .arg(limit),
         values);
     QList<ChangeSetEntry> entries;
@@ -91,12 +105,20 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         // The record's change sets found once by its index, not looked for
         // among the entries of every change set; the + keeps them a filter
         // on the walk from the newest down, which the page's limit stops.
-        where << QStringLiteral("+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2)")
+        // A change set kept as one image is read through to be found: few
+        // are, each of many records.
+        ShownText::install(m_system);
+        where << QStringLiteral("(+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2) OR +c.id IN "
+                                "(SELECT cambio FROM %3 WHERE tpvconfig_lote_registro(entradas, "
+                                "?, ?)))")
                      .arg(HistoryTables::entries,
-                          filter.key ? QStringLiteral(" AND clave = ?") : QString());
+                          filter.key ? QStringLiteral(" AND clave = ?") : QString(),
+                          HistoryTables::batches);
         values << filter.table;
         if (filter.key)
             values << bound(*filter.key);
+        values << filter.table
+               << (filter.key ? QVariant(bound(*filter.key)) : QVariant(QMetaType(QMetaType::QString)));
     }
     if (!filter.text.isEmpty()) {
         // What is shown, not what is stored: captions and values in the
@@ -106,55 +128,116 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
                                 "instr(tpvconfig_plegado(c.usuario || '@' || c.equipo), ?) OR "
                                 "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND "
                                 "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues, "
-                                "h.repetida), ?)))")
-                     .arg(HistoryTables::entries);
-        for (int i = 0; i < 3; ++i)
+                                "h.repetida), ?)) OR EXISTS (SELECT 1 FROM %2 l WHERE l.cambio = "
+                                "c.id AND tpvconfig_lote_texto(l.entradas, ?)))")
+                     .arg(HistoryTables::entries, HistoryTables::batches);
+        for (int i = 0; i < 4; ++i)
             values << ShownText::folded(filter.text);
     }
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
-    if (records <= 0 || entries.isEmpty())
+    if (records == 0 || entries.isEmpty())
         return entries;
 
-    // The records the filter names come first: they are what the user looks for.
-    QString order = QStringLiteral("id");
-    if (filter.namesRecords())
-        order = (filter.key ? QStringLiteral("(tabla = ? AND clave = ?) DESC, id")
-                            : QStringLiteral("(tabla = ?) DESC, id"));
-    PreparedStatement statement = m_system.prepare(
-        kRecordColumns + HistoryTables::entries +
-        QStringLiteral(" WHERE cambio = ? ORDER BY %1 LIMIT %2").arg(order).arg(records));
-    const QString key = bound(filter.key.value_or(QString()));
-    for (ChangeSetEntry &entry : entries) {
-        statement.bind(0, entry.id);
-        if (filter.namesRecords()) {
-            statement.bind(1, QStringView(filter.table));
-            if (filter.key)
-                statement.bind(2, QStringView(key));
-        }
-        entry.changes = this->records(statement);
-    }
+    const QHash<qint64, QList<RecordChange>> changes = changesOf(entries, filter, records);
+    for (ChangeSetEntry &entry : entries)
+        entry.changes = changes.value(entry.id);
     return entries;
+}
+
+QHash<qint64, QList<RecordChange>> HistoryReader::changesOf(const QList<ChangeSetEntry> &entries,
+                                                           const HistoryFilter &filter,
+                                                           int records)
+{
+    // One statement for the page's entries kept as rows, one for those kept
+    // as images: never one per change set.
+    QJsonArray ids;
+    for (const ChangeSetEntry &entry : entries)
+        ids.append(entry.id);
+    const QString list = QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
+    // The records the filter names first, they are what the user looks
+    // for; or, for all of them, only those.
+    const bool all = records < 0;
+    const QString named = filter.key ? QStringLiteral("(tabla = ? AND clave = ?)")
+                                     : QStringLiteral("(tabla = ?)");
+    const QString order = filter.namesRecords() && !all ? named + QStringLiteral(" DESC, id")
+                                                        : QStringLiteral("id");
+    const QString only = filter.namesRecords() && all ? QStringLiteral(" AND ") + named
+                                                      : QString();
+    PreparedStatement statement = m_system.prepare(
+        kRecordColumns +
+        QStringLiteral("(SELECT *, row_number() OVER (PARTITION BY cambio ORDER BY %1) AS n "
+                       "FROM %2 WHERE cambio IN (SELECT value FROM json_each(?))%3) WHERE n <= ? "
+                       "ORDER BY cambio, n")
+                .arg(order, HistoryTables::entries, only));
+    const QString key = bound(filter.key.value_or(QString()));
+    int at = 0;
+    if (filter.namesRecords() && !all) {
+        statement.bind(at++, QStringView(filter.table));
+        if (filter.key)
+            statement.bind(at++, QStringView(key));
+    }
+    statement.bind(at++, QStringView(list));
+    if (filter.namesRecords() && all) {
+        statement.bind(at++, QStringView(filter.table));
+        if (filter.key)
+            statement.bind(at++, QStringView(key));
+    }
+    statement.bind(at, all ? std::numeric_limits<qint64>::max() : qint64(records));
+    QHash<qint64, QList<RecordChange>> changes;
+    while (statement.fetch())
+        changes[statement.integer(8).value_or(0)] << change(statement);
+
+    QHash<qint64, QList<RecordChange>> batches = BatchEntries::in(m_system, list);
+    for (auto batch = batches.begin(); batch != batches.end(); ++batch) {
+        QList<RecordChange> &kept = changes[batch.key()];
+        if (all && filter.namesRecords()) {
+            for (const RecordChange &change : *batch) {
+                if (names(filter, change))
+                    kept << change;
+            }
+            continue;
+        }
+        if (filter.namesRecords())
+            std::stable_partition(batch->begin(), batch->end(),
+                                  [&](const RecordChange &change) { return names(filter, change); });
+        kept = all ? *batch : batch->first(std::min<qsizetype>(records, batch->size()));
+    }
+    return changes;
+}
+
+RecordChange HistoryReader::change(PreparedStatement &statement)
+{
+    RecordChange change;
+    change.record = {statement.text(0), statement.text(1)};
+    change.before = rowOf(statement.text(2), &change.readable);
+    change.after = rowOf(statement.text(3), &change.readable);
+    change.row = statement.integer(4).value_or(0);
+    change.entry = statement.integer(5).value_or(0);
+    change.undone = statement.integer(6).value_or(0) != 0;
+    change.repeated = statement.integer(7).value_or(0) != 0;
+    return change;
 }
 
 QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
 {
     QList<RecordChange> changes;
-    while (statement.fetch()) {
-        RecordChange change;
-        change.record = {statement.text(0), statement.text(1)};
-        change.before = rowOf(statement.text(2), &change.readable);
-        change.after = rowOf(statement.text(3), &change.readable);
-        change.row = statement.integer(4).value_or(0);
-        change.entry = statement.integer(5).value_or(0);
-        change.undone = statement.integer(6).value_or(0) != 0;
-        change.repeated = statement.integer(7).value_or(0) != 0;
-        changes << change;
-    }
+    while (statement.fetch())
+        changes << change(statement);
     return changes;
 }
 
 QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)
 {
+    if (std::optional<QList<RecordChange>> batch = BatchEntries::of(m_system, id)) {
+        QList<RecordChange> named;
+        for (const RecordChange &change : *batch) {
+            if (limit >= 0 && named.size() >= limit)
+                break;
+            if (!filter.namesRecords() || names(filter, change))
+                named << change;
+        }
+        return named;
+    }
     // One statement for each way of asking, prepared once: --history asks
     // it for every change set. The connection keeps them, so that a list
     // left open on the screen never keeps the connection from closing.
@@ -186,6 +269,18 @@ std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
 
 qint64 HistoryReader::undoneBy(qint64 id)
 {
+    if (const std::optional<BatchEntries::Marks> marks = BatchEntries::marks(m_system, id)) {
+        const QVariantList undos = HistorySql::column(
+            m_system, QStringLiteral("SELECT id FROM %1 WHERE deshace = ? ORDER BY id")
+                          .arg(HistoryTables::changes),
+            {id});
+        for (const QVariant &undo : undos) {
+            const bool all = marks->undone.size() >= marks->records;
+            if (all || !marks->undone.values().contains(undo.toLongLong()))
+                return undo.toLongLong();
+        }
+        return 0;
+    }
     // An undo that left nothing of id to undo, or one of the version before,
     // which undid id whole without marking its entries.
     Recordset rows = m_system.query(

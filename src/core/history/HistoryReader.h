@@ -4,6 +4,7 @@
 #include "history/ChangeSetEntry.h"
 #include "history/HistoryFilter.h"
 
+#include <QHash>
 #include <optional>
 
 class Connection;
@@ -22,7 +23,8 @@ public:
     bool exists();
     // At most limit change sets older than below (0: from the newest),
     // newest first, each with its first `records` records (those the filter
-    // names first) and how many it changed.
+    // names first) and how many it changed; with `records` negative, every
+    // record, or only those the filter names when it names some.
     QList<ChangeSetEntry> page(const HistoryFilter &filter, qint64 below, int limit,
                                int records = 1);
     // The records the change set changed (the first `limit`, when not
@@ -38,6 +40,9 @@ public:
 private:
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
     QList<RecordChange> records(PreparedStatement &statement);
+    QHash<qint64, QList<RecordChange>> changesOf(const QList<ChangeSetEntry> &entries,
+                                                 const HistoryFilter &filter, int records);
+    static RecordChange change(PreparedStatement &statement);
 
     Connection &m_system;
 };

@@ -69,6 +69,11 @@ const QList<Table> &tables()
                         "bloque INTEGER NOT NULL, filas INTEGER NOT NULL, huella INTEGER NOT "
                         "NULL, PRIMARY KEY (tabla, bloque)) WITHOUT ROWID"),
          {}},
+        {batches,
+         QStringLiteral("cambio INTEGER,registros INTEGER,entradas BLOB,deshechos BLOB"),
+         QStringLiteral("CREATE TABLE tpvconfig_lotes (cambio INTEGER PRIMARY KEY, "
+                        "registros INTEGER NOT NULL, entradas BLOB NOT NULL, deshechos BLOB)"),
+         {}},
     };
     return all;
 }
@@ -83,7 +88,8 @@ QStringList &pending()
 
 const QString kNames = QStringLiteral("('tpvconfig_cambios', 'tpvconfig_historial', "
                                       "'tpvconfig_estado', 'tpvconfig_huellas', "
-                                      "'tpvconfig_contador', 'tpvconfig_bloques')");
+                                      "'tpvconfig_contador', 'tpvconfig_bloques', "
+                                      "'tpvconfig_lotes')");
 
 // What each name stands for now: its kind and, for a table, its columns
 // with their types; a trigger on one of them counts as damage, since it can
@@ -261,7 +267,8 @@ void ensure(Connection &system)
     // fingerprints. But change sets without their entries, or entries
     // without their change sets, would hand old entries to new numbers:
     // like a table not ours, that sets the whole history aside.
-    bool foreign = shapes.contains(changes) != shapes.contains(entries);
+    bool foreign = shapes.contains(changes) != shapes.contains(entries) ||
+                   (shapes.contains(batches) && !shapes.contains(changes));
     QList<Table> missing;
     for (const Table &table : tables()) {
         if (!shapes.contains(table.name))

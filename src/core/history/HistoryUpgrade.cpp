@@ -134,12 +134,19 @@ void keyState(Connection &system)
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
 }
 
+// A history kept before large change sets had their entries in one image.
+bool withoutBatches(const QHash<QString, QString> &shapes)
+{
+    return shapes.contains(HistoryTables::changes) && shapes.contains(HistoryTables::entries) &&
+           !shapes.contains(HistoryTables::batches);
+}
+
 } // namespace
 
 bool due(const QHash<QString, QString> &shapes)
 {
     return first(shapes) || is(shapes, HistoryTables::known, kStateBefore) ||
-           is(shapes, HistoryTables::entries, kEntriesBefore);
+           is(shapes, HistoryTables::entries, kEntriesBefore) || withoutBatches(shapes);
 }
 
 void run(Connection &system, const QHash<QString, QString> &shapes)
@@ -152,6 +159,10 @@ void run(Connection &system, const QHash<QString, QString> &shapes)
             QStringLiteral("ALTER TABLE tpvconfig_historial ADD COLUMN repetida INTEGER"));
     if (fromFirst || is(shapes, HistoryTables::known, kStateBefore))
         keyState(system);
+    // Its entries stay rows, read as they were; only later change sets
+    // keep theirs as one image.
+    if (withoutBatches(shapes))
+        HistoryTables::create(system, HistoryTables::batches);
 }
 
 } // namespace HistoryUpgrade
