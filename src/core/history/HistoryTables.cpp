@@ -253,6 +253,16 @@ void rememberWhole(Connection &system)
 
 } // namespace
 
+namespace {
+
+// A table a later version added, made empty for a history kept before it.
+bool added(const Table &table)
+{
+    return table.name == blocks || table.name == batches;
+}
+
+} // namespace
+
 void ensure(Connection &system)
 {
     RowHash::install(system);
@@ -278,10 +288,14 @@ void ensure(Connection &system)
     }
     if (foreign) {
         setAsideAll(system, shapes, QStringLiteral("Las tablas del historial no tenían su forma"));
-    } else if (missing.size() == 1 && missing.constFirst().name == blocks) {
-        // A history kept before blocks were: its state holds them.
-        system.execute(missing.constFirst().create);
-        KnownState::fillBlocks(system);
+    } else if (!missing.isEmpty() && std::all_of(missing.cbegin(), missing.cend(), added)) {
+        // A history kept before these were: its state holds the blocks,
+        // and its change sets keep their entries as rows.
+        for (const Table &table : missing)
+            create(system, table);
+        if (std::any_of(missing.cbegin(), missing.cend(),
+                        [](const Table &table) { return table.name == blocks; }))
+            KnownState::fillBlocks(system);
     } else if (!missing.isEmpty()) {
         for (const Table &table : missing)
             create(system, table);

@@ -134,7 +134,9 @@ void keyState(Connection &system)
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
 }
 
-// A history kept before large change sets had their entries in one image.
+// A history kept before large change sets had their entries in one image:
+// the table is made by the ensure() that runs this, its change sets'
+// entries staying rows, read as they were.
 bool withoutBatches(const QHash<QString, QString> &shapes)
 {
     return shapes.contains(HistoryTables::changes) && shapes.contains(HistoryTables::entries) &&
@@ -159,10 +161,6 @@ void run(Connection &system, const QHash<QString, QString> &shapes)
             QStringLiteral("ALTER TABLE tpvconfig_historial ADD COLUMN repetida INTEGER"));
     if (fromFirst || is(shapes, HistoryTables::known, kStateBefore))
         keyState(system);
-    // Its entries stay rows, read as they were; only later change sets
-    // keep theirs as one image.
-    if (withoutBatches(shapes))
-        HistoryTables::create(system, HistoryTables::batches);
 }
 
 } // namespace HistoryUpgrade

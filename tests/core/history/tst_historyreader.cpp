@@ -3,6 +3,7 @@
 #include "history/HistoryCommands.h"
 #include "history/HistoryListModel.h"
 #include "history/HistoryReader.h"
+#include "history/HistoryTables.h"
 #include "history/HistoryText.h"
 #include "history/RowJson.h"
 
@@ -65,6 +66,7 @@ void TestHistoryReader::init()
     db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
                 "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
                 "INTEGER, deshecho INTEGER, repetida INTEGER)");
+    HistoryTables::create(*db, HistoryTables::batches);
 }
 
 void TestHistoryReader::cleanup()
