@@ -9,7 +9,7 @@
 #include "BenchSite.h"
 #include "Median.h"
 #include "db/Connection.h"
-#include "terminal/TerminalCopy.h"
+#include "terminalcopy/TerminalCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "SiteFixture.h"
 #include "db/Connection.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryReader.h"
-#include "history/HistoryText.h"
 #include "history/RowJson.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryListModel.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/HistoryText.h"
 
 #include <QProcess>
 #include <QTest>
