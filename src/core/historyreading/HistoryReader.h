@@ -25,6 +25,9 @@ public:
     // names first) and how many it changed.
     QList<ChangeSetEntry> page(const HistoryFilter &filter, qint64 below, int limit,
                                int records = 1);
+    // As page, each change set with every record it changed; only those
+    // the filter names when it names some.
+    QList<ChangeSetEntry> wholePage(const HistoryFilter &filter, qint64 below, int limit);
     // The records the change set changed (the first `limit`, when not
     // negative); only those the filter names when it names some.
     QList<RecordChange> changesOf(qint64 id, const HistoryFilter &filter = {}, qint64 limit = -1);
@@ -37,7 +40,12 @@ public:
 
 private:
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
+    // At most records of each change set's records (all when negative),
+    // those the filter names first, or only those when onlyNamed.
+    void attachRecords(QList<ChangeSetEntry> &entries, const HistoryFilter &filter, int records,
+                       bool onlyNamed);
     QList<RecordChange> records(PreparedStatement &statement);
+    static RecordChange recordAt(const PreparedStatement &statement);
 
     Connection &m_system;
 };
