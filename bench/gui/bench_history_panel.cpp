@@ -39,6 +39,16 @@ const char *const kShellQuery =
 using Bench::fail;
 using Bench::millisecondsOf;
 
+// What a list scrolled to its end paints: the summaries of a screenful.
+void showLastScreen(const HistoryListModel &model)
+{
+    constexpr int kScreen = 30;
+    for (int row = model.rowCount() - kScreen; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row, HistoryListModel::SummaryColumn)).toString().isEmpty())
+            fail(QStringLiteral("a change set without its summary"));
+    }
+}
+
 QString terminalRow(int terminal, int change)
 {
     return QStringLiteral("{\"pconfTpv\":\"%1\",\"pconfCod\":1,\"pconfPuerto\":\"LPT%2\","
@@ -150,6 +160,7 @@ int main(int argc, char *argv[])
                 model.fetchMore({});
             if (model.rowCount() != kChangeSets)
                 fail(QStringLiteral("the list did not reach the oldest change set"));
+            showLastScreen(model);
         }));
         // What End does: the rest in one look.
         atOnce.push_back(millisecondsOf([&] {
@@ -158,6 +169,7 @@ int main(int argc, char *argv[])
             model.fetchAll();
             if (model.rowCount() != kChangeSets)
                 fail(QStringLiteral("End did not reach the oldest change set"));
+            showLastScreen(model);
         }));
         printed.push_back(millisecondsOf([&] {
             QFile nowhere(QProcess::nullDevice());

@@ -113,21 +113,21 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
     }
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
     if (records > 0)
-        attachRecords(entries, filter, records, false);
+        attachRecords(std::span(entries.data(), entries.size()), filter, records);
     return entries;
 }
 
 QList<ChangeSetEntry> HistoryReader::wholePage(const HistoryFilter &filter, qint64 below, int limit)
 {
     QList<ChangeSetEntry> entries = page(filter, below, limit, 0);
-    attachRecords(entries, filter, -1, filter.namesRecords());
+    attachRecords(std::span(entries.data(), entries.size()), filter, -1, filter.namesRecords());
     return entries;
 }
 
-void HistoryReader::attachRecords(QList<ChangeSetEntry> &entries, const HistoryFilter &filter,
+void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
                                   int records, bool onlyNamed)
 {
-    if (entries.isEmpty())
+    if (entries.empty())
         return;
     // The whole page's records in one statement, whatever its length: the
     // change sets' numbers go in as one list.

@@ -132,9 +132,15 @@ void TestHistoryReader::readsNewestFirstAPageAtATime()
     while (model.canFetchMore({}))
         model.fetchMore({});
     QCOMPARE(model.rowCount(), count);
+    QVERIFY2(statements <= 3 * firstPage, qPrintable(QString::number(statements)));
+    // A row's summary is read with its page's, once, when the row is shown.
+    statements = 0;
+    for (int row = count - 1; row >= count - 3; --row)
+        QCOMPARE(model.data(model.index(row, HistoryListModel::SummaryColumn)).toString(),
+                 QString("Impresora %1: alta").arg(count - row));
+    QCOMPARE(statements, 1);
     for (int row = 0; row < count; ++row)
         QCOMPARE(model.entry(row).id, count - row);
-    QVERIFY2(statements <= 3 * firstPage, qPrintable(QString::number(statements)));
 
     statements = 0;
     HistoryReader reader(*db);
