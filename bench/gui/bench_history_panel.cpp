@@ -9,10 +9,10 @@
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 #include "gui/HistoryPanel.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryListModel.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryListModel.h"
 #include "messages/StreamMessagePath.h"
 #include "settings/Session.h"
 
@@ -38,6 +38,16 @@ const char *const kShellQuery =
 
 using Bench::fail;
 using Bench::millisecondsOf;
+
+// What a list scrolled to its end paints: the summaries of a screenful.
+void showLastScreen(const HistoryListModel &model)
+{
+    constexpr int kScreen = 30;
+    for (int row = model.rowCount() - kScreen; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row, HistoryListModel::SummaryColumn)).toString().isEmpty())
+            fail(QStringLiteral("a change set without its summary"));
+    }
+}
 
 QString terminalRow(int terminal, int change)
 {
@@ -150,6 +160,7 @@ int main(int argc, char *argv[])
                 model.fetchMore({});
             if (model.rowCount() != kChangeSets)
                 fail(QStringLiteral("the list did not reach the oldest change set"));
+            showLastScreen(model);
         }));
         // What End does: the rest in one look.
         atOnce.push_back(millisecondsOf([&] {
@@ -158,6 +169,7 @@ int main(int argc, char *argv[])
             model.fetchAll();
             if (model.rowCount() != kChangeSets)
                 fail(QStringLiteral("End did not reach the oldest change set"));
+            showLastScreen(model);
         }));
         printed.push_back(millisecondsOf([&] {
             QFile nowhere(QProcess::nullDevice());

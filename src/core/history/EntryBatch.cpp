@@ -141,7 +141,7 @@ QByteArray EntryBatch::image() const
     return qCompress(m_bytes);
 }
 
-std::optional<QList<RecordChange>> EntryBatch::read(QByteArrayView image)
+std::optional<std::vector<EntryBatch::Entry>> EntryBatch::read(QByteArrayView image)
 {
     const QByteArray bytes = qUncompress(image.toByteArray());
     // A batch is never empty: nothing read is damage.
@@ -150,7 +150,7 @@ std::optional<QList<RecordChange>> EntryBatch::read(QByteArrayView image)
     Reader in(bytes);
     QStringList tables;
     QStringList columnLists;
-    QList<RecordChange> changes;
+    std::vector<Entry> entries;
     while (!in.atEnd()) {
         const std::optional<QString> table = in.shared(tables);
         const std::optional<QString> key = in.text();
@@ -158,20 +158,17 @@ std::optional<QList<RecordChange>> EntryBatch::read(QByteArrayView image)
         const std::optional<quint8> flags = in.byte();
         if (!table || !key || !row || !flags)
             return std::nullopt;
-        RecordChange change;
-        change.record = {*table, *key};
-        change.row = RowCodec::unzigzag(*row);
-        change.entry = changes.size() + 1;
-        change.repeated = (*flags & Repeated) != 0;
+        Entry entry{*table, *key, RowCodec::unzigzag(*row), {}, {}, (*flags & Repeated) != 0};
+        bool readable = true;
         if (*flags & Before)
-            change.before = readRow(in, columnLists, &change.readable);
+            entry.before = readRow(in, columnLists, &readable);
         if (*flags & After)
-            change.after = readRow(in, columnLists, &change.readable);
-        if (!change.readable)
+            entry.after = readRow(in, columnLists, &readable);
+        if (!readable)
             return std::nullopt;
-        changes << change;
+        entries.push_back(std::move(entry));
     }
-    return changes;
+    return entries;
 }
 
 QByteArray EntryBatch::marksImage(const QMap<qint64, qint64> &marks)

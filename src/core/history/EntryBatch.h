@@ -1,12 +1,13 @@
 #pragma once
 
-#include "history/RecordChange.h"
+#include "db/StoredRow.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMap>
 #include <optional>
+#include <vector>
 
 // The entries of a change set of many records (an import, a restore, what
 // another program rewrote) as one compressed image, in place of a row with
@@ -24,6 +25,17 @@ public:
     // such images that the bound by size leaves.
     static constexpr qsizetype from = 256;
 
+    // What a row of tpvconfig_historial holds of one entry.
+    struct Entry
+    {
+        QString table;
+        QString key;
+        qint64 row = 0;
+        std::optional<StoredRow> before;
+        std::optional<StoredRow> after;
+        bool repeated = false;
+    };
+
     void add(const QString &table, const QString &key, qint64 row,
              const std::optional<StoredRow> &before, const std::optional<StoredRow> &after,
              bool repeated);
@@ -31,11 +43,12 @@ public:
     // The compressed image.
     QByteArray image() const;
 
-    // The records in the order they were added, each entry numbered from
-    // 1; nothing when the image is damaged.
-    static std::optional<QList<RecordChange>> read(QByteArrayView image);
+    // The entries in the order they were added; nothing when the image is
+    // damaged.
+    static std::optional<std::vector<Entry>> read(QByteArrayView image);
 
-    // The undo marks: the number of each entry undone, with the change set
+    // The undo marks: the number of each entry undone (counted from 1 in
+    // that order), with the change set
     // that undid it.
     static QByteArray marksImage(const QMap<qint64, qint64> &marks);
     static QMap<qint64, qint64> marks(QByteArrayView image);

@@ -5,8 +5,8 @@
 #include "db/DriveRoot.h"
 #include "db/FirstRow.h"
 #include "db/Transaction.h"
-#include "history/HistoryReader.h"
-#include "history/HistoryText.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/HistoryText.h"
 #include "printers/PrinterStore.h"
 #include "printers/PrinterType.h"
 #include "serial/ProximityStore.h"
@@ -243,7 +243,10 @@ SiteSheet read(Session &session, const DriveRoot &root)
     sheet.connection = connectionOf(system, report);
     readTerminals(sheet, system, report, session.options());
     readSerialLines(sheet, system);
-    sheet.cashFolder = HistoryText::shown(CashLinkStore(system).load());
+    const QString cashFolder = CashLinkStore(system).load();
+    // Said, not left blank: a blank reads as a line the printer lost.
+    sheet.cashFolder =
+        cashFolder.isEmpty() ? QStringLiteral("sin carpeta") : HistoryText::shown(cashFolder);
     readHistory(sheet, system);
     markFindings(sheet, report);
     return sheet;

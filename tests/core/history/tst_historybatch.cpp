@@ -2,11 +2,11 @@
 #include "RecordingMessagePath.h"
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryReader.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryReader.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
-#include "history/Undo.h"
+#include "historyreading/Undo.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,0 +1,324 @@
+#include "historyreading/HistoryReader.h"
+
+#include "db/Connection.h"
+#include "db/Recordset.h"
+#include "history/EntryBatch.h"
+#include "history/HistorySql.h"
+#include "history/HistoryTables.h"
+#include "history/RowJson.h"
+#include "historyreading/BatchEntries.h"
+#include "historyreading/ShownText.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const QString kRecordColumns =
+    QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
+                   "coalesce(repetida, 0) FROM ");
+
+std::optional<StoredRow> rowOf(const QString &json, bool *readable)
+{
+    if (json.isNull())
+        return std::nullopt;
+    std::optional<StoredRow> row = RowJson::parse(json);
+    if (!row)
+        *readable = false;
+    return row;
+}
+
+// A key is never NULL in the history: a null string would be bound as one.
+QString bound(const QString &text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+// Whether the filter names the change's record, as the entries' columns
+// are compared: exactly.
+bool names(const HistoryFilter &filter, const RecordChange &change)
+{
+    return change.record.table == filter.table &&
+           (!filter.key || change.record.key == bound(*filter.key));
+}
+
+QString utcText(const QDateTime &when)
+{
+    return when.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+HistoryReader::HistoryReader(Connection &system) : m_system(system) {}
+
+bool HistoryReader::exists()
+{
+    // The two tables the history is read from, whatever else the writer keeps.
+    return !m_system.columns(HistoryTables::changes).isEmpty() &&
+           !m_system.columns(HistoryTables::entries).isEmpty();
+}
+
+QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVariantList &values,
+                                             int limit)
+{
+    Recordset rows = m_system.query(
+        QStringLiteral("SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, c.deshace, "
+                       "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) + coalesce((SELECT "
+                       "registros FROM %2 l WHERE l.cambio = c.id), 0) AS registros "
+                       "FROM %3 c WHERE %4 ORDER BY c.id DESC LIMIT %5")
+            .arg(HistoryTables::entries, HistoryTables::batches, HistoryTables::changes, where)
+            .arg(limit),
+        values);
+    QList<ChangeSetEntry> entries;
+    for (; !rows.atEnd(); rows.next()) {
+        ChangeSetEntry entry;
+        entry.id = rows.value(QStringLiteral("id")).toLongLong();
+        entry.when = QDateTime::fromString(rows.value(QStringLiteral("cuando")).toString(),
+                                           Qt::ISODateWithMs);
+        entry.user = rows.value(QStringLiteral("usuario")).toString();
+        entry.machine = rows.value(QStringLiteral("equipo")).toString();
+        entry.kind = ChangeKinds::parse(rows.value(QStringLiteral("tipo")).toString())
+                         .value_or(ChangeKind::Panel);
+        entry.origin = rows.value(QStringLiteral("origen")).toString();
+        entry.undoes = rows.value(QStringLiteral("deshace")).toLongLong();
+        entry.recordCount = rows.value(QStringLiteral("registros")).toLongLong();
+        entries << entry;
+    }
+    return entries;
+}
+
+QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 below, int limit,
+                                          int records)
+{
+    QStringList where{QStringLiteral("c.id < ?")};
+    QVariantList values{below > 0 ? below : std::numeric_limits<qint64>::max()};
+    if (filter.since) {
+        where << QStringLiteral("c.cuando >= ?");
+        values << utcText(*filter.since);
+    }
+    if (filter.until) {
+        where << QStringLiteral("c.cuando < ?");
+        values << utcText(*filter.until);
+    }
+    if (filter.namesRecords()) {
+        // The record's change sets found once by its index, not looked for
+        // among the entries of every change set; the + keeps them a filter
+        // on the walk from the newest down, which the page's limit stops.
+        // A change set kept as one image is read through to be found: few
+        // are, each of many records.
+        ShownText::install(m_system);
+        where << QStringLiteral("(+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2) OR +c.id IN "
+                                "(SELECT cambio FROM %3 WHERE tpvconfig_lote_registro(entradas, "
+                                "?, ?)))")
+                     .arg(HistoryTables::entries,
+                          filter.key ? QStringLiteral(" AND clave = ?") : QString(),
+                          HistoryTables::batches);
+        values << filter.table;
+        if (filter.key)
+            values << bound(*filter.key);
+        values << filter.table
+               << (filter.key ? QVariant(bound(*filter.key))
+                              : QVariant(QMetaType(QMetaType::QString)));
+    }
+    if (!filter.text.isEmpty()) {
+        // What is shown, not what is stored: captions and values in the
+        // panels' words, a record by its name.
+        ShownText::install(m_system);
+        where << QStringLiteral("(instr(tpvconfig_plegado(c.origen), ?) OR "
+                                "instr(tpvconfig_plegado(c.usuario || '@' || c.equipo), ?) OR "
+                                "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND "
+                                "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues, "
+                                "h.repetida), ?)) OR EXISTS (SELECT 1 FROM %2 l WHERE l.cambio = "
+                                "c.id AND tpvconfig_lote_texto(l.entradas, ?)))")
+                     .arg(HistoryTables::entries, HistoryTables::batches);
+        for (int i = 0; i < 4; ++i)
+            values << ShownText::folded(filter.text);
+    }
+    QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
+    if (records > 0)
+        attachRecords(std::span(entries.data(), entries.size()), filter, records);
+    return entries;
+}
+
+QList<ChangeSetEntry> HistoryReader::wholePage(const HistoryFilter &filter, qint64 below, int limit)
+{
+    QList<ChangeSetEntry> entries = page(filter, below, limit, 0);
+    attachRecords(std::span(entries.data(), entries.size()), filter, -1, filter.namesRecords());
+    return entries;
+}
+
+void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
+                                  int records, bool onlyNamed)
+{
+    if (entries.empty())
+        return;
+    // The whole page's records in one statement, whatever its length: the
+    // change sets' numbers go in as one list.
+    QString ids;
+    for (const ChangeSetEntry &entry : entries)
+        ids +=
+            (ids.isEmpty() ? QStringLiteral("[") : QStringLiteral(",")) + QString::number(entry.id);
+    ids += u']';
+    const bool named = filter.namesRecords();
+    const bool keyed = named && filter.key;
+    // The records the filter names come first: they are what the user looks for.
+    const QString first = !named || onlyNamed ? QString()
+                          : keyed             ? QStringLiteral("(tabla = ? AND clave = ?) DESC, ")
+                                              : QStringLiteral("(tabla = ?) DESC, ");
+    const QString only = !onlyNamed ? QString()
+                         : keyed    ? QStringLiteral(" AND +tabla = ? AND +clave = ?")
+                                    : QStringLiteral(" AND +tabla = ?");
+    PreparedStatement statement = m_system.prepare(
+        QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
+                       "coalesce(repetida, 0), cambio FROM (SELECT *, row_number() OVER "
+                       "(PARTITION BY cambio ORDER BY %1id) AS n FROM %2 WHERE cambio IN "
+                       "(SELECT value FROM json_each(?))%3) WHERE ? < 0 OR n <= ? "
+                       "ORDER BY cambio DESC, n")
+            .arg(first, HistoryTables::entries, only));
+    const QString key = bound(filter.key.value_or(QString()));
+    const auto bindRecord = [&](int &at) {
+        statement.bind(at++, QStringView(filter.table));
+        if (keyed)
+            statement.bind(at++, QStringView(key));
+    };
+    int at = 0;
+    if (!first.isEmpty())
+        bindRecord(at);
+    statement.bind(at++, QStringView(ids));
+    if (onlyNamed)
+        bindRecord(at);
+    statement.bind(at++, qint64(records));
+    statement.bind(at, qint64(records));
+    // Both newest first: the records fall to their change sets in one walk.
+    auto entry = entries.begin();
+    while (statement.fetch()) {
+        const qint64 id = statement.integer(8).value_or(0);
+        while (entry != entries.end() && entry->id != id)
+            ++entry;
+        if (entry == entries.end())
+            break;
+        entry->changes << recordAt(statement);
+    }
+    attachBatches(entries, filter, records, onlyNamed, ids);
+}
+
+void HistoryReader::attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
+                                  int records, bool onlyNamed, const QString &ids)
+{
+    // Only a change set of many records can be kept so: a page without one
+    // asks nothing more.
+    if (std::none_of(entries.begin(), entries.end(), [](const ChangeSetEntry &entry) {
+            return entry.recordCount >= EntryBatch::from;
+        }))
+        return;
+    QHash<qint64, QList<RecordChange>> batches = BatchEntries::in(m_system, ids);
+    for (ChangeSetEntry &entry : entries) {
+        const auto batch = batches.find(entry.id);
+        if (batch == batches.end())
+            continue;
+        QList<RecordChange> &changes = *batch;
+        if (onlyNamed)
+            changes.removeIf([&](const RecordChange &change) { return !names(filter, change); });
+        else if (filter.namesRecords())
+            std::stable_partition(changes.begin(), changes.end(),
+                                  [&](const RecordChange &change) { return names(filter, change); });
+        if (records >= 0 && changes.size() > records)
+            changes.resize(records);
+        entry.changes = std::move(changes);
+    }
+}
+
+QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
+{
+    QList<RecordChange> changes;
+    while (statement.fetch())
+        changes << recordAt(statement);
+    return changes;
+}
+
+RecordChange HistoryReader::recordAt(const PreparedStatement &statement)
+{
+    RecordChange change;
+    change.record = {statement.text(0), statement.text(1)};
+    change.before = rowOf(statement.text(2), &change.readable);
+    change.after = rowOf(statement.text(3), &change.readable);
+    change.row = statement.integer(4).value_or(0);
+    change.entry = statement.integer(5).value_or(0);
+    change.undone = statement.integer(6).value_or(0) != 0;
+    change.repeated = statement.integer(7).value_or(0) != 0;
+    return change;
+}
+
+QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)
+{
+    if (std::optional<QList<RecordChange>> batch = BatchEntries::of(m_system, id)) {
+        QList<RecordChange> named;
+        for (const RecordChange &change : *batch) {
+            if (limit >= 0 && named.size() >= limit)
+                break;
+            if (!filter.namesRecords() || names(filter, change))
+                named << change;
+        }
+        return named;
+    }
+    // One statement for each way of asking, prepared once: --history asks
+    // it for every change set. The connection keeps them, so that a list
+    // left open on the screen never keeps the connection from closing.
+    const int way = !filter.namesRecords() ? 0 : filter.key ? 2 : 1;
+    // By the change set's index: the unary + keeps the record's index,
+    // which would walk every change of the record, out of it.
+    const QString record = way == 0   ? QString()
+                           : way == 1 ? QStringLiteral(" AND +tabla = ?")
+                                      : QStringLiteral(" AND +tabla = ? AND +clave = ?");
+    PreparedStatement &statement =
+        m_system.reused(kRecordColumns + HistoryTables::entries +
+                        QStringLiteral(" WHERE cambio = ?%1 ORDER BY id LIMIT ?").arg(record));
+    const QString key = bound(filter.key.value_or(QString()));
+    int at = 0;
+    statement.bind(at++, id);
+    if (way > 0)
+        statement.bind(at++, QStringView(filter.table));
+    if (way > 1)
+        statement.bind(at++, QStringView(key));
+    statement.bind(at, limit);
+    return records(statement);
+}
+
+std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
+{
+    const QList<ChangeSetEntry> found = headers(QStringLiteral("c.id = ?"), {id}, 1);
+    return found.isEmpty() ? std::nullopt : std::optional(found.constFirst());
+}
+
+qint64 HistoryReader::undoneBy(qint64 id)
+{
+    if (const std::optional<BatchEntries::Marks> marks = BatchEntries::marks(m_system, id)) {
+        const QVariantList undos = HistorySql::column(
+            m_system, QStringLiteral("SELECT id FROM %1 WHERE deshace = ? ORDER BY id")
+                          .arg(HistoryTables::changes),
+            {id});
+        for (const QVariant &undo : undos) {
+            const bool all = marks->undone.size() >= marks->records;
+            if (all || !marks->undone.values().contains(undo.toLongLong()))
+                return undo.toLongLong();
+        }
+        return 0;
+    }
+    // An undo that left nothing of id to undo, or one of the version before,
+    // which undid id whole without marking its entries.
+    Recordset rows = m_system.query(
+        QStringLiteral("SELECT c.id AS id FROM %1 c WHERE c.deshace = ? AND (NOT EXISTS (SELECT 1 "
+                       "FROM %2 h WHERE h.cambio = ? AND h.deshecho IS NULL) OR NOT EXISTS "
+                       "(SELECT 1 FROM %2 h WHERE h.cambio = ? AND h.deshecho = c.id)) "
+                       "ORDER BY c.id LIMIT 1")
+            .arg(HistoryTables::changes, HistoryTables::entries),
+        {id, id, id});
+    return rows.atEnd() ? 0 : rows.value(QStringLiteral("id")).toLongLong();
+}
+
+std::optional<ChangeSetEntry> HistoryReader::oldest()
+{
+    const QList<ChangeSetEntry> found = headers(
+        QStringLiteral("c.id = (SELECT MIN(id) FROM %1)").arg(HistoryTables::changes), {}, 1);
+    return found.isEmpty() ? std::nullopt : std::optional(found.constFirst());
+}
