@@ -31,6 +31,7 @@ constexpr int kImportEvery = 1000;
 constexpr int kImportedPrinters = 300;
 constexpr int kDefaultRepeats = 5;
 constexpr double kOpenTarget = 1.0;
+constexpr double kPrintTarget = 3.0;
 const char *const kShellQuery =
     "SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, h.tabla, h.clave, h.antes, "
     "h.despues FROM tpvconfig_cambios c JOIN tpvconfig_historial h ON h.cambio = c.id "
@@ -193,7 +194,12 @@ int main(int argc, char *argv[])
                 median(whole) / floor);
     std::printf("  End: the list to the oldest      %8.1f ms  ratio %.2f\n", median(atOnce),
                 median(atOnce) / floor);
-    std::printf("  --history, every field changed   %8.1f ms  ratio %.2f\n", median(printed),
-                median(printed) / floor);
-    return 0;
+    const double printedRatio = median(printed) / floor;
+    std::printf("  --history, every field changed   %8.1f ms  ratio %.2f (goal: %.1f at most)%s\n",
+                median(printed), printedRatio, kPrintTarget,
+                printedRatio <= kPrintTarget ? "" : " MISSED");
+    const bool opens = median(opened) / floor <= kOpenTarget;
+    if (!opens)
+        std::printf("bench_history_panel: the panel's first page MISSED its goal\n");
+    return opens && printedRatio <= kPrintTarget ? 0 : 1;
 }
