@@ -25,6 +25,8 @@ private Q_SLOTS:
 
     void aChangeSetReadsTheSameEitherWay_data();
     void aChangeSetReadsTheSameEitherWay();
+    void aRepeatedRowIsToldApart_data();
+    void aRepeatedRowIsToldApart();
     void anImportIsUndoneWholeOrNotAtAll_data();
     void anImportIsUndoneWholeOrNotAtAll();
     void anOutsideChangeIsUndoneInPart_data();
@@ -161,6 +163,31 @@ void TestHistoryBatch::aChangeSetReadsTheSameEitherWay()
     QCOMPARE(found.constFirst().id, id);
     text.text = "no está en ninguna";
     QVERIFY(reader.page(text, 0, 10).isEmpty());
+}
+
+void TestHistoryBatch::aRepeatedRowIsToldApart_data()
+{
+    sizes();
+}
+
+// A second row of a key, which the panels do not show, keeps its name.
+void TestHistoryBatch::aRepeatedRowIsToldApart()
+{
+    const auto [printers, batched, batchesBefore] = site();
+    f->outside({"INSERT INTO printer (prnCod, prnDes, prnTipo) VALUES (7, 'Otra 7', '1')"});
+    catchUp();
+    const qint64 id = import("Nueva");
+    QCOMPARE(batches() - batchesBefore, qint64(batched ? 1 : 0));
+    const QString all = history();
+    QVERIFY2(all.contains(QString("%1  ").arg(id)) &&
+                 all.contains("Impresora 7: Descripción: Impresora 7 → Nueva 7\n") &&
+                 all.contains("Impresora 7 (fila repetida): Descripción: Otra 7 → Nueva 7\n"),
+             qPrintable(all.left(3000)));
+    const QList<RecordChange> changes = HistoryReader(*f->db).changesOf(id);
+    QCOMPARE(changes.size(), printers + 1);
+    QCOMPARE(std::count_if(changes.cbegin(), changes.cend(),
+                           [](const RecordChange &change) { return change.repeated; }),
+             1);
 }
 
 void TestHistoryBatch::anImportIsUndoneWholeOrNotAtAll_data()
