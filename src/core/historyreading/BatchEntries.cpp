@@ -86,16 +86,17 @@ std::optional<Marks> marks(Connection &system, qint64 changeSet)
     return Marks{found.value(0).toLongLong(), EntryBatch::marks(found.value(1).toByteArray())};
 }
 
-void markUndone(Connection &system, qint64 changeSet, const QList<qint64> &entries, qint64 undo)
+bool markUndone(Connection &system, qint64 changeSet, const QList<qint64> &entries, qint64 undo)
 {
     std::optional<Marks> now = marks(system, changeSet);
     if (!now)
-        return;
+        return false;
     for (const qint64 entry : entries)
         now->undone.insert(entry, undo);
     HistorySql::run(system,
                     QStringLiteral("UPDATE tpvconfig_lotes SET deshechos = ? WHERE cambio = ?"),
                     {EntryBatch::marksImage(now->undone), changeSet});
+    return true;
 }
 
 QSet<std::pair<QString, QString>> writtenAfter(Connection &system, qint64 changeSet)

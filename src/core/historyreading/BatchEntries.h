@@ -35,9 +35,9 @@ struct Marks
     QMap<qint64, qint64> undone;
 };
 std::optional<Marks> marks(Connection &system, qint64 changeSet);
-// Marks the entries as undone by undo. Nothing when the change set keeps
-// its entries as rows.
-void markUndone(Connection &system, qint64 changeSet, const QList<qint64> &entries, qint64 undo);
+// Marks the entries as undone by undo; false, marking nothing, when the
+// change set keeps its entries as rows.
+bool markUndone(Connection &system, qint64 changeSet, const QList<qint64> &entries, qint64 undo);
 
 // The records (table and key) that a change set after changeSet kept or
 // wrote a row of.

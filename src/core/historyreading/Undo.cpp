@@ -294,14 +294,12 @@ std::variant<qint64, QString> Undo::run(const UndoPlan &agreed)
         for (const RecordChange &change : record.changes)
             undone << change.entry;
     }
-    if (!BatchEntries::marks(m_system, m_id)) {
+    if (!BatchEntries::markUndone(m_system, m_id, undone, id)) {
         for (const qint64 entry : undone)
             HistorySql::run(
                 m_system,
                 QStringLiteral("UPDATE tpvconfig_historial SET deshecho = ? WHERE id = ?"),
                 {id, entry});
-    } else {
-        BatchEntries::markUndone(m_system, m_id, undone, id);
     }
     transaction.commit();
     return id;

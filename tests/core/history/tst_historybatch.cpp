@@ -35,6 +35,7 @@ private Q_SLOTS:
     void theBoundDropsWholeChangeSets();
     void aDamagedHistoryIsSetAsideWithItsImages_data();
     void aDamagedHistoryIsSetAsideWithItsImages();
+    void aDamagedImageIsShownAndNotUndone();
     void aHistoryOfTodaysLayoutIsUpgraded();
 
 private:
@@ -317,6 +318,23 @@ void TestHistoryBatch::aDamagedHistoryIsSetAsideWithItsImages()
     QCOMPARE(batches(), qint64(0));
     QVERIFY(!HistoryReader(*f->db).changeSet(id));
     QVERIFY(Undo(*f->db, id).plan().refusal);
+    QCOMPARE(description(7), "Nueva 7");
+}
+
+// Bytes another program spoiled stand for records not known: shown as
+// damaged, and nothing is written on their word.
+void TestHistoryBatch::aDamagedImageIsShownAndNotUndone()
+{
+    printers(300);
+    const qint64 id = import("Nueva");
+    f->db->execute("UPDATE tpvconfig_lotes SET entradas = x'0000ffff' WHERE cambio = ?", {id});
+    QVERIFY2(history().contains(QString("%1  ").arg(id)) &&
+                 history().contains(": (entrada dañada)\n"),
+             qPrintable(history().left(500)));
+    const UndoPlan plan = Undo(*f->db, id).plan();
+    QCOMPARE(plan.refusal.value_or(QString()),
+             QString("El cambio %1 tiene entradas dañadas en el historial; no se puede deshacer.")
+                 .arg(id));
     QCOMPARE(description(7), "Nueva 7");
 }
 
