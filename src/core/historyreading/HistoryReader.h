@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PreparedStatement.h"
+#include "history/RowJson.h"
 #include "historyreading/ChangeSetEntry.h"
 #include "historyreading/HistoryFilter.h"
 
@@ -48,7 +49,7 @@ public:
 private:
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
     QList<RecordChange> records(PreparedStatement &statement);
-    static RecordChange recordAt(const PreparedStatement &statement);
+    static RecordChange recordAt(const PreparedStatement &statement, RowJson::Names &names);
     // The records of those kept as one image, the list's numbers as JSON.
     void attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records,
                        bool onlyNamed, const QString &ids);
