@@ -4,6 +4,7 @@
 #include "db/PreparedStatement.h"
 #include "history/ChangeAuthor.h"
 #include "history/ChangeCounter.h"
+#include "history/EntryBatch.h"
 #include "history/HistoryBound.h"
 #include "history/HistorySql.h"
 #include "history/HistoryTables.h"
@@ -120,25 +121,11 @@ qint64 ChangeSet::record(Unchanged unchanged)
     qint64 id = 0;
     if (written) {
         id = writeChangeSet(0);
-        PreparedStatement &entry = m_system.reused(
-            QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "
-                           "antes, despues, repetida) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-        qint64 bytes = 0;
-        for (size_t at = 0; at < diffs.size(); ++at) {
-            for (const TableDiff::Entry &change : diffs[at].entries()) {
-                const QString before = change.before ? RowJson::write(*change.before) : QString();
-                const QString after = change.after ? RowJson::write(*change.after) : QString();
-                bytes += before.size() + after.size() + change.key.size();
-                entry.bind(0, id);
-                entry.bind(1, QStringView(tables[at].table));
-                entry.bind(2, QStringView(change.key));
-                entry.bind(3, change.row);
-                entry.bindValue(4, before);
-                entry.bindValue(5, after);
-                entry.bind(6, qint64(change.repeated));
-                entry.step();
-            }
-        }
+        size_t count = 0;
+        for (const TableDiff &diff : diffs)
+            count += diff.entries().size();
+        const qint64 bytes = count >= size_t(EntryBatch::from) ? writeBatch(id, tables, diffs)
+                                                              : writeEntries(id, tables, diffs);
         HistorySql::run(m_system,
                         QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ? WHERE id = ?"),
                         {bytes, id});
@@ -149,6 +136,48 @@ qint64 ChangeSet::record(Unchanged unchanged)
     if (id)
         HistoryBound::prune(m_system, QDateTime::currentDateTimeUtc());
     return id;
+}
+
+qint64 ChangeSet::writeEntries(qint64 id, const std::vector<TableRows> &tables,
+                               const std::vector<TableDiff> &diffs)
+{
+    PreparedStatement &entry = m_system.reused(
+        QStringLiteral("INSERT INTO tpvconfig_historial (cambio, tabla, clave, fila, "
+                       "antes, despues, repetida) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    qint64 bytes = 0;
+    for (size_t at = 0; at < diffs.size(); ++at) {
+        for (const TableDiff::Entry &change : diffs[at].entries()) {
+            const QString before = change.before ? RowJson::write(*change.before) : QString();
+            const QString after = change.after ? RowJson::write(*change.after) : QString();
+            bytes += before.size() + after.size() + change.key.size();
+            entry.bind(0, id);
+            entry.bind(1, QStringView(tables[at].table));
+            entry.bind(2, QStringView(change.key));
+            entry.bind(3, change.row);
+            entry.bindValue(4, before);
+            entry.bindValue(5, after);
+            entry.bind(6, qint64(change.repeated));
+            entry.step();
+        }
+    }
+    return bytes;
+}
+
+qint64 ChangeSet::writeBatch(qint64 id, const std::vector<TableRows> &tables,
+                             const std::vector<TableDiff> &diffs)
+{
+    EntryBatch batch;
+    for (size_t at = 0; at < diffs.size(); ++at) {
+        for (const TableDiff::Entry &change : diffs[at].entries())
+            batch.add(tables[at].table, change.key, change.row, change.before, change.after,
+                      change.repeated);
+    }
+    const QByteArray image = batch.image();
+    HistorySql::run(m_system,
+                    QStringLiteral("INSERT INTO tpvconfig_lotes (cambio, registros, entradas) "
+                                   "VALUES (?, ?, ?)"),
+                    {id, batch.count(), image});
+    return image.size();
 }
 
 qint64 ChangeSet::writeChangeSet(qint64 bytes)

@@ -7,9 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class Connection;
+class TableDiff;
 class TouchedRows;
+struct TableRows;
 
 // What made a change set: tipo and origen of tpvconfig_cambios, and for an
 // undo the change set it undid.
@@ -64,6 +67,12 @@ public:
 
 private:
     qint64 writeChangeSet(qint64 bytes);
+    // The entries as rows, or as one image for a change set of many: the
+    // bytes they take.
+    qint64 writeEntries(qint64 id, const std::vector<TableRows> &tables,
+                        const std::vector<TableDiff> &diffs);
+    qint64 writeBatch(qint64 id, const std::vector<TableRows> &tables,
+                      const std::vector<TableDiff> &diffs);
 
     Connection &m_system;
     ChangeOrigin m_origin;

@@ -59,9 +59,11 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE (id < "
                                           "(SELECT max(id) FROM tpvconfig_cambios) - ? "
                                           "AND cuando < ?) OR id <= ?");
-    HistorySql::run(
-        system, QStringLiteral("DELETE FROM tpvconfig_historial WHERE cambio IN (%1)").arg(oldest),
-        bound);
+    for (const QString &entries : {QStringLiteral("tpvconfig_historial"),
+                                   QStringLiteral("tpvconfig_lotes")})
+        HistorySql::run(
+            system, QStringLiteral("DELETE FROM %1 WHERE cambio IN (%2)").arg(entries, oldest),
+            bound);
     const bool pruned =
         !HistorySql::column(
              system,

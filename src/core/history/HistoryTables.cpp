@@ -69,6 +69,11 @@ const QList<Table> &tables()
                         "bloque INTEGER NOT NULL, filas INTEGER NOT NULL, huella INTEGER NOT "
                         "NULL, PRIMARY KEY (tabla, bloque)) WITHOUT ROWID"),
          {}},
+        {batches,
+         QStringLiteral("cambio INTEGER,registros INTEGER,entradas BLOB,deshechos BLOB"),
+         QStringLiteral("CREATE TABLE tpvconfig_lotes (cambio INTEGER PRIMARY KEY, "
+                        "registros INTEGER NOT NULL, entradas BLOB NOT NULL, deshechos BLOB)"),
+         {}},
     };
     return all;
 }
@@ -83,7 +88,8 @@ QStringList &pending()
 
 const QString kNames = QStringLiteral("('tpvconfig_cambios', 'tpvconfig_historial', "
                                       "'tpvconfig_estado', 'tpvconfig_huellas', "
-                                      "'tpvconfig_contador', 'tpvconfig_bloques')");
+                                      "'tpvconfig_contador', 'tpvconfig_bloques', "
+                                      "'tpvconfig_lotes')");
 
 // What each name stands for now: its kind and, for a table, its columns
 // with their types; a trigger on one of them counts as damage, since it can
@@ -247,6 +253,16 @@ void rememberWhole(Connection &system)
 
 } // namespace
 
+namespace {
+
+// A table a later version added, made empty for a history kept before it.
+bool added(const Table &table)
+{
+    return table.name == blocks || table.name == batches;
+}
+
+} // namespace
+
 void ensure(Connection &system)
 {
     RowHash::install(system);
@@ -261,7 +277,8 @@ void ensure(Connection &system)
     // fingerprints. But change sets without their entries, or entries
     // without their change sets, would hand old entries to new numbers:
     // like a table not ours, that sets the whole history aside.
-    bool foreign = shapes.contains(changes) != shapes.contains(entries);
+    bool foreign = shapes.contains(changes) != shapes.contains(entries) ||
+                   (shapes.contains(batches) && !shapes.contains(changes));
     QList<Table> missing;
     for (const Table &table : tables()) {
         if (!shapes.contains(table.name))
@@ -271,10 +288,14 @@ void ensure(Connection &system)
     }
     if (foreign) {
         setAsideAll(system, shapes, QStringLiteral("Las tablas del historial no tenían su forma"));
-    } else if (missing.size() == 1 && missing.constFirst().name == blocks) {
-        // A history kept before blocks were: its state holds them.
-        system.execute(missing.constFirst().create);
-        KnownState::fillBlocks(system);
+    } else if (!missing.isEmpty() && std::all_of(missing.cbegin(), missing.cend(), added)) {
+        // A history kept before these were: its state holds the blocks,
+        // and its change sets keep their entries as rows.
+        for (const Table &table : missing)
+            create(system, table);
+        if (std::any_of(missing.cbegin(), missing.cend(),
+                        [](const Table &table) { return table.name == blocks; }))
+            KnownState::fillBlocks(system);
     } else if (!missing.isEmpty()) {
         for (const Table &table : missing)
             create(system, table);

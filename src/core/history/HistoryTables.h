@@ -16,6 +16,8 @@ inline const QString known = QStringLiteral("tpvconfig_estado");
 inline const QString fingerprints = QStringLiteral("tpvconfig_huellas");
 inline const QString counter = QStringLiteral("tpvconfig_contador");
 inline const QString blocks = QStringLiteral("tpvconfig_bloques");
+// The entries of a change set of many records, as one image.
+inline const QString batches = QStringLiteral("tpvconfig_lotes");
 
 // Makes the tables that are missing, inside the caller's write transaction.
 // A table of one of those names that is not ours (other columns, a view) is

@@ -134,12 +134,21 @@ void keyState(Connection &system)
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
 }
 
+// A history kept before large change sets had their entries in one image:
+// the table is made by the ensure() that runs this, its change sets'
+// entries staying rows, read as they were.
+bool withoutBatches(const QHash<QString, QString> &shapes)
+{
+    return shapes.contains(HistoryTables::changes) && shapes.contains(HistoryTables::entries) &&
+           !shapes.contains(HistoryTables::batches);
+}
+
 } // namespace
 
 bool due(const QHash<QString, QString> &shapes)
 {
     return first(shapes) || is(shapes, HistoryTables::known, kStateBefore) ||
-           is(shapes, HistoryTables::entries, kEntriesBefore);
+           is(shapes, HistoryTables::entries, kEntriesBefore) || withoutBatches(shapes);
 }
 
 void run(Connection &system, const QHash<QString, QString> &shapes)

@@ -7,6 +7,10 @@ namespace {
 
 enum Tag : char { Null, Integer, Real, Text, Blob };
 
+} // namespace
+
+namespace RowCodec {
+
 void putNumber(QByteArray &out, quint64 number)
 {
     while (number >= 0x80) {
@@ -28,9 +32,39 @@ bool takeNumber(QByteArrayView in, qsizetype &at, quint64 &number)
     return false;
 }
 
-} // namespace
+quint64 zigzag(qint64 number)
+{
+    return (quint64(number) << 1) ^ quint64(number >> 63);
+}
 
-namespace RowCodec {
+qint64 unzigzag(quint64 number)
+{
+    return qint64((number >> 1) ^ (~(number & 1) + 1));
+}
+
+namespace {
+
+void putInteger(QByteArray &out, qint64 number)
+{
+    out.append(Integer);
+    putNumber(out, zigzag(number));
+}
+
+void putReal(QByteArray &out, double number)
+{
+    char bytes[8];
+    std::memcpy(bytes, &number, 8);
+    out.append(Real).append(bytes, 8);
+}
+
+void putBytes(QByteArray &out, Tag tag, const void *data, qsizetype length)
+{
+    out.append(tag);
+    putNumber(out, quint64(length));
+    out.append(static_cast<const char *>(data), length);
+}
+
+} // namespace
 
 QByteArray encode(sqlite3_value *const *values, int count)
 {
@@ -38,33 +72,52 @@ QByteArray encode(sqlite3_value *const *values, int count)
     for (int column = 0; column < count; ++column) {
         sqlite3_value *value = values[column];
         switch (sqlite3_value_type(value)) {
-        case SQLITE_INTEGER: {
-            const qint64 number = sqlite3_value_int64(value);
-            out.append(Integer);
-            // Small negatives stay short too.
-            putNumber(out, (quint64(number) << 1) ^ quint64(number >> 63));
+        case SQLITE_INTEGER:
+            putInteger(out, sqlite3_value_int64(value));
             break;
-        }
-        case SQLITE_FLOAT: {
-            const double number = sqlite3_value_double(value);
-            char bytes[8];
-            std::memcpy(bytes, &number, 8);
-            out.append(Real).append(bytes, 8);
+        case SQLITE_FLOAT:
+            putReal(out, sqlite3_value_double(value));
             break;
-        }
         case SQLITE_TEXT:
-        case SQLITE_BLOB: {
-            const bool text = sqlite3_value_type(value) == SQLITE_TEXT;
-            const void *data = text ? static_cast<const void *>(sqlite3_value_text(value))
-                                    : sqlite3_value_blob(value);
-            const int length = sqlite3_value_bytes(value);
-            out.append(text ? Text : Blob);
-            putNumber(out, quint64(length));
-            out.append(static_cast<const char *>(data), length);
+            putBytes(out, Text, sqlite3_value_text(value), sqlite3_value_bytes(value));
+            break;
+        case SQLITE_BLOB:
+            putBytes(out, Blob, sqlite3_value_blob(value), sqlite3_value_bytes(value));
+            break;
+        default:
+            out.append(Null);
+        }
+    }
+    return out;
+}
+
+QByteArray encode(const QVariantList &values)
+{
+    QByteArray out;
+    for (const QVariant &value : values) {
+        switch (value.typeId()) {
+        case QMetaType::UnknownType:
+            out.append(Null);
+            break;
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            putInteger(out, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            putReal(out, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            putBytes(out, Blob, bytes.constData(), bytes.size());
             break;
         }
         default:
-            out.append(Null);
+            if (value.isNull()) {
+                out.append(Null);
+            } else {
+                const QByteArray text = value.toString().toUtf8();
+                putBytes(out, Text, text.constData(), text.size());
+            }
         }
     }
     return out;
@@ -84,7 +137,7 @@ std::optional<QVariantList> decode(QByteArrayView image)
         case Integer:
             if (!takeNumber(image, at, number))
                 return std::nullopt;
-            values << QVariant(qint64((number >> 1) ^ (~(number & 1) + 1)));
+            values << QVariant(unzigzag(number));
             break;
         case Real: {
             if (image.size() - at < 8)

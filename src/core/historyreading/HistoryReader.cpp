@@ -2,10 +2,14 @@
 
 #include "db/Connection.h"
 #include "db/Recordset.h"
+#include "history/EntryBatch.h"
+#include "history/HistorySql.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
+#include "historyreading/BatchEntries.h"
 #include "historyreading/ShownText.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -30,6 +34,14 @@ QString bound(const QString &text)
     return text.isNull() ? QStringLiteral("") : text;
 }
 
+// Whether the filter names the change's record, as the entries' columns
+// are compared: exactly.
+bool names(const HistoryFilter &filter, const RecordChange &change)
+{
+    return change.record.table == filter.table &&
+           (!filter.key || change.record.key == bound(*filter.key));
+}
+
 QString utcText(const QDateTime &when)
 {
     return when.toUTC().toString(Qt::ISODateWithMs);
@@ -51,9 +63,10 @@ QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVarian
 {
     Recordset rows = m_system.query(
         QStringLiteral("SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, c.deshace, "
-                       "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) AS registros "
-                       "FROM %2 c WHERE %3 ORDER BY c.id DESC LIMIT %4")
-            .arg(HistoryTables::entries, HistoryTables::changes, where)
+                       "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) + coalesce((SELECT "
+                       "registros FROM %2 l WHERE l.cambio = c.id), 0) AS registros "
+                       "FROM %3 c WHERE %4 ORDER BY c.id DESC LIMIT %5")
+            .arg(HistoryTables::entries, HistoryTables::batches, HistoryTables::changes, where)
             .arg(limit),
         values);
     QList<ChangeSetEntry> entries;
@@ -91,12 +104,21 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         // The record's change sets found once by its index, not looked for
         // among the entries of every change set; the + keeps them a filter
         // on the walk from the newest down, which the page's limit stops.
-        where << QStringLiteral("+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2)")
+        // A change set kept as one image is read through to be found: few
+        // are, each of many records.
+        ShownText::install(m_system);
+        where << QStringLiteral("(+c.id IN (SELECT cambio FROM %1 WHERE tabla = ?%2) OR +c.id IN "
+                                "(SELECT cambio FROM %3 WHERE tpvconfig_lote_registro(entradas, "
+                                "?, ?)))")
                      .arg(HistoryTables::entries,
-                          filter.key ? QStringLiteral(" AND clave = ?") : QString());
+                          filter.key ? QStringLiteral(" AND clave = ?") : QString(),
+                          HistoryTables::batches);
         values << filter.table;
         if (filter.key)
             values << bound(*filter.key);
+        values << filter.table
+               << (filter.key ? QVariant(bound(*filter.key))
+                              : QVariant(QMetaType(QMetaType::QString)));
     }
     if (!filter.text.isEmpty()) {
         // What is shown, not what is stored: captions and values in the
@@ -106,9 +128,10 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
                                 "instr(tpvconfig_plegado(c.usuario || '@' || c.equipo), ?) OR "
                                 "EXISTS (SELECT 1 FROM %1 h WHERE h.cambio = c.id AND "
                                 "instr(tpvconfig_texto(h.tabla, h.clave, h.antes, h.despues, "
-                                "h.repetida), ?)))")
-                     .arg(HistoryTables::entries);
-        for (int i = 0; i < 3; ++i)
+                                "h.repetida), ?)) OR EXISTS (SELECT 1 FROM %2 l WHERE l.cambio = "
+                                "c.id AND tpvconfig_lote_texto(l.entradas, ?)))")
+                     .arg(HistoryTables::entries, HistoryTables::batches);
+        for (int i = 0; i < 4; ++i)
             values << ShownText::folded(filter.text);
     }
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
@@ -177,6 +200,33 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
             break;
         entry->changes << recordAt(statement, names);
     }
+    attachBatches(entries, filter, records, onlyNamed, ids);
+}
+
+void HistoryReader::attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
+                                  int records, bool onlyNamed, const QString &ids)
+{
+    // Only a change set of many records can be kept so: a page without one
+    // asks nothing more.
+    if (std::none_of(entries.begin(), entries.end(), [](const ChangeSetEntry &entry) {
+            return entry.recordCount >= EntryBatch::from;
+        }))
+        return;
+    QHash<qint64, QList<RecordChange>> batches = BatchEntries::in(m_system, ids);
+    for (ChangeSetEntry &entry : entries) {
+        const auto batch = batches.find(entry.id);
+        if (batch == batches.end())
+            continue;
+        QList<RecordChange> &changes = *batch;
+        if (onlyNamed)
+            changes.removeIf([&](const RecordChange &change) { return !names(filter, change); });
+        else if (filter.namesRecords())
+            std::stable_partition(changes.begin(), changes.end(),
+                                  [&](const RecordChange &change) { return names(filter, change); });
+        if (records >= 0 && changes.size() > records)
+            changes.resize(records);
+        entry.changes = std::move(changes);
+    }
 }
 
 QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
@@ -203,6 +253,16 @@ RecordChange HistoryReader::recordAt(const PreparedStatement &statement, RowJson
 
 QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)
 {
+    if (std::optional<QList<RecordChange>> batch = BatchEntries::of(m_system, id)) {
+        QList<RecordChange> named;
+        for (const RecordChange &change : *batch) {
+            if (limit >= 0 && named.size() >= limit)
+                break;
+            if (!filter.namesRecords() || names(filter, change))
+                named << change;
+        }
+        return named;
+    }
     // One statement for each way of asking, prepared once: --history asks
     // it for every change set. The connection keeps them, so that a list
     // left open on the screen never keeps the connection from closing.
@@ -234,6 +294,18 @@ std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
 
 qint64 HistoryReader::undoneBy(qint64 id)
 {
+    if (const std::optional<BatchEntries::Marks> marks = BatchEntries::marks(m_system, id)) {
+        const QVariantList undos = HistorySql::column(
+            m_system, QStringLiteral("SELECT id FROM %1 WHERE deshace = ? ORDER BY id")
+                          .arg(HistoryTables::changes),
+            {id});
+        for (const QVariant &undo : undos) {
+            const bool all = marks->undone.size() >= marks->records;
+            if (all || !marks->undone.values().contains(undo.toLongLong()))
+                return undo.toLongLong();
+        }
+        return 0;
+    }
     // An undo that left nothing of id to undo, or one of the version before,
     // which undid id whole without marking its entries.
     Recordset rows = m_system.query(

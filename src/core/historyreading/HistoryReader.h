@@ -50,6 +50,9 @@ private:
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
     QList<RecordChange> records(PreparedStatement &statement);
     static RecordChange recordAt(const PreparedStatement &statement, RowJson::Names &names);
+    // The records of those kept as one image, the list's numbers as JSON.
+    void attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records,
+                       bool onlyNamed, const QString &ids);
 
     Connection &m_system;
 };

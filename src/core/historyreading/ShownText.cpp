@@ -3,11 +3,13 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "history/RowJson.h"
+#include "historyreading/BatchEntries.h"
 #include "historyreading/FieldCaptions.h"
 #include "historyreading/HistoryText.h"
 #include "historyreading/RecordChange.h"
 
 #include <QHash>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace ShownText {
@@ -46,13 +48,8 @@ void foldText(sqlite3_context *context, int, sqlite3_value **arguments)
 
 // The record's lines as the list, the panel and --history show them, and
 // the fields' short words of the list's summary.
-void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
+QString shownText(const RecordChange &change)
 {
-    RecordChange change{
-        {textOf(arguments[0]), textOf(arguments[1])}, rowOf(arguments[2]), rowOf(arguments[3])};
-    change.readable = (change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
-                      (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL);
-    change.repeated = sqlite3_value_int64(arguments[4]) != 0;
     QStringList shown = HistoryText::lines(change);
     if (change.readable) {
         const bool whole = !change.before || !change.after;
@@ -63,7 +60,53 @@ void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
             shown << FieldCaptions::shortName(change.record.table, field.column);
         }
     }
-    result(context, shown.join(u'\n'));
+    return shown.join(u'\n');
+}
+
+void recordText(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    RecordChange change{
+        {textOf(arguments[0]), textOf(arguments[1])}, rowOf(arguments[2]), rowOf(arguments[3])};
+    change.readable = (change.before || sqlite3_value_type(arguments[2]) == SQLITE_NULL) &&
+                      (change.after || sqlite3_value_type(arguments[3]) == SQLITE_NULL);
+    change.repeated = sqlite3_value_int64(arguments[4]) != 0;
+    result(context, shownText(change));
+}
+
+std::optional<QList<RecordChange>> batchOf(sqlite3_value *value)
+{
+    return BatchEntries::read(QByteArrayView(static_cast<const char *>(sqlite3_value_blob(value)),
+                                             sqlite3_value_bytes(value)));
+}
+
+// Whether a change set kept as one image shows the text, already folded,
+// in one of its records; a damaged image shows nothing.
+void batchText(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const QString wanted = textOf(arguments[1]);
+    bool found = false;
+    if (const std::optional<QList<RecordChange>> changes = batchOf(arguments[0])) {
+        found = std::any_of(changes->cbegin(), changes->cend(), [&](const RecordChange &change) {
+            return folded(shownText(change)).contains(wanted);
+        });
+    }
+    sqlite3_result_int(context, found);
+}
+
+// Whether a change set kept as one image changed a record of the table
+// (tabla), or the one record of its key (clave) when that is not NULL.
+void batchRecord(sqlite3_context *context, int, sqlite3_value **arguments)
+{
+    const QString table = textOf(arguments[1]);
+    const bool anyKey = sqlite3_value_type(arguments[2]) == SQLITE_NULL;
+    const QString key = textOf(arguments[2]);
+    bool found = false;
+    if (const std::optional<QList<RecordChange>> changes = batchOf(arguments[0])) {
+        found = std::any_of(changes->cbegin(), changes->cend(), [&](const RecordChange &change) {
+            return change.record.table == table && (anyKey || change.record.key == key);
+        });
+    }
+    sqlite3_result_int(context, found);
 }
 
 void define(sqlite3 *handle, const char *name, int arguments,
@@ -123,6 +166,8 @@ void install(Connection &connection)
     }
     define(handle, "tpvconfig_plegado", 1, foldText);
     define(handle, "tpvconfig_texto", 5, recordText);
+    define(handle, "tpvconfig_lote_texto", 2, batchText);
+    define(handle, "tpvconfig_lote_registro", 3, batchRecord);
 }
 
 } // namespace ShownText

@@ -14,9 +14,13 @@ namespace ShownText {
 // The text without accents, in one case.
 QString folded(const QString &text);
 
-// Makes two SQL functions known to the connection: tpvconfig_plegado(text),
-// the text folded, and tpvconfig_texto(tabla, clave, antes, despues,
-// repetida), what the history shows of one record's change, folded. Nothing on engines other
+// Makes the history filter's SQL functions known to the connection:
+// tpvconfig_plegado(text), the text folded; tpvconfig_texto(tabla, clave,
+// antes, despues, repetida), what the history shows of one record's change,
+// folded; for a change set kept as one image, tpvconfig_lote_texto(entradas,
+// plegado), whether a record of it shows the folded text, and
+// tpvconfig_lote_registro(entradas, tabla, clave), whether it changed a
+// record of the table (of that key, unless NULL). Nothing on engines other
 // than SQLite, where the history is not kept.
 void install(Connection &connection);
 

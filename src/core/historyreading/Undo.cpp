@@ -5,6 +5,7 @@
 #include "db/Recordset.h"
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
+#include "historyreading/BatchEntries.h"
 #include "history/ChangeSet.h"
 #include "history/HistorySql.h"
 #include "history/OutsideChanges.h"
@@ -201,12 +202,7 @@ void Undo::match(UndoRecord &record)
     // Another row of the key is in the way only when something wrote the
     // key after the change: one that was there all along (a repeated row)
     // is none of the change's.
-    const bool back = deletes && unmatched != present.cend() &&
-                      HistorySql::any(m_system,
-                                      QStringLiteral("SELECT 1 FROM tpvconfig_historial WHERE "
-                                                     "tabla = ? AND clave = ? AND cambio > ? AND "
-                                                     "despues IS NOT NULL LIMIT 1"),
-                                      {record.record.table, record.record.key, m_id});
+    const bool back = deletes && unmatched != present.cend() && writtenSince(record.record);
     if (!missing && !back)
         return;
     UndoConflict conflict{record.record, UndoConflict::Kind::Changed, {record.record, {}, {}}};
@@ -291,17 +287,35 @@ std::variant<qint64, QString> Undo::run(const UndoPlan &agreed)
             writeBack(record);
     }
     const qint64 id = changeSet.record();
+    QList<qint64> undone;
     for (const UndoRecord &record : now.records) {
         if (record.conflict)
             continue;
         for (const RecordChange &change : record.changes)
+            undone << change.entry;
+    }
+    if (!BatchEntries::markUndone(m_system, m_id, undone, id)) {
+        for (const qint64 entry : undone)
             HistorySql::run(
                 m_system,
                 QStringLiteral("UPDATE tpvconfig_historial SET deshecho = ? WHERE id = ?"),
-                {id, change.entry});
+                {id, entry});
     }
     transaction.commit();
     return id;
+}
+
+bool Undo::writtenSince(const RecordRef &record)
+{
+    if (HistorySql::any(m_system,
+                        QStringLiteral("SELECT 1 FROM tpvconfig_historial WHERE tabla = ? AND "
+                                       "clave = ? AND cambio > ? AND despues IS NOT NULL LIMIT 1"),
+                        {record.table, record.key, m_id}))
+        return true;
+    // The change sets kept as images are read once for every record.
+    if (!m_writtenInBatches)
+        m_writtenInBatches = BatchEntries::writtenAfter(m_system, m_id);
+    return m_writtenInBatches->contains({record.table, record.key});
 }
 
 void Undo::writeBack(const UndoRecord &record)

@@ -2,6 +2,10 @@
 
 #include "historyreading/UndoPlan.h"
 
+#include <QSet>
+#include <QString>
+#include <optional>
+#include <utility>
 #include <variant>
 
 class Connection;
@@ -29,7 +33,10 @@ private:
     void readRecords(UndoPlan &plan);
     void match(UndoRecord &record);
     void writeBack(const UndoRecord &record);
+    // Whether a change set after this one kept or wrote a row of the record.
+    bool writtenSince(const RecordRef &record);
 
     Connection &m_system;
     qint64 m_id;
+    std::optional<QSet<std::pair<QString, QString>>> m_writtenInBatches;
 };

@@ -1,5 +1,6 @@
 #include "SiteFixture.h"
 #include "db/Connection.h"
+#include "history/HistoryTables.h"
 #include "history/RowJson.h"
 #include "historyreading/HistoryCommands.h"
 #include "historyreading/HistoryListModel.h"
@@ -68,6 +69,7 @@ void TestHistoryReader::init()
     db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
                 "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
                 "INTEGER, deshecho INTEGER, repetida INTEGER)");
+    HistoryTables::create(*db, HistoryTables::batches);
 }
 
 void TestHistoryReader::cleanup()

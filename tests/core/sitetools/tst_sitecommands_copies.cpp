@@ -283,26 +283,37 @@ void TestSiteCommands::repeatedImportsKeepTheFileBounded()
     const QStringList exports = bigExports();
     SiteFixture site;
     bootstrapped(site);
-    // Each import changes every printer, and records more than the settings
-    // are: without a bound by size the file grows by that each time.
+    // Each import changes every printer and records it: without a bound by
+    // size the file grows by that each time. Once the bound drops the
+    // oldest, the file grows no more.
+    const auto imports = [&] {
+        return sqliteShell(site.systemPath(),
+                           "SELECT count(*) FROM tpvconfig_cambios WHERE tipo = 'importar'")
+            .toInt();
+    };
     QList<qint64> sizes;
-    for (int round = 0; round < 6; ++round) {
+    int pruned = -1;
+    for (int round = 0; round < 60 && (pruned < 0 || round < pruned + 4); ++round) {
         const Result result = run(site, {"--import", exports[round % 2]});
         QVERIFY2(result.exitCode == 0, qPrintable(result.err));
         sizes << QFileInfo(site.systemPath()).size();
+        if (pruned < 0 && imports() <= round)
+            pruned = round;
     }
     qInfo() << "file sizes after each import:" << sizes;
-    QVERIFY2(sizes.constLast() <= sizes[3] + sizes[3] / 10, "the file still grows");
+    QVERIFY2(pruned > 0, "nothing was pruned");
+    QVERIFY2(sizes.constLast() <= sizes[pruned] + sizes[pruned] / 10, "the file still grows");
     QVERIFY2(sizes.constLast() < 4 * sizes.constFirst(), "the file is past its bound");
     // What is left is whole change sets, the newest among them.
     const QString kept = sqliteShell(
         site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios c WHERE tipo = 'importar' AND "
-                           "(SELECT count(*) FROM tpvconfig_historial h WHERE h.cambio = c.id) "
-                           "= 20000");
+                           "(SELECT count(*) FROM tpvconfig_historial h WHERE h.cambio = c.id) + "
+                           "coalesce((SELECT registros FROM tpvconfig_lotes l WHERE l.cambio = "
+                           "c.id), 0) = 20000");
     const QString all = sqliteShell(
         site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios WHERE tipo = 'importar'");
     QCOMPARE(kept, all);
-    QVERIFY(all.toInt() >= 1 && all.toInt() < 6);
+    QVERIFY(all.toInt() >= 1 && all.toInt() < sizes.size());
 }
 
 void TestSiteCommands::aKilledImportLeavesNoNamedCopy()

@@ -1,0 +1,193 @@
+#include "history/EntryBatch.h"
+
+#include "history/RowCodec.h"
+
+namespace {
+
+// Which sides an entry has, and whether its row was a repeated one.
+enum Flag : quint8 { Before = 1, After = 2, Repeated = 4 };
+
+// Column names hold no control characters the suite would write, and a
+// list of them is shared by every row of its table.
+constexpr char16_t kSeparator = u'\x1f';
+
+class Reader
+{
+public:
+    explicit Reader(QByteArrayView bytes) : m_bytes(bytes) {}
+
+    bool atEnd() const { return m_at >= m_bytes.size(); }
+
+    std::optional<quint8> byte()
+    {
+        if (atEnd())
+            return std::nullopt;
+        return quint8(m_bytes[m_at++]);
+    }
+
+    std::optional<quint64> number()
+    {
+        quint64 value = 0;
+        if (!RowCodec::takeNumber(m_bytes, m_at, value))
+            return std::nullopt;
+        return value;
+    }
+
+    std::optional<QByteArrayView> bytes()
+    {
+        const std::optional<quint64> length = number();
+        if (!length || *length > quint64(m_bytes.size() - m_at))
+            return std::nullopt;
+        const QByteArrayView taken = m_bytes.sliced(m_at, qsizetype(*length));
+        m_at += qsizetype(*length);
+        return taken;
+    }
+
+    std::optional<QString> text()
+    {
+        const std::optional<QByteArrayView> taken = bytes();
+        if (!taken)
+            return std::nullopt;
+        QString text = QString::fromUtf8(*taken);
+        // Never a null string: a key is bound as text, never as NULL.
+        return text.isNull() ? QStringLiteral("") : text;
+    }
+
+    // A text written once and then named by its number.
+    std::optional<QString> shared(QStringList &known)
+    {
+        const std::optional<quint64> at = number();
+        if (!at || *at > quint64(known.size()))
+            return std::nullopt;
+        if (*at < quint64(known.size()))
+            return known.at(qsizetype(*at));
+        const std::optional<QString> added = text();
+        if (added)
+            known << *added;
+        return added;
+    }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+std::optional<StoredRow> readRow(Reader &in, QStringList &columnLists, bool *readable)
+{
+    const std::optional<QString> columns = in.shared(columnLists);
+    const std::optional<QByteArrayView> image = in.bytes();
+    std::optional<QVariantList> values;
+    if (columns && image)
+        values = RowCodec::decode(*image);
+    const QStringList names =
+        columns && !columns->isEmpty() ? columns->split(kSeparator) : QStringList();
+    if (!values || values->size() != names.size()) {
+        *readable = false;
+        return std::nullopt;
+    }
+    StoredRow row;
+    for (qsizetype at = 0; at < names.size(); ++at)
+        row.append(names.at(at), values->at(at));
+    return row;
+}
+
+} // namespace
+
+void EntryBatch::putText(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    RowCodec::putNumber(m_bytes, quint64(bytes.size()));
+    m_bytes.append(bytes);
+}
+
+void EntryBatch::putShared(QHash<QString, quint64> &known, const QString &text)
+{
+    const auto found = known.constFind(text);
+    if (found != known.cend()) {
+        RowCodec::putNumber(m_bytes, *found);
+        return;
+    }
+    const quint64 at = quint64(known.size());
+    known.insert(text, at);
+    RowCodec::putNumber(m_bytes, at);
+    putText(text);
+}
+
+void EntryBatch::putRow(const std::optional<StoredRow> &row)
+{
+    if (!row)
+        return;
+    putShared(m_columns, row->columns().join(kSeparator));
+    const QByteArray image = RowCodec::encode(row->values());
+    RowCodec::putNumber(m_bytes, quint64(image.size()));
+    m_bytes.append(image);
+}
+
+void EntryBatch::add(const QString &table, const QString &key, qint64 row,
+                     const std::optional<StoredRow> &before,
+                     const std::optional<StoredRow> &after, bool repeated)
+{
+    putShared(m_tables, table);
+    putText(key);
+    RowCodec::putNumber(m_bytes, RowCodec::zigzag(row));
+    m_bytes.append(char((before ? Before : 0) | (after ? After : 0) | (repeated ? Repeated : 0)));
+    putRow(before);
+    putRow(after);
+    ++m_count;
+}
+
+QByteArray EntryBatch::image() const
+{
+    return qCompress(m_bytes);
+}
+
+std::optional<std::vector<EntryBatch::Entry>> EntryBatch::read(QByteArrayView image)
+{
+    const QByteArray bytes = qUncompress(image.toByteArray());
+    // A batch is never empty: nothing read is damage.
+    if (bytes.isEmpty())
+        return std::nullopt;
+    Reader in(bytes);
+    QStringList tables;
+    QStringList columnLists;
+    std::vector<Entry> entries;
+    while (!in.atEnd()) {
+        const std::optional<QString> table = in.shared(tables);
+        const std::optional<QString> key = in.text();
+        const std::optional<quint64> row = in.number();
+        const std::optional<quint8> flags = in.byte();
+        if (!table || !key || !row || !flags)
+            return std::nullopt;
+        Entry entry{*table, *key, RowCodec::unzigzag(*row), {}, {}, (*flags & Repeated) != 0};
+        bool readable = true;
+        if (*flags & Before)
+            entry.before = readRow(in, columnLists, &readable);
+        if (*flags & After)
+            entry.after = readRow(in, columnLists, &readable);
+        if (!readable)
+            return std::nullopt;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+QByteArray EntryBatch::marksImage(const QMap<qint64, qint64> &marks)
+{
+    QByteArray image;
+    for (auto mark = marks.cbegin(); mark != marks.cend(); ++mark) {
+        RowCodec::putNumber(image, quint64(mark.key()));
+        RowCodec::putNumber(image, quint64(mark.value()));
+    }
+    return image;
+}
+
+QMap<qint64, qint64> EntryBatch::marks(QByteArrayView image)
+{
+    QMap<qint64, qint64> marks;
+    qsizetype at = 0;
+    quint64 entry = 0;
+    quint64 undo = 0;
+    while (RowCodec::takeNumber(image, at, entry) && RowCodec::takeNumber(image, at, undo))
+        marks.insert(qint64(entry), qint64(undo));
+    return marks;
+}
