@@ -3,24 +3,11 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "history/HistorySql.h"
+#include "history/KnownState.h"
 
 namespace HistoryBound {
 
 namespace {
-
-// The bytes of the settings as the history keeps them, told from each
-// table's row count and the first rows of its recorded state: a fixed cost,
-// however many rows there are.
-qint64 settingsBytes(Connection &system)
-{
-    return HistorySql::first(
-               system,
-               QStringLiteral("SELECT coalesce(sum(h.filas * (SELECT avg(length(datos)) FROM "
-                              "(SELECT datos FROM tpvconfig_estado e WHERE e.tabla = h.tabla "
-                              "LIMIT 200))), 0) FROM tpvconfig_huellas h"))
-        .value(0)
-        .toLongLong();
-}
 
 // The newest change set that no longer fits under bytes, counting back from
 // the newest, which always fits; 0 when all do.
@@ -53,7 +40,7 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
     const qint64 overBytes =
-        lastOverBytes(system, std::max(keptBytes, keptPerSettingsByte * settingsBytes(system)));
+        lastOverBytes(system, std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system)));
     const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs),
                              overBytes};
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE (id < "

@@ -1,32 +1,13 @@
 #include "history/RowCodec.h"
 
+#include "history/Varint.h"
+
 #include <cstring>
 #include <sqlite3.h>
 
 namespace {
 
 enum Tag : char { Null, Integer, Real, Text, Blob };
-
-void putNumber(QByteArray &out, quint64 number)
-{
-    while (number >= 0x80) {
-        out.append(char(number | 0x80));
-        number >>= 7;
-    }
-    out.append(char(number));
-}
-
-bool takeNumber(QByteArrayView in, qsizetype &at, quint64 &number)
-{
-    number = 0;
-    for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
-        const auto byte = quint8(in[at++]);
-        number |= quint64(byte & 0x7f) << shift;
-        if (!(byte & 0x80))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -42,7 +23,7 @@ QByteArray encode(sqlite3_value *const *values, int count)
             const qint64 number = sqlite3_value_int64(value);
             out.append(Integer);
             // Small negatives stay short too.
-            putNumber(out, (quint64(number) << 1) ^ quint64(number >> 63));
+            Varint::put(out, Varint::zigzag(number));
             break;
         }
         case SQLITE_FLOAT: {
@@ -59,7 +40,7 @@ QByteArray encode(sqlite3_value *const *values, int count)
                                     : sqlite3_value_blob(value);
             const int length = sqlite3_value_bytes(value);
             out.append(text ? Text : Blob);
-            putNumber(out, quint64(length));
+            Varint::put(out, quint64(length));
             out.append(static_cast<const char *>(data), length);
             break;
         }
@@ -82,9 +63,9 @@ std::optional<QVariantList> decode(QByteArrayView image)
             values << QVariant();
             break;
         case Integer:
-            if (!takeNumber(image, at, number))
+            if (!Varint::take(image, at, number))
                 return std::nullopt;
-            values << QVariant(qint64((number >> 1) ^ (~(number & 1) + 1)));
+            values << QVariant(Varint::unzigzag(number));
             break;
         case Real: {
             if (image.size() - at < 8)
@@ -97,7 +78,7 @@ std::optional<QVariantList> decode(QByteArrayView image)
         }
         case Text:
         case Blob: {
-            if (!takeNumber(image, at, number) || number > quint64(image.size() - at))
+            if (!Varint::take(image, at, number) || number > quint64(image.size() - at))
                 return std::nullopt;
             const QByteArrayView bytes = image.sliced(at, qsizetype(number));
             at += qsizetype(number);
