@@ -36,7 +36,8 @@ void markRepeated(Connection &system, const std::vector<TableRows> &tables,
         });
         if (marked == 0)
             continue;
-        const qint64 rows = KnownState::recorded(system, table).value_or(KnownState::Fingerprint{}).rows;
+        const qint64 rows =
+            KnownState::recorded(system, table).value_or(KnownState::Fingerprint{}).rows;
         if (marked > 1 && marked * kBulkShare >= rows) {
             const QHash<QString, qint64> first = KnownState::firstOfKeys(system, table);
             for (TableDiff::Entry &entry : entries) {

@@ -39,8 +39,8 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const qint64 overBytes =
-        lastOverBytes(system, std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system)));
+    const qint64 overBytes = lastOverBytes(
+        system, std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system)));
     const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs),
                              overBytes};
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE (id < "

@@ -21,8 +21,8 @@ const QString kFirstState = QStringLiteral("table:tabla TEXT,fila INTEGER,clave 
                                            "huella INTEGER");
 const QString kStateBefore =
     QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB");
-const QString kStateKeyed = QStringLiteral(
-    "table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB,clave TEXT");
+const QString kStateKeyed =
+    QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB,clave TEXT");
 const QString kEntriesBefore =
     QStringLiteral("table:id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
                    "fila INTEGER,deshecho INTEGER");
@@ -152,9 +152,9 @@ void packState(Connection &system)
     // made again from the state it goes with.
     system.execute(QStringLiteral("DROP TABLE IF EXISTS tpvconfig_claves"));
     HistoryTables::create(system, HistoryTables::keys);
-    PreparedStatement old = system.prepare(QStringLiteral(
-        "SELECT tabla, fila, huella, datos, clave FROM tpvconfig_estado_previo "
-        "ORDER BY tabla, fila"));
+    PreparedStatement old = system.prepare(
+        QStringLiteral("SELECT tabla, fila, huella, datos, clave FROM tpvconfig_estado_previo "
+                       "ORDER BY tabla, fila"));
     QString table;
     qint64 block = 0;
     std::vector<KnownRow> rows;
@@ -175,8 +175,8 @@ void packState(Connection &system)
             table = tableNow;
             block = row >> KnownState::blockBits;
         }
-        rows.push_back({row, quint32(old.integer(2).value_or(0)), old.text(4),
-                        old.value(3).toByteArray()});
+        rows.push_back(
+            {row, quint32(old.integer(2).value_or(0)), old.text(4), old.value(3).toByteArray()});
         keys.emplace_back(rows.back().key, row);
     }
     flush();

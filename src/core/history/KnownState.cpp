@@ -291,7 +291,8 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
     }
     const RowKey key(table, columns);
     for (const auto &[row, state] : diff.added()) {
-        touched[blockOf(row)].come.push_back({row, state->hash, key.of(state->image), state->image});
+        touched[blockOf(row)].come.push_back(
+            {row, state->hash, key.of(state->image), state->image});
         ++now.rows;
         now.sum += state->hash;
         Fingerprint &block = change[blockOf(row)];
@@ -345,9 +346,8 @@ void fillBlocks(Connection &system, const std::optional<QString> &table)
     const QVariantList values = table ? QVariantList{*table} : QVariantList{};
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques") + only, values);
     std::map<QString, Blocks> sums;
-    for (const QVariant &name :
-         HistorySql::column(system, QStringLiteral("SELECT tabla FROM tpvconfig_huellas") + only,
-                            values)) {
+    for (const QVariant &name : HistorySql::column(
+             system, QStringLiteral("SELECT tabla FROM tpvconfig_huellas") + only, values)) {
         Blocks &blocks = sums[name.toString()];
         StateStore::Reader rows(system, name.toString(), std::numeric_limits<qint64>::min(),
                                 std::numeric_limits<qint64>::max());

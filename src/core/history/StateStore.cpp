@@ -43,8 +43,7 @@ void write(Connection &system, const QString &table, qint64 block,
 {
     if (rows.empty()) {
         HistorySql::run(
-            system,
-            QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND bloque = ?"),
+            system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND bloque = ?"),
             {table, block});
         return;
     }
@@ -112,8 +111,8 @@ void moveKeys(Connection &system, const QString &table, Keys gone, Keys come)
                         std::back_inserter(dropped));
     std::set_difference(come.begin(), come.end(), gone.begin(), gone.end(),
                         std::back_inserter(added));
-    PreparedStatement &drop = system.reused(QStringLiteral(
-        "DELETE FROM tpvconfig_claves WHERE tabla = ? AND clave = ? AND fila = ?"));
+    PreparedStatement &drop = system.reused(
+        QStringLiteral("DELETE FROM tpvconfig_claves WHERE tabla = ? AND clave = ? AND fila = ?"));
     for (const auto &[key, row] : dropped) {
         drop.bind(0, QStringView(table));
         drop.bind(1, QStringView(key));

@@ -313,14 +313,13 @@ void TestHistoryFloor::aRepeatedRowIsToldAcrossBlocks_data()
         << QStringList{} << QStringList{"UPDATE printer SET prnTipo = '2'", second.arg(5000)}
         << 3001 << 1;
     QTest::addRow("a second row put where the first stood, the first moved blocks on")
-        << QStringList{} << QStringList{"UPDATE printer SET rowid = 9000 WHERE rowid = 7",
-                                        second.arg(7)}
-        << 1 << 0;
-    QTest::addRow("the second row changed") << QStringList{second.arg(5000)}
-                                            << QStringList{change} << 1 << 1;
+        << QStringList{}
+        << QStringList{"UPDATE printer SET rowid = 9000 WHERE rowid = 7", second.arg(7)} << 1 << 0;
+    QTest::addRow("the second row changed")
+        << QStringList{second.arg(5000)} << QStringList{change} << 1 << 1;
     QTest::addRow("the first row deleted")
-        << QStringList{second.arg(5000)} << QStringList{"DELETE FROM printer WHERE rowid = 7"}
-        << 1 << 0;
+        << QStringList{second.arg(5000)} << QStringList{"DELETE FROM printer WHERE rowid = 7"} << 1
+        << 0;
     QTest::addRow("the second changed once the first is gone")
         << QStringList{second.arg(5000), "DELETE FROM printer WHERE rowid = 7"}
         << QStringList{change} << 1 << 0;
@@ -374,8 +373,10 @@ void TestHistoryFloor::aOneRowSaveRewritesItsBlockAlone()
              "SELECT rowid AS fila, prnCod, tpvconfig_huella(rowid, prnCod, prnDes, prnTipo) AS "
              "huella, prnDes FROM printer WHERE rowid BETWEEN 1024 AND 2047 ORDER BY rowid");
          !rows.atEnd(); rows.next())
-        live.push_back({rows.value("fila").toLongLong(), quint32(rows.value("huella").toLongLong()),
-                        rows.value("prnCod").toString(), {}});
+        live.push_back({rows.value("fila").toLongLong(),
+                        quint32(rows.value("huella").toLongLong()),
+                        rows.value("prnCod").toString(),
+                        {}});
     std::vector<KnownRow> recorded = StateStore::block(db, "printer", 1);
     QCOMPARE(recorded.size(), live.size());
     const auto at = std::find_if(recorded.cbegin(), recorded.cend(),

@@ -43,8 +43,7 @@ void TestStateBlock::damagedBytesAreNoBlock_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not compressed") << QByteArray("\x00\x00\x00\x05hello", 9);
     QTest::newRow("cut short") << good.left(good.size() - 3);
-    QTest::newRow("a row cut short inside")
-        << qCompress(QByteArray("\x02\x07\x00\x00\x00\x01", 6));
+    QTest::newRow("a row cut short inside") << qCompress(QByteArray("\x02\x07\x00\x00\x00\x01", 6));
 }
 
 void TestStateBlock::damagedBytesAreNoBlock()
