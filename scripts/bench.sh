@@ -50,4 +50,4 @@ echo
 echo
 "$build/bench/gui/bench_history_panel" "$@"
 echo
-"$build/bench/core/terminal/bench_terminal_copy" "$@"
+"$build/bench/core/terminalcopy/bench_terminal_copy" "$@"

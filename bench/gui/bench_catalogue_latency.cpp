@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +72,23 @@ Step measure(const char *name, LatencyRelay &relay, const std::function<void()> 
     // From the action to the last byte it caused.
     const qint64 busy = trips == 0 || last == startedAt ? 0 : quietSince;
     return {name, trips, busy};
+}
+
+// Presses Escape on the dialog named name as soon as it shows: the action
+// that opens it waits in the dialog's own loop.
+void leaveBoxWhenShown(const QString &name)
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, name] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == name && widget->isVisible()) {
+                QTest::keyClick(widget, Qt::Key_Escape);
+                poll->deleteLater();
+                return;
+            }
+        }
+    });
+    poll->start(50);
 }
 
 qint64 timeToKeys(const std::function<QWidget *()> &make)
@@ -185,6 +203,19 @@ int main(int argc, char *argv[])
                 control<QLineEdit>(window.get(), "txtNomPuerto")->setText(QStringLiteral("LPT2"));
                 control<QPushButton>(window.get(), "cmdGuardar")->click();
             }),
+        measure("loading it again", relay,
+                [&] {
+                    auto *code = control<QLineEdit>(window.get(), "txtCodTPV");
+                    code->setText(QStringLiteral("1"));
+                    QTest::keyClick(code, Qt::Key_Return);
+                }),
+        // The box lists the registered terminals and previews the copy; it
+        // is left by Escape once it shows.
+        measure("opening \"Copiar a otros TPV…\"", relay,
+                [&] {
+                    leaveBoxWhenShown(QStringLiteral("frmCopiarTPV"));
+                    control<QPushButton>(window.get(), "cmdCopiarTPV")->click();
+                }),
         measure("opening the terminals panel again", relay,
                 [&] {
                     control<QPushButton>(window.get(), "PushButton1")->click();

@@ -9,10 +9,10 @@
 #include "db/PreparedStatement.h"
 #include "db/Transaction.h"
 #include "gui/HistoryPanel.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryListModel.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryListModel.h"
 #include "messages/StreamMessagePath.h"
 #include "settings/Session.h"
 

@@ -7,9 +7,9 @@
 #include "gui/Twips.h"
 #include "gui/widgets/ChangeFields.h"
 #include "gui/widgets/HistoryFilterBar.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryText.h"
-#include "history/Undo.h"
+#include "historyreading/HistoryListModel.h"
+#include "historyreading/HistoryText.h"
+#include "historyreading/Undo.h"
 #include "messages/MessagePath.h"
 #include "settings/Session.h"
 

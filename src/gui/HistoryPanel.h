@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gui/WorkPanel.h"
-#include "history/ChangeSetEntry.h"
+#include "historyreading/ChangeSetEntry.h"
 
 #include <exception>
 #include <optional>

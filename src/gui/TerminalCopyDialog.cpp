@@ -8,8 +8,8 @@
 #include "messages/SpanishList.h"
 #include "settings/Session.h"
 #include "sitetools/SharedPorts.h"
-#include "terminal/TerminalCopy.h"
 #include "terminal/TerminalRules.h"
+#include "terminalcopy/TerminalCopy.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

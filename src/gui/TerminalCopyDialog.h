@@ -1,7 +1,7 @@
 #pragma once
 
 #include "terminal/RegisteredTerminal.h"
-#include "terminal/TerminalCopyPlan.h"
+#include "terminalcopy/TerminalCopyPlan.h"
 
 #include <QDialog>
 #include <QHash>

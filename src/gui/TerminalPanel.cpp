@@ -458,6 +458,7 @@ void TerminalPanel::copyToOthers()
 {
     // Taken before the edits are settled: a save empties the panel.
     const QString origin = recordKey();
+    const bool edited = hasEdits();
     if (!settleEdits())
         return;
     if (!TerminalRules::isTerminalCode(origin)) {
@@ -465,6 +466,10 @@ void TerminalPanel::copyToOthers()
         m_txtCodTPV->setFocus();
         return;
     }
+    // A save empties the fields and leaves the code: the terminal copied
+    // from is shown again as stored, not as a code over blank fields.
+    if (edited && m_registered)
+        showTerminal(origin);
     TerminalCopyDialog::copyFrom(m_session, messages(), m_reads, origin, this);
     m_cmdCopiarTPV->setFocus();
 }

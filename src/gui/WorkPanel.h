@@ -2,7 +2,7 @@
 
 #include "db/LastSeen.h"
 #include "gui/FieldValues.h"
-#include "history/RecordRef.h"
+#include "historyreading/RecordRef.h"
 
 #include <QGroupBox>
 #include <functional>

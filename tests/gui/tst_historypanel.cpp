@@ -4,7 +4,7 @@
 #include "RecordedChange.h"
 #include "gui/HistoryPanel.h"
 #include "gui/widgets/ChangeFields.h"
-#include "history/HistoryListModel.h"
+#include "historyreading/HistoryListModel.h"
 
 #include <QComboBox>
 #include <QLabel>

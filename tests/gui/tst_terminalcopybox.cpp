@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -210,6 +211,16 @@ void TestTerminalCopyBox::unsavedEditsAreAskedAboutFirst()
     // Cancelar: no box, the edits still there.
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(child<QLineEdit>("txtNomPuerto")->text(), "LPT2");
+
+    // Sí: saved, the box shown, and after it the terminal as now stored.
+    onBox([](QDialog *, QTreeWidget *list) { QTest::keyClick(list, Qt::Key_Escape); });
+    messages->answers = {MessagePath::Answer::Yes};
+    child<QPushButton>("cmdCopiarTPV")->click();
+    QTRY_VERIFY(acted);
+    QCOMPARE(rowOf("3"), "1,'LPT2','2','3',-1");
+    QCOMPARE(child<QLineEdit>("txtCodTPV")->text(), "3");
+    QCOMPARE(child<QLineEdit>("txtNomPuerto")->text(), "LPT2");
+    QVERIFY(!child<QLabel>("lbNomTPV")->text().isEmpty());
 }
 
 QTEST_MAIN(TestTerminalCopyBox)

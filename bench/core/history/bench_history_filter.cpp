@@ -11,7 +11,7 @@
 #include "Median.h"
 #include "db/Connection.h"
 #include "db/Transaction.h"
-#include "history/HistoryReader.h"
+#include "historyreading/HistoryReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -121,8 +121,19 @@ private:
     {
         if (!take(u'"'))
             return std::nullopt;
-        // Never a null string: that would be bound as NULL.
-        QString out = QStringLiteral("");
+        // Most texts hold no escape: taken whole, not a character at a time.
+        const qsizetype start = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
+            ++m_at;
+        if (m_at < m_text.size() && m_text[m_at] == u'"') {
+            ++m_at;
+            // Never a null string: that would be bound as NULL.
+            return m_at - 1 == start ? QStringLiteral("")
+                                     : m_text.mid(start, m_at - 1 - start).toString();
+        }
+        QString out = m_text.mid(start, m_at - start).toString();
+        if (out.isNull())
+            out = QStringLiteral("");
         while (m_at < m_text.size()) {
             const QChar c = m_text[m_at++];
             if (c == u'"')

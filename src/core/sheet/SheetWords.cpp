@@ -1,7 +1,7 @@
 #include "sheet/SheetWords.h"
 
-#include "history/FieldCaptions.h"
-#include "history/HistoryText.h"
+#include "historyreading/FieldCaptions.h"
+#include "historyreading/HistoryText.h"
 #include "printers/PrinterRecord.h"
 #include "printers/PrinterType.h"
 #include "terminal/CodedList.h"

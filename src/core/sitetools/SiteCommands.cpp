@@ -10,8 +10,8 @@
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryBound.h"
-#include "history/HistoryCommands.h"
 #include "history/HistoryTables.h"
+#include "historyreading/HistoryCommands.h"
 #include "messages/OsError.h"
 #include "messages/Printable.h"
 #include "messages/StreamMessagePath.h"
@@ -23,8 +23,8 @@
 #include "sitetools/SiteExport.h"
 #include "sitetools/SiteReport.h"
 #include "sitetools/SiteSnapshot.h"
-#include "terminal/TerminalCopy.h"
 #include "terminal/TerminalList.h"
+#include "terminalcopy/TerminalCopy.h"
 
 #include <QDir>
 #include <QFile>

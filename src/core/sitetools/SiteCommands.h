@@ -1,6 +1,6 @@
 #pragma once
 
-#include "terminal/TerminalCopyRequest.h"
+#include "terminalcopy/TerminalCopyRequest.h"
 
 #include <QString>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/PlatformOptions.h"
-#include "history/HistoryFilter.h"
-#include "terminal/TerminalCopyRequest.h"
+#include "historyreading/HistoryFilter.h"
+#include "terminalcopy/TerminalCopyRequest.h"
 
 #include <QStringList>
 

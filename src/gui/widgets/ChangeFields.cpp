@@ -1,7 +1,7 @@
 #include "gui/widgets/ChangeFields.h"
 
-#include "history/FieldCaptions.h"
-#include "history/HistoryText.h"
+#include "historyreading/FieldCaptions.h"
+#include "historyreading/HistoryText.h"
 
 #include <QHeaderView>
 

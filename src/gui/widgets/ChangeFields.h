@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/RecordChange.h"
+#include "historyreading/RecordChange.h"
 
 #include <QTreeWidget>
 

@@ -3,8 +3,8 @@
 #include "db/SystemTables.h"
 #include "gui/KeyboardPolicy.h"
 #include "gui/widgets/TerminalLayout.h"
-#include "history/FieldCaptions.h"
 #include "history/RowImage.h"
+#include "historyreading/FieldCaptions.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "history/HistoryFilter.h"
-#include "history/RecordRef.h"
+#include "historyreading/HistoryFilter.h"
+#include "historyreading/RecordRef.h"
 
 #include <QObject>
 

@@ -3,7 +3,7 @@
 #include "db/DbError.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
-#include "history/HistoryReader.h"
+#include "historyreading/HistoryReader.h"
 
 #include <QFileInfo>
 #include <QTest>

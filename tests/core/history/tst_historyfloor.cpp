@@ -3,14 +3,14 @@
 #include "RecordingMessagePath.h"
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryReader.h"
 #include "history/HistoryTables.h"
-#include "history/HistoryText.h"
 #include "history/OutsideChanges.h"
 #include "history/RowCodec.h"
 #include "history/StateStore.h"
-#include "history/Undo.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/HistoryText.h"
+#include "historyreading/Undo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "history/ChangeSetEntry.h"
-#include "history/HistoryFilter.h"
-#include "history/HistoryReader.h"
+#include "historyreading/ChangeSetEntry.h"
+#include "historyreading/HistoryFilter.h"
+#include "historyreading/HistoryReader.h"
 
 #include <QAbstractTableModel>
 #include <QList>

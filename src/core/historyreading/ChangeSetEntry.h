@@ -1,7 +1,7 @@
 #pragma once
 
 #include "history/ChangeKind.h"
-#include "history/RecordChange.h"
+#include "historyreading/RecordChange.h"
 
 #include <QDateTime>
 #include <QList>

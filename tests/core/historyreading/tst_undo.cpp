@@ -1,9 +1,9 @@
 #include "ConfiguredSystem.h"
 #include "HistoryFixture.h"
 #include "LockHolder.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryReader.h"
-#include "history/Undo.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/Undo.h"
 
 #include <QTest>
 #include <QTextStream>

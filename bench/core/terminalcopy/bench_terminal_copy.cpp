@@ -9,7 +9,7 @@
 #include "BenchSite.h"
 #include "Median.h"
 #include "db/Connection.h"
-#include "terminal/TerminalCopy.h"
+#include "terminalcopy/TerminalCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,7 +99,6 @@ int main(int argc, char *argv[])
     std::printf("  ratio                 %8.2fx\n", median(many) / median(floor));
     std::printf("  work beyond the floor %8.1f ms (goal <= %.0f ms): %s\n", beyond, kGoalMs,
                 beyond <= kGoalMs ? "met" : "MISSED");
-    std::printf("  catalogue round trips 1: the registered terminals, read once for the box "
-                "or the command; the preview and the copy read none\n");
+    std::printf("  (the box's catalogue round trips are counted by bench_catalogue_latency)\n");
     return 0;
 }

@@ -1,6 +1,6 @@
-#include "history/FieldCaptions.h"
+#include "historyreading/FieldCaptions.h"
 
-#include "history/RecordRef.h"
+#include "historyreading/RecordRef.h"
 #include "tables/TableCatalogue.h"
 
 namespace FieldCaptions {

@@ -1,7 +1,7 @@
-#include "history/HistoryText.h"
+#include "historyreading/HistoryText.h"
 
-#include "history/ChangeSetEntry.h"
-#include "history/FieldCaptions.h"
+#include "historyreading/ChangeSetEntry.h"
+#include "historyreading/FieldCaptions.h"
 #include "messages/Printable.h"
 #include "tables/TableCatalogue.h"
 

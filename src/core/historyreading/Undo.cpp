@@ -1,4 +1,4 @@
-#include "history/Undo.h"
+#include "historyreading/Undo.h"
 
 #include "db/Connection.h"
 #include "db/DbError.h"
@@ -6,12 +6,12 @@
 #include "db/SystemTables.h"
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
-#include "history/HistoryReader.h"
 #include "history/HistorySql.h"
-#include "history/HistoryText.h"
 #include "history/OutsideChanges.h"
 #include "history/RowImage.h"
 #include "history/RowJson.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/HistoryText.h"
 
 namespace {
 

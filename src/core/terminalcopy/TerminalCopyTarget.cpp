@@ -1,6 +1,6 @@
-#include "terminal/TerminalCopyTarget.h"
+#include "terminalcopy/TerminalCopyTarget.h"
 
-#include "history/HistoryText.h"
+#include "historyreading/HistoryText.h"
 
 RecordChange TerminalCopyTarget::change() const
 {

@@ -1,7 +1,7 @@
-#include "history/UndoPlan.h"
+#include "historyreading/UndoPlan.h"
 
-#include "history/FieldCaptions.h"
-#include "history/HistoryText.h"
+#include "historyreading/FieldCaptions.h"
+#include "historyreading/HistoryText.h"
 
 #include <utility>
 

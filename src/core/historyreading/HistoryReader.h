@@ -1,8 +1,8 @@
 #pragma once
 
 #include "db/PreparedStatement.h"
-#include "history/ChangeSetEntry.h"
-#include "history/HistoryFilter.h"
+#include "historyreading/ChangeSetEntry.h"
+#include "historyreading/HistoryFilter.h"
 
 #include <optional>
 

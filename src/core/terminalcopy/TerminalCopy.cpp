@@ -1,4 +1,4 @@
-#include "terminal/TerminalCopy.h"
+#include "terminalcopy/TerminalCopy.h"
 
 #include "db/Connection.h"
 #include "db/FirstRow.h"

@@ -1,4 +1,4 @@
-#include "terminal/TerminalCopyPlan.h"
+#include "terminalcopy/TerminalCopyPlan.h"
 
 #include "terminal/TerminalList.h"
 

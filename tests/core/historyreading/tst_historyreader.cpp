@@ -1,10 +1,10 @@
 #include "SiteFixture.h"
 #include "db/Connection.h"
-#include "history/HistoryCommands.h"
-#include "history/HistoryListModel.h"
-#include "history/HistoryReader.h"
-#include "history/HistoryText.h"
 #include "history/RowJson.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryListModel.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/HistoryText.h"
 
 #include <QProcess>
 #include <QTest>
@@ -35,6 +35,8 @@ private Q_SLOTS:
     void historyCommandPrintsOneLinePerField();
     void historyCommandSaysWhenNothingMatches_data();
     void historyCommandSaysWhenNothingMatches();
+    void textsReadBackAsWritten_data();
+    void textsReadBackAsWritten();
     void historyCommandOnSitesWithoutOne();
     void historyCommandSpeaksThePanelsWords();
 
@@ -291,6 +293,30 @@ void TestHistoryReader::valuesInThePanelsWords()
     for (const FieldChange &field : change.fields())
         shown << HistoryText::field(change, field);
     QCOMPARE(shown, fields);
+}
+
+void TestHistoryReader::textsReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("plain") << "Epson TM-T20";
+    QTest::newRow("a quote") << "Epson \"cocina\"";
+    QTest::newRow("a backslash at the end") << "C:\\CASH\\";
+    QTest::newRow("controls") << "a\u0001b\tc\n";
+    QTest::newRow("accents") << "Cafetería ñ €";
+    QTest::newRow("an escape first") << "\"";
+}
+
+void TestHistoryReader::textsReadBackAsWritten()
+{
+    QFETCH(QString, text);
+    StoredRow row;
+    row.append("prnDes", text);
+    const std::optional<StoredRow> back = RowJson::parse(RowJson::write(row));
+    QVERIFY(back);
+    QCOMPARE(*back, row);
+    // Never a null text for an empty one: it would be bound as NULL.
+    QVERIFY(!back->value("prnDes").toString().isNull());
 }
 
 void TestHistoryReader::summaries_data()

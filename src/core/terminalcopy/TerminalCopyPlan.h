@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/StoredRow.h"
-#include "terminal/TerminalCopyTarget.h"
+#include "terminalcopy/TerminalCopyTarget.h"
 
 #include <QList>
 #include <QString>

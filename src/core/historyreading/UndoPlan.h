@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/ChangeSetEntry.h"
+#include "historyreading/ChangeSetEntry.h"
 
 #include <optional>
 

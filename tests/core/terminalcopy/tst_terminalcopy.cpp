@@ -1,10 +1,10 @@
 #include "ConfiguredSystem.h"
 #include "SiteFixture.h"
-#include "history/FieldCaptions.h"
 #include "history/OutsideChanges.h"
-#include "history/Undo.h"
-#include "terminal/TerminalCopy.h"
+#include "historyreading/FieldCaptions.h"
+#include "historyreading/Undo.h"
 #include "terminal/TerminalList.h"
+#include "terminalcopy/TerminalCopy.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/StoredRow.h"
-#include "history/RecordRef.h"
+#include "historyreading/RecordRef.h"
 
 #include <QList>
 #include <optional>

@@ -1,11 +1,11 @@
-#include "history/ShownText.h"
+#include "historyreading/ShownText.h"
 
 #include "db/Connection.h"
 #include "db/DbError.h"
-#include "history/FieldCaptions.h"
-#include "history/HistoryText.h"
-#include "history/RecordChange.h"
 #include "history/RowJson.h"
+#include "historyreading/FieldCaptions.h"
+#include "historyreading/HistoryText.h"
+#include "historyreading/RecordChange.h"
 
 #include <QHash>
 #include <sqlite3.h>

@@ -1,8 +1,8 @@
-#include "history/HistoryListModel.h"
+#include "historyreading/HistoryListModel.h"
 
 #include "db/DbError.h"
 #include "db/Transaction.h"
-#include "history/HistoryText.h"
+#include "historyreading/HistoryText.h"
 
 HistoryListModel::HistoryListModel(Connection &system, QObject *parent)
     : QAbstractTableModel(parent), m_system(system), m_reader(system)

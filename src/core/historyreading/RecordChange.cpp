@@ -1,4 +1,4 @@
-#include "history/RecordChange.h"
+#include "historyreading/RecordChange.h"
 
 namespace {
 

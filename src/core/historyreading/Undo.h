@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/UndoPlan.h"
+#include "historyreading/UndoPlan.h"
 
 #include <variant>
 

@@ -1,16 +1,16 @@
-#include "history/HistoryCommands.h"
+#include "historyreading/HistoryCommands.h"
 
 #include "db/Connection.h"
 #include "db/ConnectionStrings.h"
 #include "db/DbError.h"
 #include "db/Transaction.h"
-#include "history/FieldCaptions.h"
 #include "history/HistoryBound.h"
-#include "history/HistoryReader.h"
 #include "history/HistoryTables.h"
-#include "history/HistoryText.h"
 #include "history/OutsideChanges.h"
-#include "history/Undo.h"
+#include "historyreading/FieldCaptions.h"
+#include "historyreading/HistoryReader.h"
+#include "historyreading/HistoryText.h"
+#include "historyreading/Undo.h"
 #include "messages/Printable.h"
 
 #include <QLocale>

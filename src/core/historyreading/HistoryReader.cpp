@@ -1,10 +1,10 @@
-#include "history/HistoryReader.h"
+#include "historyreading/HistoryReader.h"
 
 #include "db/Connection.h"
 #include "db/Recordset.h"
 #include "history/HistoryTables.h"
 #include "history/RowJson.h"
-#include "history/ShownText.h"
+#include "historyreading/ShownText.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/StoredRow.h"
-#include "history/RecordChange.h"
+#include "historyreading/RecordChange.h"
 
 #include <QStringList>
 #include <optional>
