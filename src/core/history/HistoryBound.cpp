@@ -13,6 +13,14 @@ namespace {
 // the newest, which always fits; 0 when all do.
 qint64 lastOverBytes(Connection &system, qint64 bytes)
 {
+    // The running sum sorts every change set: a save pays it only when
+    // they all together pass the bound, which one plain sum tells.
+    const qint64 all = HistorySql::first(system, QStringLiteral("SELECT coalesce(sum(tamano), 0) "
+                                                                "FROM tpvconfig_cambios"))
+                           .value(0)
+                           .toLongLong();
+    if (all <= bytes)
+        return 0;
     return HistorySql::first(
                system,
                QStringLiteral(
