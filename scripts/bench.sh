@@ -14,40 +14,52 @@ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=
 cmake --build "$build" --parallel 2 --target bench_printer_import bench_printer_list tpvconfig \
     bench_catalogue_latency first_paint minimal_window bench_history_save bench_history_panel \
     bench_history_filter bench_terminal_copy
-"$build/bench/core/printers/bench_printer_import" "$@"
+# Each benchmark runs whatever the one before it found; the missed goals are
+# named together at the end, and make the script fail.
+failed=()
+run() {
+    "$@" || failed+=("$(basename "$1")")
+}
+
+run "$build/bench/core/printers/bench_printer_import" "$@"
 echo
-"$build/bench/core/printers/bench_printer_list" "$@"
+run "$build/bench/core/printers/bench_printer_list" "$@"
 echo
-"$top/bench/core/startup/bench_startup.sh" "$build/src/tpvconfig" "$@"
+run "$top/bench/core/startup/bench_startup.sh" "$build/src/tpvconfig" "$@"
 echo
-"$top/bench/core/sitetools/bench_report.sh" "$build/src/tpvconfig" "$@"
+run "$top/bench/core/sitetools/bench_report.sh" "$build/src/tpvconfig" "$@"
 echo
 for printers in 100000 409000; do
-    "$top/bench/core/sitetools/bench_report_tables.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
+    run "$top/bench/core/sitetools/bench_report_tables.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
     echo
 done
 for printers in 100000 409000; do
-    "$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
+    run "$top/bench/core/sitetools/bench_import.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
     echo
 done
 for printers in 100000 409000; do
-    "$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
+    run "$top/bench/core/sitetools/bench_export.sh" "$build/src/tpvconfig" "${1:-5}" "$printers"
     echo
 done
-"$top/bench/core/sheet/bench_sheet.sh" "$build/src/tpvconfig" "${1:-5}" 409000
+run "$top/bench/core/sheet/bench_sheet.sh" "$build/src/tpvconfig" "${1:-5}" 409000
 echo
-"$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
+run "$top/bench/core/serial/bench_probe_flood.sh" "$build/src/tpvconfig" "$@"
 echo
-"$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"
+run "$top/bench/gui/bench_catalogue_latency.sh" "$build" 100 "${1:-5}"
 echo
-"$build/bench/core/history/bench_history_save" "$@"
+run "$build/bench/core/history/bench_history_save" "$@"
 echo
-"$build/bench/core/history/bench_history_filter" "$@"
+run "$build/bench/core/history/bench_history_filter" "$@"
 echo
-"$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
+run "$top/bench/core/history/bench_history.sh" "$build/src/tpvconfig" "$@"
 echo
-"$top/bench/core/history/bench_history_floor.sh" "$build/src/tpvconfig" "${1:-3}" 20000 100000 409000
+run "$top/bench/core/history/bench_history_floor.sh" "$build/src/tpvconfig" "${1:-3}" 20000 100000 409000
 echo
-"$build/bench/gui/bench_history_panel" "$@"
+run "$build/bench/gui/bench_history_panel" "$@"
 echo
-"$build/bench/core/terminalcopy/bench_terminal_copy" "$@"
+run "$build/bench/core/terminalcopy/bench_terminal_copy" "$@"
+
+if ((${#failed[@]} > 0)); then
+    echo "bench.sh: a goal missed or a benchmark failed in: ${failed[*]}" >&2
+    exit 1
+fi

@@ -31,6 +31,7 @@ constexpr int kImportEvery = 1000;
 constexpr int kImportedPrinters = 300;
 constexpr int kDefaultRepeats = 5;
 constexpr double kOpenTarget = 1.0;
+constexpr double kPrintTarget = 3.0;
 const char *const kShellQuery =
     "SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, h.tabla, h.clave, h.antes, "
     "h.despues FROM tpvconfig_cambios c JOIN tpvconfig_historial h ON h.cambio = c.id "
@@ -38,6 +39,16 @@ const char *const kShellQuery =
 
 using Bench::fail;
 using Bench::millisecondsOf;
+
+// What a list scrolled to its end paints: the summaries of a screenful.
+void showLastScreen(const HistoryListModel &model)
+{
+    constexpr int kScreen = 30;
+    for (int row = model.rowCount() - kScreen; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row, HistoryListModel::SummaryColumn)).toString().isEmpty())
+            fail(QStringLiteral("a change set without its summary"));
+    }
+}
 
 QString terminalRow(int terminal, int change)
 {
@@ -150,6 +161,7 @@ int main(int argc, char *argv[])
                 model.fetchMore({});
             if (model.rowCount() != kChangeSets)
                 fail(QStringLiteral("the list did not reach the oldest change set"));
+            showLastScreen(model);
         }));
         // What End does: the rest in one look.
         atOnce.push_back(millisecondsOf([&] {
@@ -158,6 +170,7 @@ int main(int argc, char *argv[])
             model.fetchAll();
             if (model.rowCount() != kChangeSets)
                 fail(QStringLiteral("End did not reach the oldest change set"));
+            showLastScreen(model);
         }));
         printed.push_back(millisecondsOf([&] {
             QFile nowhere(QProcess::nullDevice());
@@ -181,7 +194,12 @@ int main(int argc, char *argv[])
                 median(whole) / floor);
     std::printf("  End: the list to the oldest      %8.1f ms  ratio %.2f\n", median(atOnce),
                 median(atOnce) / floor);
-    std::printf("  --history, every field changed   %8.1f ms  ratio %.2f\n", median(printed),
-                median(printed) / floor);
-    return 0;
+    const double printedRatio = median(printed) / floor;
+    std::printf("  --history, every field changed   %8.1f ms  ratio %.2f (goal: %.1f at most)%s\n",
+                median(printed), printedRatio, kPrintTarget,
+                printedRatio <= kPrintTarget ? "" : " MISSED");
+    const bool opens = median(opened) / floor <= kOpenTarget;
+    if (!opens)
+        std::printf("bench_history_panel: the panel's first page MISSED its goal\n");
+    return opens && printedRatio <= kPrintTarget ? 0 : 1;
 }

@@ -106,17 +106,15 @@ QString nothingFound(const HistoryFilter &filter)
     return line + u'.';
 }
 
-void printChangeSet(HistoryReader &reader, const ChangeSetEntry &entry, const HistoryFilter &filter,
-                    QTextStream &out)
+void printChangeSet(const ChangeSetEntry &entry, QTextStream &out)
 {
     const QString head = QStringLiteral("%1  %2  %3  %4  ")
                              .arg(entry.id)
                              .arg(HistoryText::when(entry.when), HistoryText::who(entry),
                                   HistoryText::shown(entry.origin));
-    const QList<RecordChange> changes = reader.changesOf(entry.id, filter);
-    if (changes.isEmpty())
+    if (entry.changes.isEmpty())
         say(out, head + QStringLiteral("sin cambios"));
-    for (const RecordChange &change : changes) {
+    for (const RecordChange &change : entry.changes) {
         const QString record = head + HistoryText::recordName(change) + QStringLiteral(": ");
         if (!change.readable) {
             say(out, record + QStringLiteral("(entrada dañada)"));
@@ -148,9 +146,9 @@ int print(const PlatformOptions &options, const HistoryFilter &filter, QTextStre
         qint64 below = 0;
         bool any = false;
         for (;;) {
-            const QList<ChangeSetEntry> page = reader.page(filter, below, kPage, 0);
+            const QList<ChangeSetEntry> page = reader.wholePage(filter, below, kPage);
             for (const ChangeSetEntry &entry : page)
-                printChangeSet(reader, entry, filter, out);
+                printChangeSet(entry, out);
             any = any || !page.isEmpty();
             if (page.size() < kPage)
                 break;

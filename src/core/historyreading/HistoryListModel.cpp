@@ -4,6 +4,8 @@
 #include "db/Transaction.h"
 #include "historyreading/HistoryText.h"
 
+#include <algorithm>
+
 HistoryListModel::HistoryListModel(Connection &system, QObject *parent)
     : QAbstractTableModel(parent), m_system(system), m_reader(system)
 {
@@ -11,7 +13,7 @@ HistoryListModel::HistoryListModel(Connection &system, QObject *parent)
 
 QList<ChangeSetEntry> HistoryListModel::nextPage(qint64 below)
 {
-    QList<ChangeSetEntry> page = m_reader.page(m_filter, below, kPage);
+    QList<ChangeSetEntry> page = m_reader.page(m_filter, below, kPage, 0);
     m_complete = page.size() < kPage;
     return page;
 }
@@ -21,11 +23,13 @@ void HistoryListModel::setFilter(const HistoryFilter &filter)
     beginResetModel();
     m_filter = filter;
     m_entries.clear();
+    m_pagesWithRecords.clear();
     m_complete = true;
     try {
         if (m_reader.exists()) {
             const Transaction read(m_system);
             m_entries = nextPage(0);
+            m_pagesWithRecords.resize((m_entries.size() + kPage - 1) / kPage);
         }
     } catch (const DbError &) {
         endResetModel();
@@ -48,7 +52,7 @@ QVariant HistoryListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    const ChangeSetEntry &entry = m_entries.at(index.row());
+    const ChangeSetEntry &entry = this->entry(index.row());
     switch (index.column()) {
     case NumberColumn:
         return entry.id;
@@ -113,5 +117,32 @@ void HistoryListModel::readOn(bool toTheEnd)
         return;
     beginInsertRows({}, int(m_entries.size()), int(m_entries.size() + page.size() - 1));
     m_entries += page;
+    m_pagesWithRecords.resize((m_entries.size() + kPage - 1) / kPage);
     endInsertRows();
+}
+
+const ChangeSetEntry &HistoryListModel::entry(int row) const
+{
+    withRecords(row);
+    return m_entries.at(row);
+}
+
+void HistoryListModel::withRecords(int row) const
+{
+    const qsizetype page = row / kPage;
+    if (page >= m_pagesWithRecords.size() || m_pagesWithRecords.at(page))
+        return;
+    // Asked once, read or not: a page that cannot be read shows no summary,
+    // and the list says why once.
+    m_pagesWithRecords[page] = true;
+    const qsizetype first = page * kPage;
+    const qsizetype count = std::min<qsizetype>(kPage, m_entries.size() - first);
+    try {
+        m_reader.attachRecords(std::span(m_entries.data() + first, count), m_filter, 1);
+    } catch (const DbError &error) {
+        auto *model = const_cast<HistoryListModel *>(this);
+        QMetaObject::invokeMethod(
+            model, [model, text = error.engineText()] { Q_EMIT model->readFailed(text); },
+            Qt::QueuedConnection);
+    }
 }

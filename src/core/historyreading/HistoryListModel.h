@@ -24,7 +24,8 @@ public:
     // Starts again from the newest with this filter. Throws DbError.
     void setFilter(const HistoryFilter &filter);
     const HistoryFilter &filter() const { return m_filter; }
-    const ChangeSetEntry &entry(int row) const { return m_entries.at(row); }
+    // The change set on row, with the first of its records.
+    const ChangeSetEntry &entry(int row) const;
     HistoryReader &reader() { return m_reader; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -47,10 +48,15 @@ private:
     QList<ChangeSetEntry> nextPage(qint64 below);
     // Reads one page more, or every page left, and adds them.
     void readOn(bool toTheEnd);
+    // Reads the first record of each change set on row's page, once.
+    void withRecords(int row) const;
 
     Connection &m_system;
-    HistoryReader m_reader;
+    mutable HistoryReader m_reader;
     HistoryFilter m_filter;
-    QList<ChangeSetEntry> m_entries;
+    // The change sets a page at a time, each page's records read only once
+    // a row of it is shown: a jump to the end reads the change sets alone.
+    mutable QList<ChangeSetEntry> m_entries;
+    mutable QList<bool> m_pagesWithRecords;
     bool m_complete = true;
 };

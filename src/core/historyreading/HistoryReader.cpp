@@ -112,45 +112,91 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
             values << ShownText::folded(filter.text);
     }
     QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
-    if (records <= 0 || entries.isEmpty())
-        return entries;
-
-    // The records the filter names come first: they are what the user looks for.
-    QString order = QStringLiteral("id");
-    if (filter.namesRecords())
-        order = (filter.key ? QStringLiteral("(tabla = ? AND clave = ?) DESC, id")
-                            : QStringLiteral("(tabla = ?) DESC, id"));
-    PreparedStatement statement = m_system.prepare(
-        kRecordColumns + HistoryTables::entries +
-        QStringLiteral(" WHERE cambio = ? ORDER BY %1 LIMIT %2").arg(order).arg(records));
-    const QString key = bound(filter.key.value_or(QString()));
-    for (ChangeSetEntry &entry : entries) {
-        statement.bind(0, entry.id);
-        if (filter.namesRecords()) {
-            statement.bind(1, QStringView(filter.table));
-            if (filter.key)
-                statement.bind(2, QStringView(key));
-        }
-        entry.changes = this->records(statement);
-    }
+    if (records > 0)
+        attachRecords(std::span(entries.data(), entries.size()), filter, records);
     return entries;
+}
+
+QList<ChangeSetEntry> HistoryReader::wholePage(const HistoryFilter &filter, qint64 below, int limit)
+{
+    QList<ChangeSetEntry> entries = page(filter, below, limit, 0);
+    attachRecords(std::span(entries.data(), entries.size()), filter, -1, filter.namesRecords());
+    return entries;
+}
+
+void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
+                                  int records, bool onlyNamed)
+{
+    if (entries.empty())
+        return;
+    // The whole page's records in one statement, whatever its length: the
+    // change sets' numbers go in as one list.
+    QString ids;
+    for (const ChangeSetEntry &entry : entries)
+        ids +=
+            (ids.isEmpty() ? QStringLiteral("[") : QStringLiteral(",")) + QString::number(entry.id);
+    ids += u']';
+    const bool named = filter.namesRecords();
+    const bool keyed = named && filter.key;
+    // The records the filter names come first: they are what the user looks for.
+    const QString first = !named || onlyNamed ? QString()
+                          : keyed             ? QStringLiteral("(tabla = ? AND clave = ?) DESC, ")
+                                              : QStringLiteral("(tabla = ?) DESC, ");
+    const QString only = !onlyNamed ? QString()
+                         : keyed    ? QStringLiteral(" AND +tabla = ? AND +clave = ?")
+                                    : QStringLiteral(" AND +tabla = ?");
+    PreparedStatement statement = m_system.prepare(
+        QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
+                       "coalesce(repetida, 0), cambio FROM (SELECT *, row_number() OVER "
+                       "(PARTITION BY cambio ORDER BY %1id) AS n FROM %2 WHERE cambio IN "
+                       "(SELECT value FROM json_each(?))%3) WHERE ? < 0 OR n <= ? "
+                       "ORDER BY cambio DESC, n")
+            .arg(first, HistoryTables::entries, only));
+    const QString key = bound(filter.key.value_or(QString()));
+    const auto bindRecord = [&](int &at) {
+        statement.bind(at++, QStringView(filter.table));
+        if (keyed)
+            statement.bind(at++, QStringView(key));
+    };
+    int at = 0;
+    if (!first.isEmpty())
+        bindRecord(at);
+    statement.bind(at++, QStringView(ids));
+    if (onlyNamed)
+        bindRecord(at);
+    statement.bind(at++, qint64(records));
+    statement.bind(at, qint64(records));
+    // Both newest first: the records fall to their change sets in one walk.
+    auto entry = entries.begin();
+    while (statement.fetch()) {
+        const qint64 id = statement.integer(8).value_or(0);
+        while (entry != entries.end() && entry->id != id)
+            ++entry;
+        if (entry == entries.end())
+            break;
+        entry->changes << recordAt(statement);
+    }
 }
 
 QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
 {
     QList<RecordChange> changes;
-    while (statement.fetch()) {
-        RecordChange change;
-        change.record = {statement.text(0), statement.text(1)};
-        change.before = rowOf(statement.text(2), &change.readable);
-        change.after = rowOf(statement.text(3), &change.readable);
-        change.row = statement.integer(4).value_or(0);
-        change.entry = statement.integer(5).value_or(0);
-        change.undone = statement.integer(6).value_or(0) != 0;
-        change.repeated = statement.integer(7).value_or(0) != 0;
-        changes << change;
-    }
+    while (statement.fetch())
+        changes << recordAt(statement);
     return changes;
+}
+
+RecordChange HistoryReader::recordAt(const PreparedStatement &statement)
+{
+    RecordChange change;
+    change.record = {statement.text(0), statement.text(1)};
+    change.before = rowOf(statement.text(2), &change.readable);
+    change.after = rowOf(statement.text(3), &change.readable);
+    change.row = statement.integer(4).value_or(0);
+    change.entry = statement.integer(5).value_or(0);
+    change.undone = statement.integer(6).value_or(0) != 0;
+    change.repeated = statement.integer(7).value_or(0) != 0;
+    return change;
 }
 
 QList<RecordChange> HistoryReader::changesOf(qint64 id, const HistoryFilter &filter, qint64 limit)

@@ -5,6 +5,7 @@
 #include "historyreading/HistoryFilter.h"
 
 #include <optional>
+#include <span>
 
 class Connection;
 
@@ -25,6 +26,15 @@ public:
     // names first) and how many it changed.
     QList<ChangeSetEntry> page(const HistoryFilter &filter, qint64 below, int limit,
                                int records = 1);
+    // As page, each change set with every record it changed; only those
+    // the filter names when it names some.
+    QList<ChangeSetEntry> wholePage(const HistoryFilter &filter, qint64 below, int limit);
+    // Reads the records of change sets read without them (newest first, as
+    // a page gives them), in one statement: at most records of each (all
+    // when negative), those the filter names first, or only those when
+    // onlyNamed.
+    void attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records,
+                       bool onlyNamed = false);
     // The records the change set changed (the first `limit`, when not
     // negative); only those the filter names when it names some.
     QList<RecordChange> changesOf(qint64 id, const HistoryFilter &filter = {}, qint64 limit = -1);
@@ -38,6 +48,7 @@ public:
 private:
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
     QList<RecordChange> records(PreparedStatement &statement);
+    static RecordChange recordAt(const PreparedStatement &statement);
 
     Connection &m_system;
 };

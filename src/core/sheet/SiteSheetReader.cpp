@@ -243,7 +243,10 @@ SiteSheet read(Session &session, const DriveRoot &root)
     sheet.connection = connectionOf(system, report);
     readTerminals(sheet, system, report, session.options());
     readSerialLines(sheet, system);
-    sheet.cashFolder = HistoryText::shown(CashLinkStore(system).load());
+    const QString cashFolder = CashLinkStore(system).load();
+    // Said, not left blank: a blank reads as a line the printer lost.
+    sheet.cashFolder =
+        cashFolder.isEmpty() ? QStringLiteral("sin carpeta") : HistoryText::shown(cashFolder);
     readHistory(sheet, system);
     markFindings(sheet, report);
     return sheet;

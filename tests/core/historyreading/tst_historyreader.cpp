@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimeZone>
+#include <sqlite3.h>
 
 // The history read back, as the panel and --history show it, on a history
 // written as the tables are defined: what the writer leaves is all the
@@ -109,17 +110,45 @@ void TestHistoryReader::readsNewestFirstAPageAtATime()
                  QString::number(i), QVariant(), QString("{\"prnCod\":%1}").arg(i));
     db->commit();
 
+    // Statements run, counted as SQLite starts them: a page costs the same
+    // few whatever the number of change sets on it.
+    int statements = 0;
+    sqlite3_trace_v2(
+        db->sqliteHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *counted, void *, void *) {
+            ++*static_cast<int *>(counted);
+            return 0;
+        },
+        &statements);
+
     HistoryListModel model(*db);
     model.setFilter({});
     QCOMPARE(model.rowCount(), HistoryListModel::kPage);
     QCOMPARE(model.entry(0).id, count);
     QCOMPARE(model.data(model.index(0, HistoryListModel::SummaryColumn)).toString(),
              QString("Impresora %1: alta").arg(count));
+    const int firstPage = statements;
+    QVERIFY2(firstPage <= 8, qPrintable(QString::number(firstPage)));
     while (model.canFetchMore({}))
         model.fetchMore({});
     QCOMPARE(model.rowCount(), count);
+    QVERIFY2(statements <= 3 * firstPage, qPrintable(QString::number(statements)));
+    // A row's summary is read with its page's, once, when the row is shown.
+    statements = 0;
+    for (int row = count - 1; row >= count - 3; --row)
+        QCOMPARE(model.data(model.index(row, HistoryListModel::SummaryColumn)).toString(),
+                 QString("Impresora %1: alta").arg(count - row));
+    QCOMPARE(statements, 1);
     for (int row = 0; row < count; ++row)
         QCOMPARE(model.entry(row).id, count - row);
+
+    statements = 0;
+    HistoryReader reader(*db);
+    const QList<ChangeSetEntry> whole = reader.wholePage({}, 0, count);
+    QCOMPARE(whole.size(), count);
+    QCOMPARE(whole.constLast().changes.size(), 1);
+    QVERIFY2(statements <= 4, qPrintable(QString::number(statements)));
+    sqlite3_trace_v2(db->sqliteHandle(), 0, nullptr, nullptr);
 }
 
 void TestHistoryReader::filters_data()

@@ -165,6 +165,8 @@ void TestSiteSheet::aCatalogueThatDoesNotAnswerGivesTheSheet()
     auto made = site(3, SiteFixture::deadServer());
     const Sheet sheet = sheetOf(*made);
     QVERIFY(sheet.text.contains("TPV 1 sin catálogo"));
+    // No cash-link folder is said, not left blank.
+    QVERIFY(sheet.text.contains("Carpeta: sin carpeta"));
     QVERIFY(sheet.text.contains("Estado del catálogo sin catálogo"));
     QVERIFY(sheet.text.contains("LPT1"));
 }
