@@ -8,7 +8,7 @@ namespace {
 class Reader
 {
 public:
-    explicit Reader(QStringView text) : m_text(text) {}
+    Reader(QStringView text, RowJson::Names *names) : m_text(text), m_names(names) {}
 
     std::optional<StoredRow> object()
     {
@@ -18,7 +18,7 @@ public:
         if (take(u'}'))
             return finished(row);
         do {
-            std::optional<QString> column = string();
+            std::optional<QString> column = m_names ? name() : string();
             if (!column || !take(u':'))
                 return std::nullopt;
             std::optional<QVariant> stored = value();
@@ -117,6 +117,22 @@ private:
         return QVariant(QByteArray::fromHex(hex->toLatin1()));
     }
 
+    // A column's name, shared with the rows read before when it holds no
+    // escape.
+    std::optional<QString> name()
+    {
+        const qsizetype start = m_at;
+        if (!take(u'"'))
+            return std::nullopt;
+        const qsizetype first = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
+            ++m_at;
+        if (m_at < m_text.size() && m_text[m_at] == u'"' && m_at > first)
+            return m_names->take(m_text.mid(first, m_at++ - first));
+        m_at = start;
+        return string();
+    }
+
     std::optional<QString> string()
     {
         if (!take(u'"'))
@@ -167,6 +183,7 @@ private:
     }
 
     QStringView m_text;
+    RowJson::Names *m_names;
     qsizetype m_at = 0;
 };
 
@@ -239,9 +256,23 @@ QString write(const StoredRow &row)
     return out + u'}';
 }
 
-std::optional<StoredRow> parse(QStringView json)
+QString Names::take(QStringView name)
 {
-    return Reader(json).object();
+    for (const QString &known : std::as_const(m_known)) {
+        if (known == name)
+            return known;
+    }
+    // Bounded: a damaged entry may bring any names.
+    constexpr qsizetype kMost = 64;
+    const QString taken = name.toString();
+    if (m_known.size() < kMost)
+        m_known << taken;
+    return taken;
+}
+
+std::optional<StoredRow> parse(QStringView json, Names *names)
+{
+    return Reader(json, names).object();
 }
 
 bool sameRow(const StoredRow &a, const StoredRow &b)

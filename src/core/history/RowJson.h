@@ -3,6 +3,7 @@
 #include "db/StoredRow.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // A whole row as the history keeps it: one JSON object, column name to
@@ -16,8 +17,19 @@ namespace RowJson {
 // (an infinity as 9e999, as SQLite writes it), a blob as {"blob": "hex"}.
 QString write(const StoredRow &row);
 
+// Column names read before, handed to the rows read after them: the rows
+// of a page hold the same few names thousands of times, and share them.
+class Names
+{
+public:
+    QString take(QStringView name);
+
+private:
+    QStringList m_known;
+};
+
 // Nothing when the text is no such object (a damaged entry).
-std::optional<StoredRow> parse(QStringView json);
+std::optional<StoredRow> parse(QStringView json, Names *names = nullptr);
 
 // Whether two rows hold the same columns (by name, without regard to case
 // or order) with the same values of the same kinds.

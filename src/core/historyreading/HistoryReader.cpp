@@ -14,11 +14,11 @@ const QString kRecordColumns =
     QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
                    "coalesce(repetida, 0) FROM ");
 
-std::optional<StoredRow> rowOf(const QString &json, bool *readable)
+std::optional<StoredRow> rowOf(const QString &json, bool *readable, RowJson::Names &names)
 {
     if (json.isNull())
         return std::nullopt;
-    std::optional<StoredRow> row = RowJson::parse(json);
+    std::optional<StoredRow> row = RowJson::parse(json, &names);
     if (!row)
         *readable = false;
     return row;
@@ -167,6 +167,7 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
     statement.bind(at++, qint64(records));
     statement.bind(at, qint64(records));
     // Both newest first: the records fall to their change sets in one walk.
+    RowJson::Names names;
     auto entry = entries.begin();
     while (statement.fetch()) {
         const qint64 id = statement.integer(8).value_or(0);
@@ -174,24 +175,25 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
             ++entry;
         if (entry == entries.end())
             break;
-        entry->changes << recordAt(statement);
+        entry->changes << recordAt(statement, names);
     }
 }
 
 QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
 {
     QList<RecordChange> changes;
+    RowJson::Names names;
     while (statement.fetch())
-        changes << recordAt(statement);
+        changes << recordAt(statement, names);
     return changes;
 }
 
-RecordChange HistoryReader::recordAt(const PreparedStatement &statement)
+RecordChange HistoryReader::recordAt(const PreparedStatement &statement, RowJson::Names &names)
 {
     RecordChange change;
     change.record = {statement.text(0), statement.text(1)};
-    change.before = rowOf(statement.text(2), &change.readable);
-    change.after = rowOf(statement.text(3), &change.readable);
+    change.before = rowOf(statement.text(2), &change.readable, names);
+    change.after = rowOf(statement.text(3), &change.readable, names);
     change.row = statement.integer(4).value_or(0);
     change.entry = statement.integer(5).value_or(0);
     change.undone = statement.integer(6).value_or(0) != 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/PreparedStatement.h"
+#include "history/RowJson.h"
 #include "historyreading/ChangeSetEntry.h"
 #include "historyreading/HistoryFilter.h"
 
@@ -48,7 +49,7 @@ public:
 private:
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
     QList<RecordChange> records(PreparedStatement &statement);
-    static RecordChange recordAt(const PreparedStatement &statement);
+    static RecordChange recordAt(const PreparedStatement &statement, RowJson::Names &names);
 
     Connection &m_system;
 };

@@ -344,6 +344,10 @@ void TestHistoryReader::textsReadBackAsWritten()
     const std::optional<StoredRow> back = RowJson::parse(RowJson::write(row));
     QVERIFY(back);
     QCOMPARE(*back, row);
+    // The same, read with the names of the rows before it.
+    RowJson::Names names;
+    for (int again = 0; again < 2; ++again)
+        QCOMPARE(RowJson::parse(RowJson::write(row), &names), std::optional(row));
     // Never a null text for an empty one: it would be bound as NULL.
     QVERIFY(!back->value("prnDes").toString().isNull());
 }
