@@ -27,7 +27,7 @@ check=("$program" --root "$root" --odbc-driver "PostgreSQL Unicode" --check)
 printers "$root" 100000
 # The printers came from outside: the first start records them once.
 "${check[@]}" >/dev/null 2>&1
-if [ "$(sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" "SELECT count(*) FROM tpvconfig_estado WHERE tabla = 'printer'")" != 100000 ]; then
+if [ "$(sqlite3 "$root/talpiron/tpv/TLPNSYS.MDB" "SELECT filas FROM tpvconfig_huellas WHERE tabla = 'printer'")" != 100000 ]; then
     echo "bench_history: the start did not take the printers into the history" >&2
     exit 1
 fi

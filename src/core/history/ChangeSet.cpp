@@ -20,16 +20,36 @@
 
 namespace {
 
+// A side that marks at least this share of a table's rows reads the
+// table's keys in one pass rather than one lookup a row.
+constexpr qint64 kBulkShare = 4;
+
 // Marks the entries of one side: those that keep a row (added or changed),
 // or those that delete one.
 void markRepeated(Connection &system, const std::vector<TableRows> &tables,
                   std::vector<TableDiff> &diffs, bool kept)
 {
     for (size_t at = 0; at < diffs.size(); ++at) {
-        for (TableDiff::Entry &entry : diffs[at].entries()) {
+        const QString &table = tables[at].table;
+        std::vector<TableDiff::Entry> &entries = diffs[at].entries();
+        const auto marked = std::count_if(entries.cbegin(), entries.cend(), [&](const auto &entry) {
+            return entry.after.has_value() == kept;
+        });
+        if (marked == 0)
+            continue;
+        const qint64 rows =
+            KnownState::recorded(system, table).value_or(KnownState::Fingerprint{}).rows;
+        if (marked > 1 && marked * kBulkShare >= rows) {
+            const QHash<QString, qint64> first = KnownState::firstOfKeys(system, table);
+            for (TableDiff::Entry &entry : entries) {
+                if (entry.after.has_value() == kept)
+                    entry.repeated = first.value(entry.key, entry.row) < entry.row;
+            }
+            continue;
+        }
+        for (TableDiff::Entry &entry : entries) {
             if (entry.after.has_value() == kept)
-                entry.repeated =
-                    KnownState::repeated(system, tables[at].table, entry.key, entry.row);
+                entry.repeated = KnownState::repeated(system, table, entry.key, entry.row);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "history/EntryBatch.h"
 
 #include "history/RowCodec.h"
+#include "history/Varint.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ public:
     std::optional<quint64> number()
     {
         quint64 value = 0;
-        if (!RowCodec::takeNumber(m_bytes, m_at, value))
+        if (!Varint::take(m_bytes, m_at, value))
             return std::nullopt;
         return value;
     }
@@ -96,7 +97,7 @@ std::optional<StoredRow> readRow(Reader &in, QStringList &columnLists, bool *rea
 void EntryBatch::putText(const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
-    RowCodec::putNumber(m_bytes, quint64(bytes.size()));
+    Varint::put(m_bytes, quint64(bytes.size()));
     m_bytes.append(bytes);
 }
 
@@ -104,12 +105,12 @@ void EntryBatch::putShared(QHash<QString, quint64> &known, const QString &text)
 {
     const auto found = known.constFind(text);
     if (found != known.cend()) {
-        RowCodec::putNumber(m_bytes, *found);
+        Varint::put(m_bytes, *found);
         return;
     }
     const quint64 at = quint64(known.size());
     known.insert(text, at);
-    RowCodec::putNumber(m_bytes, at);
+    Varint::put(m_bytes, at);
     putText(text);
 }
 
@@ -119,17 +120,17 @@ void EntryBatch::putRow(const std::optional<StoredRow> &row)
         return;
     putShared(m_columns, row->columns().join(kSeparator));
     const QByteArray image = RowCodec::encode(row->values());
-    RowCodec::putNumber(m_bytes, quint64(image.size()));
+    Varint::put(m_bytes, quint64(image.size()));
     m_bytes.append(image);
 }
 
 void EntryBatch::add(const QString &table, const QString &key, qint64 row,
-                     const std::optional<StoredRow> &before,
-                     const std::optional<StoredRow> &after, bool repeated)
+                     const std::optional<StoredRow> &before, const std::optional<StoredRow> &after,
+                     bool repeated)
 {
     putShared(m_tables, table);
     putText(key);
-    RowCodec::putNumber(m_bytes, RowCodec::zigzag(row));
+    Varint::put(m_bytes, Varint::zigzag(row));
     m_bytes.append(char((before ? Before : 0) | (after ? After : 0) | (repeated ? Repeated : 0)));
     putRow(before);
     putRow(after);
@@ -158,7 +159,7 @@ std::optional<std::vector<EntryBatch::Entry>> EntryBatch::read(QByteArrayView im
         const std::optional<quint8> flags = in.byte();
         if (!table || !key || !row || !flags)
             return std::nullopt;
-        Entry entry{*table, *key, RowCodec::unzigzag(*row), {}, {}, (*flags & Repeated) != 0};
+        Entry entry{*table, *key, Varint::unzigzag(*row), {}, {}, (*flags & Repeated) != 0};
         bool readable = true;
         if (*flags & Before)
             entry.before = readRow(in, columnLists, &readable);
@@ -175,8 +176,8 @@ QByteArray EntryBatch::marksImage(const QMap<qint64, qint64> &marks)
 {
     QByteArray image;
     for (auto mark = marks.cbegin(); mark != marks.cend(); ++mark) {
-        RowCodec::putNumber(image, quint64(mark.key()));
-        RowCodec::putNumber(image, quint64(mark.value()));
+        Varint::put(image, quint64(mark.key()));
+        Varint::put(image, quint64(mark.value()));
     }
     return image;
 }
@@ -187,7 +188,7 @@ QMap<qint64, qint64> EntryBatch::marks(QByteArrayView image)
     qsizetype at = 0;
     quint64 entry = 0;
     quint64 undo = 0;
-    while (RowCodec::takeNumber(image, at, entry) && RowCodec::takeNumber(image, at, undo))
+    while (Varint::take(image, at, entry) && Varint::take(image, at, undo))
         marks.insert(qint64(entry), qint64(undo));
     return marks;
 }

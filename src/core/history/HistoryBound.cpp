@@ -3,29 +3,24 @@
 #include "db/Connection.h"
 #include "db/DbError.h"
 #include "history/HistorySql.h"
+#include "history/KnownState.h"
 
 namespace HistoryBound {
 
 namespace {
 
-// The bytes of the settings as the history keeps them, told from each
-// table's row count and the first rows of its recorded state: a fixed cost,
-// however many rows there are.
-qint64 settingsBytes(Connection &system)
-{
-    return HistorySql::first(
-               system,
-               QStringLiteral("SELECT coalesce(sum(h.filas * (SELECT avg(length(datos)) FROM "
-                              "(SELECT datos FROM tpvconfig_estado e WHERE e.tabla = h.tabla "
-                              "LIMIT 200))), 0) FROM tpvconfig_huellas h"))
-        .value(0)
-        .toLongLong();
-}
-
 // The newest change set that no longer fits under bytes, counting back from
 // the newest, which always fits; 0 when all do.
 qint64 lastOverBytes(Connection &system, qint64 bytes)
 {
+    // The running sum sorts every change set: a save pays it only when
+    // they all together pass the bound, which one plain sum tells.
+    const qint64 all = HistorySql::first(system, QStringLiteral("SELECT coalesce(sum(tamano), 0) "
+                                                                "FROM tpvconfig_cambios"))
+                           .value(0)
+                           .toLongLong();
+    if (all <= bytes)
+        return 0;
     return HistorySql::first(
                system,
                QStringLiteral(
@@ -52,8 +47,8 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const qint64 overBytes =
-        lastOverBytes(system, std::max(keptBytes, keptPerSettingsByte * settingsBytes(system)));
+    const qint64 overBytes = lastOverBytes(
+        system, std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system)));
     const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs),
                              overBytes};
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE (id < "

@@ -47,13 +47,11 @@ const QList<Table> &tables()
           QStringLiteral("CREATE INDEX tpvconfig_historial_clave "
                          "ON tpvconfig_historial(tabla, clave)")}},
         {known,
-         QStringLiteral("tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB,clave TEXT"),
+         QStringLiteral("tabla TEXT,bloque INTEGER,datos BLOB"),
          QStringLiteral("CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, "
-                        "fila INTEGER NOT NULL, huella INTEGER NOT NULL, datos BLOB NOT NULL, "
-                        "clave TEXT NOT NULL, PRIMARY KEY (tabla, fila)) WITHOUT ROWID"),
-         // The rows of a key in their order, so that a change tells, row by
-         // row, whether another of its key stood before.
-         {QStringLiteral("CREATE INDEX tpvconfig_estado_clave ON tpvconfig_estado(tabla, clave)")}},
+                        "bloque INTEGER NOT NULL, datos BLOB NOT NULL, "
+                        "PRIMARY KEY (tabla, bloque)) WITHOUT ROWID"),
+         {}},
         {fingerprints,
          QStringLiteral("tabla TEXT,filas INTEGER,huella INTEGER,columnas TEXT"),
          QStringLiteral("CREATE TABLE tpvconfig_huellas (tabla TEXT PRIMARY KEY, "
@@ -74,6 +72,13 @@ const QList<Table> &tables()
          QStringLiteral("CREATE TABLE tpvconfig_lotes (cambio INTEGER PRIMARY KEY, "
                         "registros INTEGER NOT NULL, entradas BLOB NOT NULL, deshechos BLOB)"),
          {}},
+        // The rows of a key in their order, so that a change tells, row by
+        // row, whether another of its key stood before.
+        {keys,
+         QStringLiteral("tabla TEXT,clave TEXT,fila INTEGER"),
+         QStringLiteral("CREATE TABLE tpvconfig_claves (tabla TEXT NOT NULL, clave TEXT NOT NULL, "
+                        "fila INTEGER NOT NULL, PRIMARY KEY (tabla, clave, fila)) WITHOUT ROWID"),
+         {}},
     };
     return all;
 }
@@ -89,7 +94,7 @@ QStringList &pending()
 const QString kNames = QStringLiteral("('tpvconfig_cambios', 'tpvconfig_historial', "
                                       "'tpvconfig_estado', 'tpvconfig_huellas', "
                                       "'tpvconfig_contador', 'tpvconfig_bloques', "
-                                      "'tpvconfig_lotes')");
+                                      "'tpvconfig_lotes', 'tpvconfig_claves')");
 
 // What each name stands for now: its kind and, for a table, its columns
 // with their types; a trigger on one of them counts as damage, since it can
@@ -299,7 +304,7 @@ void ensure(Connection &system)
     } else if (!missing.isEmpty()) {
         for (const Table &table : missing)
             create(system, table);
-        for (const QString &state : {known, fingerprints, counter, blocks})
+        for (const QString &state : {known, fingerprints, counter, blocks, keys})
             system.execute(QStringLiteral("DELETE FROM %1").arg(state));
     }
     rememberWhole(system);

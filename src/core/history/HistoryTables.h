@@ -7,7 +7,8 @@ class Connection;
 
 // The program's own tables in the system database, named so that they cannot
 // clash with the suite's: the change sets, their entries, the state the
-// history last recorded and a fingerprint of it per table and per block.
+// history last recorded with its rows' keys and a fingerprint of it per
+// table and per block.
 namespace HistoryTables {
 
 inline const QString changes = QStringLiteral("tpvconfig_cambios");
@@ -18,6 +19,7 @@ inline const QString counter = QStringLiteral("tpvconfig_contador");
 inline const QString blocks = QStringLiteral("tpvconfig_bloques");
 // The entries of a change set of many records, as one image.
 inline const QString batches = QStringLiteral("tpvconfig_lotes");
+inline const QString keys = QStringLiteral("tpvconfig_claves");
 
 // Makes the tables that are missing, inside the caller's write transaction.
 // A table of one of those names that is not ours (other columns, a view) is

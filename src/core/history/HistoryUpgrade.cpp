@@ -4,9 +4,11 @@
 #include "db/PreparedStatement.h"
 #include "db/Recordset.h"
 #include "history/HistoryTables.h"
+#include "history/KnownState.h"
 #include "history/RowCodec.h"
 #include "history/RowJson.h"
 #include "history/RowKey.h"
+#include "history/StateStore.h"
 
 #include <optional>
 #include <vector>
@@ -19,6 +21,8 @@ const QString kFirstState = QStringLiteral("table:tabla TEXT,fila INTEGER,clave 
                                            "huella INTEGER");
 const QString kStateBefore =
     QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB");
+const QString kStateKeyed =
+    QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB,clave TEXT");
 const QString kEntriesBefore =
     QStringLiteral("table:id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
                    "fila INTEGER,deshecho INTEGER");
@@ -107,7 +111,10 @@ void keyState(Connection &system)
 {
     system.execute(
         QStringLiteral("ALTER TABLE tpvconfig_estado RENAME TO tpvconfig_estado_previo"));
-    HistoryTables::create(system, HistoryTables::known);
+    system.execute(QStringLiteral(
+        "CREATE TABLE tpvconfig_estado (tabla TEXT NOT NULL, fila INTEGER NOT NULL, huella "
+        "INTEGER NOT NULL, datos BLOB NOT NULL, clave TEXT NOT NULL, PRIMARY KEY (tabla, fila)) "
+        "WITHOUT ROWID"));
     PreparedStatement insert = system.prepare(
         QStringLiteral("INSERT INTO tpvconfig_estado (tabla, fila, huella, datos, clave) "
                        "VALUES (?, ?, ?, ?, ?)"));
@@ -134,6 +141,48 @@ void keyState(Connection &system)
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
 }
 
+// The state's rows, one a row, packed into its blocks with the map of
+// their keys beside them.
+void packState(Connection &system)
+{
+    system.execute(
+        QStringLiteral("ALTER TABLE tpvconfig_estado RENAME TO tpvconfig_estado_previo"));
+    HistoryTables::create(system, HistoryTables::known);
+    // Left by a later version on a site an earlier one has written since:
+    // made again from the state it goes with.
+    system.execute(QStringLiteral("DROP TABLE IF EXISTS tpvconfig_claves"));
+    HistoryTables::create(system, HistoryTables::keys);
+    PreparedStatement old = system.prepare(
+        QStringLiteral("SELECT tabla, fila, huella, datos, clave FROM tpvconfig_estado_previo "
+                       "ORDER BY tabla, fila"));
+    QString table;
+    qint64 block = 0;
+    std::vector<KnownRow> rows;
+    StateStore::Keys keys;
+    const auto flush = [&] {
+        if (!rows.empty())
+            StateStore::write(system, table, block, rows);
+        rows.clear();
+        if (!keys.empty())
+            StateStore::moveKeys(system, table, {}, std::move(keys));
+        keys.clear();
+    };
+    while (old.fetch()) {
+        const QString tableNow = old.text(0);
+        const qint64 row = *old.integer(1);
+        if (tableNow != table || (row >> KnownState::blockBits) != block) {
+            flush();
+            table = tableNow;
+            block = row >> KnownState::blockBits;
+        }
+        rows.push_back(
+            {row, quint32(old.integer(2).value_or(0)), old.text(4), old.value(3).toByteArray()});
+        keys.emplace_back(rows.back().key, row);
+    }
+    flush();
+    system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
+}
+
 // A history kept before large change sets had their entries in one image:
 // the table is made by the ensure() that runs this, its change sets'
 // entries staying rows, read as they were.
@@ -148,6 +197,7 @@ bool withoutBatches(const QHash<QString, QString> &shapes)
 bool due(const QHash<QString, QString> &shapes)
 {
     return first(shapes) || is(shapes, HistoryTables::known, kStateBefore) ||
+           is(shapes, HistoryTables::known, kStateKeyed) ||
            is(shapes, HistoryTables::entries, kEntriesBefore) || withoutBatches(shapes);
 }
 
@@ -159,8 +209,11 @@ void run(Connection &system, const QHash<QString, QString> &shapes)
     if (fromFirst || is(shapes, HistoryTables::entries, kEntriesBefore))
         system.execute(
             QStringLiteral("ALTER TABLE tpvconfig_historial ADD COLUMN repetida INTEGER"));
-    if (fromFirst || is(shapes, HistoryTables::known, kStateBefore))
+    const bool unkeyed = fromFirst || is(shapes, HistoryTables::known, kStateBefore);
+    if (unkeyed)
         keyState(system);
+    if (unkeyed || is(shapes, HistoryTables::known, kStateKeyed))
+        packState(system);
 }
 
 } // namespace HistoryUpgrade

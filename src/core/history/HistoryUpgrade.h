@@ -11,8 +11,9 @@ class Connection;
 // the state kept as JSON text and the file's change counter as a row among
 // the fingerprints. The version before: entries that do not say whether
 // their row was the first of its key, and a state without its rows' keys;
-// its entries read as the first row's, as they did. And any of them, before
-// the entries of a large change set were kept as one image.
+// its entries read as the first row's, as they did. The state kept one
+// row a row, with an index of its keys, which now goes in blocks. And any
+// of them, before the entries of a large change set were kept as one image.
 namespace HistoryUpgrade {
 
 // Whether the tables found (each name to its shape) are such a layout.

@@ -7,11 +7,13 @@
 #include "history/RowHash.h"
 #include "history/RowImage.h"
 #include "history/RowKey.h"
+#include "history/StateStore.h"
 #include "history/TableDiff.h"
 
 #include <algorithm>
 #include <limits>
 #include <sqlite3.h>
+#include <unordered_set>
 
 namespace KnownState {
 
@@ -79,26 +81,10 @@ StateRow stateOf(qint64 row, const std::vector<sqlite3_value *> &values)
             RowHash::of(row, values.data(), int(values.size()))};
 }
 
-const QString kInsert =
-    QStringLiteral("INSERT OR REPLACE INTO tpvconfig_estado (tabla, fila, huella, datos, clave) "
-                   "VALUES (?, ?, ?, ?, ?)");
-
 // Never NULL: a table that is not there has no columns.
 QString listed(const QStringList &columns)
 {
     return columns.isEmpty() ? QStringLiteral("") : columns.join(u',');
-}
-
-void insert(PreparedStatement &statement, const QString &table, const RowKey &key, qint64 row,
-            const StateRow &state)
-{
-    const QString keyText = key.of(state.image);
-    statement.bind(0, QStringView(table));
-    statement.bind(1, row);
-    statement.bind(2, qint64(state.hash));
-    statement.bindValue(3, state.image);
-    statement.bind(4, QStringView(keyText));
-    statement.step();
 }
 
 } // namespace
@@ -107,19 +93,32 @@ void ensureBaseline(Connection &system, const QString &table)
 {
     if (recorded(system, table))
         return;
-    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
-                    {table});
-    PreparedStatement &add = system.reused(kInsert);
+    StateStore::clear(system, table);
     const QStringList columns = RowImage(system, table).columns();
     const RowKey key(table, columns);
     Blocks blocks;
+    std::vector<KnownRow> rows;
+    StateStore::Keys keys;
+    qint64 at = 0;
+    const auto flush = [&] {
+        if (!rows.empty())
+            StateStore::write(system, table, at, rows);
+        rows.clear();
+    };
     eachLiveRow(system, table, kWhole, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
+        if (blockOf(row) != at) {
+            flush();
+            at = blockOf(row);
+        }
         const StateRow state = stateOf(row, values);
-        insert(add, table, key, row, state);
-        Fingerprint &block = blocks[blockOf(row)];
+        rows.push_back({row, state.hash, key.of(state.image), state.image});
+        keys.emplace_back(rows.back().key, row);
+        Fingerprint &block = blocks[at];
         ++block.rows;
         block.sum += state.hash;
     });
+    flush();
+    StateStore::moveKeys(system, table, {}, std::move(keys));
     recordBlocks(system, table, blocks);
     const Fingerprint print = total(blocks);
     HistorySql::run(
@@ -225,35 +224,28 @@ TableRows differences(Connection &system, const QString &table, const std::optio
     // Rows that stand for other columns are all compared.
     const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
     const Spans places = spans && sameColumns ? *spans : Spans{kWhole};
-    PreparedStatement &known = system.reused(
-        QStringLiteral("SELECT fila, huella, datos FROM tpvconfig_estado WHERE tabla = ? "
-                       "AND fila BETWEEN ? AND ? ORDER BY fila"));
     for (const Span &span : places) {
-        known.bind(0, QStringView(table));
-        known.bind(1, span.first);
-        known.bind(2, span.last);
+        StateStore::Reader known(system, table, blockOf(span.first), blockOf(span.last));
         bool more = false;
-        qint64 knownRow = 0;
         const auto next = [&] {
-            more = known.fetch();
-            if (more)
-                knownRow = *known.integer(0);
+            do
+                more = known.next();
+            while (more && (known.row().row < span.first || known.row().row > span.last));
         };
         next();
         const auto takeKnown = [&] {
-            rows.before.emplace(knownRow,
-                                StateRow{known.value(2).toByteArray(), quint32(*known.integer(1))});
+            rows.before.emplace(known.row().row, StateRow{known.row().image, known.row().hash});
             next();
         };
         eachLiveRow(
             system, table, span, [&](qint64 row, const std::vector<sqlite3_value *> &values) {
-                while (more && knownRow < row)
+                while (more && known.row().row < row)
                     takeKnown();
                 // The hash alone tells an unchanged row: only a
                 // changed one is encoded.
                 const quint32 hash = RowHash::of(row, values.data(), int(values.size()));
-                if (more && knownRow == row) {
-                    if (quint32(*known.integer(1)) == hash && sameColumns) {
+                if (more && known.row().row == row) {
+                    if (known.row().hash == hash && sameColumns) {
                         next();
                         return;
                     }
@@ -274,19 +266,22 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
     const Fingerprint was = recorded(system, table).value_or(Fingerprint{});
     Fingerprint now = was;
     Blocks change;
-    if (qint64(diff.removed().size()) >= was.rows) {
-        HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
-                        {table});
+    // Each block the change touches, with the rows it loses and gains.
+    struct Touched
+    {
+        std::unordered_set<qint64> gone;
+        std::vector<KnownRow> come;
+    };
+    std::map<qint64, Touched> touched;
+    const bool all = qint64(diff.removed().size()) >= was.rows;
+    if (all) {
+        StateStore::clear(system, table);
         HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques WHERE tabla = ?"),
                         {table});
         now = {};
     } else {
-        PreparedStatement &drop = system.reused(
-            QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND fila = ?"));
         for (const auto &[row, hash] : diff.removed()) {
-            drop.bind(0, QStringView(table));
-            drop.bind(1, row);
-            drop.step();
+            touched[blockOf(row)].gone.insert(row);
             --now.rows;
             now.sum -= hash;
             Fingerprint &block = change[blockOf(row)];
@@ -294,16 +289,39 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
             block.sum -= hash;
         }
     }
-    PreparedStatement &add = system.reused(kInsert);
     const RowKey key(table, columns);
     for (const auto &[row, state] : diff.added()) {
-        insert(add, table, key, row, *state);
+        touched[blockOf(row)].come.push_back(
+            {row, state->hash, key.of(state->image), state->image});
         ++now.rows;
         now.sum += state->hash;
         Fingerprint &block = change[blockOf(row)];
         ++block.rows;
         block.sum += state->hash;
     }
+    StateStore::Keys gone;
+    StateStore::Keys come;
+    for (auto &[at, rows] : touched) {
+        std::vector<KnownRow> kept =
+            all ? std::vector<KnownRow>{} : StateStore::block(system, table, at);
+        std::unordered_set<qint64> replaced = std::move(rows.gone);
+        for (const KnownRow &row : rows.come) {
+            replaced.insert(row.row);
+            come.emplace_back(row.key, row.row);
+        }
+        const auto leaving = std::partition(kept.begin(), kept.end(), [&](const KnownRow &row) {
+            return !replaced.contains(row.row);
+        });
+        for (auto row = leaving; row != kept.end(); ++row)
+            gone.emplace_back(row->key, row->row);
+        kept.erase(leaving, kept.end());
+        kept.insert(kept.end(), std::make_move_iterator(rows.come.begin()),
+                    std::make_move_iterator(rows.come.end()));
+        std::sort(kept.begin(), kept.end(),
+                  [](const KnownRow &a, const KnownRow &b) { return a.row < b.row; });
+        StateStore::write(system, table, at, kept);
+    }
+    StateStore::moveKeys(system, table, std::move(gone), std::move(come));
     addToBlocks(system, table, change);
     HistorySql::run(
         system,
@@ -314,10 +332,12 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
 
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row)
 {
-    return HistorySql::any(system,
-                           QStringLiteral("SELECT 1 FROM tpvconfig_estado WHERE tabla = ? AND "
-                                          "clave = ? AND fila < ? LIMIT 1"),
-                           {table, key, row});
+    return StateStore::keyBefore(system, table, key, row);
+}
+
+QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table)
+{
+    return StateStore::firstOfKeys(system, table);
 }
 
 void fillBlocks(Connection &system, const std::optional<QString> &table)
@@ -325,13 +345,46 @@ void fillBlocks(Connection &system, const std::optional<QString> &table)
     const QString only = table ? QStringLiteral(" WHERE tabla = ?") : QString();
     const QVariantList values = table ? QVariantList{*table} : QVariantList{};
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques") + only, values);
-    HistorySql::run(system,
-                    QStringLiteral("INSERT INTO tpvconfig_bloques (tabla, bloque, filas, huella) "
-                                   "SELECT tabla, fila >> %1, count(*), sum(huella) FROM "
-                                   "tpvconfig_estado%2 GROUP BY tabla, fila >> %1")
-                        .arg(blockBits)
-                        .arg(only),
-                    values);
+    std::map<QString, Blocks> sums;
+    for (const QVariant &name : HistorySql::column(
+             system, QStringLiteral("SELECT tabla FROM tpvconfig_huellas") + only, values)) {
+        Blocks &blocks = sums[name.toString()];
+        StateStore::Reader rows(system, name.toString(), std::numeric_limits<qint64>::min(),
+                                std::numeric_limits<qint64>::max());
+        while (rows.next()) {
+            Fingerprint &block = blocks[blockOf(rows.row().row)];
+            ++block.rows;
+            block.sum += rows.row().hash;
+        }
+    }
+    for (const auto &[name, blocks] : sums)
+        addToBlocks(system, name, blocks);
+}
+
+qint64 imageBytes(Connection &system)
+{
+    qint64 bytes = 0;
+    const QVariantList tables =
+        HistorySql::column(system, QStringLiteral("SELECT tabla FROM tpvconfig_huellas"));
+    for (const QVariant &name : tables) {
+        const QVariantList first = HistorySql::first(
+            system,
+            QStringLiteral("SELECT bloque FROM tpvconfig_estado WHERE tabla = ? ORDER BY bloque "
+                           "LIMIT 1"),
+            {name});
+        if (first.isEmpty())
+            continue;
+        const std::vector<KnownRow> rows =
+            StateStore::block(system, name.toString(), first[0].toLongLong());
+        if (rows.empty())
+            continue;
+        qint64 sum = 0;
+        for (const KnownRow &row : rows)
+            sum += row.image.size();
+        bytes += recorded(system, name.toString()).value_or(Fingerprint{}).rows * sum /
+                 qint64(rows.size());
+    }
+    return bytes;
 }
 
 } // namespace KnownState

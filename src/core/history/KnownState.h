@@ -2,6 +2,7 @@
 
 #include "history/TableRows.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <map>
@@ -12,9 +13,10 @@ class Connection;
 class TableDiff;
 
 // The state of the settings tables as the history last recorded it, row by
-// row (each row's values as RowCodec keeps them, its hash and its key), with a
-// fingerprint of it per table and the columns its rows stand for: what a
-// change made by another program is told from.
+// row (each row's values as RowCodec keeps them, its hash and its key), kept
+// in blocks of rows (StateStore), with a fingerprint of it per table and per
+// block and the columns its rows stand for: what a change made by another
+// program is told from.
 namespace KnownState {
 
 struct Fingerprint
@@ -61,17 +63,24 @@ TableRows differences(Connection &system, const QString &table,
                       const std::optional<Spans> &spans = std::nullopt);
 
 // Takes what a change found into the known state, inside the caller's
-// write transaction; columns are the table's now.
+// write transaction; columns are the table's now. Only the blocks the
+// change touched are read and written again.
 void apply(Connection &system, const QString &table, const QStringList &columns,
            const TableDiff &diff);
 
 // Whether the recorded state holds a row of key before row: the panels read
 // the first row of a key, and a row after it is a repeated one.
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row);
+// The same for many rows at once: the first recorded row of each key.
+QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table);
 
 // Sums the recorded state of a table (of every table, when not given) into
 // its blocks again: for a history kept before blocks were, or blocks that
 // no longer add up to their table. Inside the caller's write transaction.
 void fillBlocks(Connection &system, const std::optional<QString> &table = std::nullopt);
+
+// The bytes of the recorded rows' values, told from each table's row count
+// and the rows of its first block: a fixed cost, however many rows there are.
+qint64 imageBytes(Connection &system);
 
 } // namespace KnownState

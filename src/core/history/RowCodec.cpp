@@ -1,5 +1,7 @@
 #include "history/RowCodec.h"
 
+#include "history/Varint.h"
+
 #include <cstring>
 #include <sqlite3.h>
 
@@ -7,47 +9,11 @@ namespace {
 
 enum Tag : char { Null, Integer, Real, Text, Blob };
 
-} // namespace
-
-namespace RowCodec {
-
-void putNumber(QByteArray &out, quint64 number)
-{
-    while (number >= 0x80) {
-        out.append(char(number | 0x80));
-        number >>= 7;
-    }
-    out.append(char(number));
-}
-
-bool takeNumber(QByteArrayView in, qsizetype &at, quint64 &number)
-{
-    number = 0;
-    for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
-        const auto byte = quint8(in[at++]);
-        number |= quint64(byte & 0x7f) << shift;
-        if (!(byte & 0x80))
-            return true;
-    }
-    return false;
-}
-
-quint64 zigzag(qint64 number)
-{
-    return (quint64(number) << 1) ^ quint64(number >> 63);
-}
-
-qint64 unzigzag(quint64 number)
-{
-    return qint64((number >> 1) ^ (~(number & 1) + 1));
-}
-
-namespace {
-
 void putInteger(QByteArray &out, qint64 number)
 {
     out.append(Integer);
-    putNumber(out, zigzag(number));
+    // Small negatives stay short too.
+    Varint::put(out, Varint::zigzag(number));
 }
 
 void putReal(QByteArray &out, double number)
@@ -60,11 +26,13 @@ void putReal(QByteArray &out, double number)
 void putBytes(QByteArray &out, Tag tag, const void *data, qsizetype length)
 {
     out.append(tag);
-    putNumber(out, quint64(length));
+    Varint::put(out, quint64(length));
     out.append(static_cast<const char *>(data), length);
 }
 
 } // namespace
+
+namespace RowCodec {
 
 QByteArray encode(sqlite3_value *const *values, int count)
 {
@@ -135,9 +103,9 @@ std::optional<QVariantList> decode(QByteArrayView image)
             values << QVariant();
             break;
         case Integer:
-            if (!takeNumber(image, at, number))
+            if (!Varint::take(image, at, number))
                 return std::nullopt;
-            values << QVariant(unzigzag(number));
+            values << QVariant(Varint::unzigzag(number));
             break;
         case Real: {
             if (image.size() - at < 8)
@@ -150,7 +118,7 @@ std::optional<QVariantList> decode(QByteArrayView image)
         }
         case Text:
         case Blob: {
-            if (!takeNumber(image, at, number) || number > quint64(image.size() - at))
+            if (!Varint::take(image, at, number) || number > quint64(image.size() - at))
                 return std::nullopt;
             const QByteArrayView bytes = image.sliced(at, qsizetype(number));
             at += qsizetype(number);

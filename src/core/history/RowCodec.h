@@ -20,12 +20,4 @@ QByteArray encode(const QVariantList &values);
 // Nothing when the bytes are no such image (a damaged state).
 std::optional<QVariantList> decode(QByteArrayView image);
 
-// A count as the images write one: seven bits a byte, small numbers short.
-void putNumber(QByteArray &out, quint64 number);
-// False when the bytes end before the number does.
-bool takeNumber(QByteArrayView in, qsizetype &at, quint64 &number);
-// A signed number as such a count, small negatives short too, and back.
-quint64 zigzag(qint64 number);
-qint64 unzigzag(quint64 number);
-
 } // namespace RowCodec

@@ -2,10 +2,10 @@
 #include "RecordingMessagePath.h"
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
-#include "historyreading/HistoryCommands.h"
-#include "historyreading/HistoryReader.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
+#include "historyreading/HistoryCommands.h"
+#include "historyreading/HistoryReader.h"
 #include "historyreading/Undo.h"
 
 #include <QRegularExpression>
@@ -276,18 +276,18 @@ void TestHistoryBatch::theBoundDropsWholeChangeSets()
         // By number and age: the size a change set takes is what the two
         // forms are about, and an image takes less.
         HistoryBound::prune(*f->db,
-                            QDateTime::currentDateTimeUtc().addDays(HistoryBound::keptDays + 1),
-                            1, qint64(1) << 40);
+                            QDateTime::currentDateTimeUtc().addDays(HistoryBound::keptDays + 1), 1,
+                            qint64(1) << 40);
         write.commit();
     }
     QCOMPARE(f->changeSets(), qint64(1));
     QCOMPARE(batches(), qint64(batched ? 1 : 0));
     QCOMPARE(HistoryReader(*f->db).changesOf(newest).size(), printers);
-    QCOMPARE(f->db->query("SELECT count(*) AS n FROM tpvconfig_historial WHERE cambio <> ?",
-                          {newest})
-                 .value("n")
-                 .toLongLong(),
-             qint64(0));
+    QCOMPARE(
+        f->db->query("SELECT count(*) AS n FROM tpvconfig_historial WHERE cambio <> ?", {newest})
+            .value("n")
+            .toLongLong(),
+        qint64(0));
 }
 
 void TestHistoryBatch::aDamagedHistoryIsSetAsideWithItsImages_data()
@@ -310,7 +310,8 @@ void TestHistoryBatch::aDamagedHistoryIsSetAsideWithItsImages()
              "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
              "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
              "tpvconfig_contador_apartado_1, tpvconfig_bloques_apartado_1, "
-             "tpvconfig_lotes_apartado_1 y se empieza un historial nuevo.");
+             "tpvconfig_lotes_apartado_1, tpvconfig_claves_apartado_1 y se empieza un historial "
+             "nuevo.");
     QCOMPARE(f->db->query("SELECT count(*) AS n FROM tpvconfig_lotes_apartado_1")
                  .value("n")
                  .toLongLong(),

@@ -5,6 +5,8 @@
 #include "history/HistoryBound.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
+#include "history/RowCodec.h"
+#include "history/StateStore.h"
 #include "historyreading/HistoryCommands.h"
 #include "historyreading/HistoryReader.h"
 #include "historyreading/HistoryText.h"
@@ -33,6 +35,9 @@ private Q_SLOTS:
     void outsideChangesAreFoundInTheBlocksThatMoved();
     void twoRowsOfOneKeyAreToldApart_data();
     void twoRowsOfOneKeyAreToldApart();
+    void aRepeatedRowIsToldAcrossBlocks_data();
+    void aRepeatedRowIsToldAcrossBlocks();
+    void aOneRowSaveRewritesItsBlockAlone();
     void aPartialUndoLeavesTheRestToUndo();
     void aBlobIsRecordedAndUndone();
     void anOlderHistoryIsUpgraded_data();
@@ -45,6 +50,8 @@ private Q_SLOTS:
 private:
     void twoVersionsBack();
     qint64 versionBefore();
+    void stateOneRowARow(bool keyed);
+    void addPrinters(int last);
     qint64 catchUp() { return OutsideChanges::catchUp(*f->db, messages); }
     qint64 lastId()
     {
@@ -156,9 +163,7 @@ void TestHistoryFloor::outsideChangesAreFoundInTheBlocksThatMoved()
 {
     QFETCH(QStringList, statements);
     QFETCH(qint64, entries);
-    f->outside({"WITH RECURSIVE n(i) AS (SELECT 41 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                "INSERT INTO printer SELECT i, 'Impresora ' || i, '1' FROM n"});
-    catchUp();
+    addPrinters(3000);
     const qint64 before = lastId();
     f->outside(statements);
     catchUp();
@@ -175,6 +180,16 @@ void TestHistoryFloor::outsideChangesAreFoundInTheBlocksThatMoved()
              sums("SELECT count(*) AS filas, sum(tpvconfig_huella(rowid, prnCod, prnDes, prnTipo)) "
                   "AS huella "
                   "FROM printer"));
+}
+
+// Printers after the first 40, up to last, each in its rowid, known to the
+// history: a table of several blocks.
+void TestHistoryFloor::addPrinters(int last)
+{
+    f->outside({QString("WITH RECURSIVE n(i) AS (SELECT 41 UNION ALL SELECT i + 1 FROM n WHERE "
+                        "i < %1) INSERT INTO printer SELECT i, 'Impresora ' || i, '1' FROM n")
+                    .arg(last)});
+    catchUp();
 }
 
 void TestHistoryFloor::twoRowsOfOneKeyAreToldApart_data()
@@ -283,6 +298,96 @@ void TestHistoryFloor::twoRowsOfOneKeyAreToldApart()
     QCOMPARE(named.value(removedAgain), once);
 }
 
+void TestHistoryFloor::aRepeatedRowIsToldAcrossBlocks_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<int>("entries");
+    QTest::addColumn<int>("repeated");
+    const QString second = "INSERT INTO printer (rowid, prnCod, prnDes, prnTipo) VALUES (%1, 7, "
+                           "'Otra', '1')";
+    const QString change = "UPDATE printer SET prnDes = 'Cambiada' WHERE rowid = 5000";
+    QTest::addRow("a second row of a key, blocks after the first")
+        << QStringList{} << QStringList{second.arg(5000)} << 1 << 1;
+    QTest::addRow("the same among a change to every row")
+        << QStringList{} << QStringList{"UPDATE printer SET prnTipo = '2'", second.arg(5000)}
+        << 3001 << 1;
+    QTest::addRow("a second row put where the first stood, the first moved blocks on")
+        << QStringList{}
+        << QStringList{"UPDATE printer SET rowid = 9000 WHERE rowid = 7", second.arg(7)} << 1 << 0;
+    QTest::addRow("the second row changed")
+        << QStringList{second.arg(5000)} << QStringList{change} << 1 << 1;
+    QTest::addRow("the first row deleted")
+        << QStringList{second.arg(5000)} << QStringList{"DELETE FROM printer WHERE rowid = 7"} << 1
+        << 0;
+    QTest::addRow("the second changed once the first is gone")
+        << QStringList{second.arg(5000), "DELETE FROM printer WHERE rowid = 7"}
+        << QStringList{change} << 1 << 0;
+}
+
+// Whether an earlier row of the same key is recorded is told wherever the
+// two rows stand, row by row for a few and in one pass for many.
+void TestHistoryFloor::aRepeatedRowIsToldAcrossBlocks()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, statements);
+    QFETCH(int, entries);
+    QFETCH(int, repeated);
+    addPrinters(3000);
+    f->outside(before);
+    catchUp();
+    f->outside(statements);
+    const QList<RecordChange> changes = HistoryReader(*f->db).changesOf(catchUp());
+    QCOMPARE(changes.size(), entries);
+    const auto told = std::count_if(changes.cbegin(), changes.cend(), [](const auto &change) {
+        return HistoryText::recordName(change).endsWith(" (fila repetida)");
+    });
+    QCOMPARE(told, repeated);
+}
+
+// A save of one row rewrites the block that holds it, which then holds
+// exactly the rows of the table there; no other block is written.
+void TestHistoryFloor::aOneRowSaveRewritesItsBlockAlone()
+{
+    addPrinters(3000);
+    Connection &db = *f->db;
+    const auto blobs = [&db] {
+        QMap<qint64, QByteArray> all;
+        for (Recordset rows = db.query("SELECT bloque, datos FROM tpvconfig_estado WHERE tabla = "
+                                       "'printer'");
+             !rows.atEnd(); rows.next())
+            all.insert(rows.value("bloque").toLongLong(), rows.value("datos").toByteArray());
+        return all;
+    };
+    const QMap<qint64, QByteArray> before = blobs();
+    QCOMPARE(before.keys(), (QList<qint64>{0, 1, 2}));
+    f->panelSave({{"printer", {}, {}}},
+                 {"UPDATE printer SET prnDes = 'Guardada' WHERE prnCod = 1500"});
+    QMap<qint64, QByteArray> after = blobs();
+    QVERIFY(after.value(1) != before.value(1));
+    after.insert(1, before.value(1));
+    QCOMPARE(after, before);
+
+    std::vector<KnownRow> live;
+    for (Recordset rows = db.query(
+             "SELECT rowid AS fila, prnCod, tpvconfig_huella(rowid, prnCod, prnDes, prnTipo) AS "
+             "huella, prnDes FROM printer WHERE rowid BETWEEN 1024 AND 2047 ORDER BY rowid");
+         !rows.atEnd(); rows.next())
+        live.push_back({rows.value("fila").toLongLong(),
+                        quint32(rows.value("huella").toLongLong()),
+                        rows.value("prnCod").toString(),
+                        {}});
+    std::vector<KnownRow> recorded = StateStore::block(db, "printer", 1);
+    QCOMPARE(recorded.size(), live.size());
+    const auto at = std::find_if(recorded.cbegin(), recorded.cend(),
+                                 [](const KnownRow &row) { return row.key == "1500"; });
+    QVERIFY(at != recorded.cend());
+    QCOMPARE(RowCodec::decode(at->image)->value(1).toString(), QString("Guardada"));
+    for (KnownRow &row : recorded)
+        row.image.clear();
+    QCOMPARE(recorded, live);
+}
+
 void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()
 {
     const qint64 saved = f->panelSave({{"printer", {}, {}}},
@@ -327,20 +432,26 @@ void TestHistoryFloor::aBlobIsRecordedAndUndone()
 
 void TestHistoryFloor::anOlderHistoryIsUpgraded_data()
 {
-    QTest::addColumn<bool>("twoBack");
-    QTest::newRow("two versions back") << true;
-    QTest::newRow("the version before") << false;
+    QTest::addColumn<int>("back");
+    QTest::newRow("two versions back") << 2;
+    QTest::newRow("the version before") << 1;
+    QTest::newRow("the state one row a row, with its keys") << 0;
 }
 
 void TestHistoryFloor::anOlderHistoryIsUpgraded()
 {
-    QFETCH(bool, twoBack);
+    QFETCH(int, back);
     Connection &db = *f->db;
     qint64 saved = 1;
-    if (twoBack)
+    if (back == 2) {
         twoVersionsBack();
-    else
+    } else if (back == 1) {
         saved = versionBefore();
+    } else {
+        saved = f->panelSave({{"printer", {}, {}}},
+                             {"UPDATE printer SET prnDes = 'Nueva' WHERE prnCod = 4"});
+        stateOneRowARow(true);
+    }
 
     // Nothing others changed is found in the upgraded state, and the old
     // change set still reads and goes back.
@@ -402,12 +513,39 @@ qint64 TestHistoryFloor::versionBefore()
     const qint64 saved = f->panelSave({{"printer", {}, {}}},
                                       {"UPDATE printer SET prnDes = 'Nueva' WHERE prnCod = 4"});
     db.execute("ALTER TABLE tpvconfig_historial DROP COLUMN repetida");
-    db.execute("CREATE TABLE estado (tabla TEXT NOT NULL, fila INTEGER NOT NULL, huella INTEGER "
-               "NOT NULL, datos BLOB NOT NULL, PRIMARY KEY (tabla, fila)) WITHOUT ROWID");
-    db.execute("INSERT INTO estado SELECT tabla, fila, huella, datos FROM tpvconfig_estado");
-    db.execute("DROP TABLE tpvconfig_estado");
-    db.execute("ALTER TABLE estado RENAME TO tpvconfig_estado");
+    stateOneRowARow(false);
     return saved;
+}
+
+// The recorded state as versions before kept it, one row a row: with its
+// keys and their index, or without.
+void TestHistoryFloor::stateOneRowARow(bool keyed)
+{
+    Connection &db = *f->db;
+    db.execute(QString("CREATE TABLE estado (tabla TEXT NOT NULL, fila INTEGER NOT NULL, huella "
+                       "INTEGER NOT NULL, datos BLOB NOT NULL%1, PRIMARY KEY (tabla, fila)) "
+                       "WITHOUT ROWID")
+                   .arg(keyed ? ", clave TEXT NOT NULL" : ""));
+    for (Recordset tables = db.query("SELECT tabla FROM tpvconfig_huellas"); !tables.atEnd();
+         tables.next()) {
+        const QString table = tables.value("tabla").toString();
+        StateStore::Reader rows(db, table, std::numeric_limits<qint64>::min(),
+                                std::numeric_limits<qint64>::max());
+        while (rows.next()) {
+            const KnownRow &row = rows.row();
+            QVariantList values{table, row.row, qint64(row.hash), row.image};
+            if (keyed)
+                values << row.key;
+            db.execute(QString("INSERT INTO estado VALUES (?, ?, ?, ?%1)").arg(keyed ? ", ?" : ""),
+                       values);
+        }
+    }
+    db.execute("DROP TABLE tpvconfig_estado");
+    db.execute("DROP TABLE tpvconfig_claves");
+    db.execute("ALTER TABLE estado RENAME TO tpvconfig_estado");
+    if (keyed)
+        db.execute("CREATE INDEX tpvconfig_estado_clave ON tpvconfig_estado(tabla, clave)");
+    QVERIFY(HistoryTables::upgradeDue(db));
 }
 
 void TestHistoryFloor::theCommandsMoveAnOlderHistoryAfterACopy_data()

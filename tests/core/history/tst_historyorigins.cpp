@@ -521,13 +521,13 @@ void TestHistoryOrigins::aDamagedHistoryTableIsSetAside()
     auto db = site.openSystem();
     RecordingMessagePath messages;
     OutsideChanges::catchUp(*db, messages);
-    QCOMPARE(
-        messages.texts(),
-        QStringList{"La tabla tpvconfig_historial estaba dañada: se ha guardado como "
-                    "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
-                    "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
-                    "tpvconfig_contador_apartado_1, tpvconfig_bloques_apartado_1, "
-                    "tpvconfig_lotes_apartado_1 y se empieza un historial nuevo."});
+    QCOMPARE(messages.texts(),
+             QStringList{"La tabla tpvconfig_historial estaba dañada: se ha guardado como "
+                         "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
+                         "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
+                         "tpvconfig_contador_apartado_1, tpvconfig_bloques_apartado_1, "
+                         "tpvconfig_lotes_apartado_1, tpvconfig_claves_apartado_1 y se empieza un "
+                         "historial nuevo."});
     const qint64 start = lastChangeSet(*db);
     QCOMPARE(PrinterStore(*db).save(12, "Otra", "0"), PrinterStore::SaveResult::Updated);
     QCOMPARE(shapes(*db, start), QStringList{"panel|Impresoras: Guardar|printer|12|11"});

@@ -1,0 +1,151 @@
+#include "history/StateStore.h"
+
+#include "db/Connection.h"
+#include "db/PreparedStatement.h"
+#include "history/HistorySql.h"
+
+#include <algorithm>
+#include <iterator>
+#include <sqlite3.h>
+
+namespace StateStore {
+
+namespace {
+
+std::vector<KnownRow> unpacked(sqlite3_value *blob)
+{
+    const QByteArrayView bytes(static_cast<const char *>(sqlite3_value_blob(blob)),
+                               sqlite3_value_bytes(blob));
+    // A block that cannot be read holds no row the history can stand on:
+    // its rows are found again as if new, never a write refused for it.
+    return StateBlock::unpack(bytes).value_or(std::vector<KnownRow>{});
+}
+
+} // namespace
+
+std::vector<KnownRow> block(Connection &system, const QString &table, qint64 block)
+{
+    PreparedStatement &read = system.reused(
+        QStringLiteral("SELECT datos FROM tpvconfig_estado WHERE tabla = ? AND bloque = ?"));
+    read.bind(0, QStringView(table));
+    read.bind(1, block);
+    std::vector<KnownRow> rows;
+    if (read.fetch()) {
+        rows = unpacked(read.raw(0));
+        while (read.fetch()) {
+        }
+    }
+    return rows;
+}
+
+void write(Connection &system, const QString &table, qint64 block,
+           const std::vector<KnownRow> &rows)
+{
+    if (rows.empty()) {
+        HistorySql::run(
+            system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ? AND bloque = ?"),
+            {table, block});
+        return;
+    }
+    PreparedStatement &put = system.reused(QStringLiteral(
+        "INSERT OR REPLACE INTO tpvconfig_estado (tabla, bloque, datos) VALUES (?, ?, ?)"));
+    put.bind(0, QStringView(table));
+    put.bind(1, block);
+    put.bindValue(2, StateBlock::pack(rows));
+    put.step();
+}
+
+void clear(Connection &system, const QString &table)
+{
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
+                    {table});
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_claves WHERE tabla = ?"),
+                    {table});
+}
+
+Reader::Reader(Connection &system, const QString &table, qint64 first, qint64 last)
+    : m_blocks(system.reused(QStringLiteral("SELECT datos FROM tpvconfig_estado WHERE tabla = ? "
+                                            "AND bloque BETWEEN ? AND ? ORDER BY bloque")))
+{
+    m_blocks.bind(0, QStringView(table));
+    m_blocks.bind(1, first);
+    m_blocks.bind(2, last);
+}
+
+Reader::~Reader()
+{
+    // Run to its end, which readies the kept statement for the next reader.
+    while (!m_done && m_blocks.fetch()) {
+    }
+}
+
+bool Reader::next()
+{
+    if (m_started && m_at + 1 < m_rows.size()) {
+        ++m_at;
+        return true;
+    }
+    m_started = true;
+    while (!m_done) {
+        if (!m_blocks.fetch()) {
+            m_done = true;
+            break;
+        }
+        m_rows = unpacked(m_blocks.raw(0));
+        m_at = 0;
+        if (!m_rows.empty())
+            return true;
+    }
+    m_rows.clear();
+    return false;
+}
+
+void moveKeys(Connection &system, const QString &table, Keys gone, Keys come)
+{
+    // In the map's order, which keeps a bulk write's lookups near each other.
+    std::sort(gone.begin(), gone.end());
+    std::sort(come.begin(), come.end());
+    Keys dropped;
+    Keys added;
+    std::set_difference(gone.begin(), gone.end(), come.begin(), come.end(),
+                        std::back_inserter(dropped));
+    std::set_difference(come.begin(), come.end(), gone.begin(), gone.end(),
+                        std::back_inserter(added));
+    PreparedStatement &drop = system.reused(
+        QStringLiteral("DELETE FROM tpvconfig_claves WHERE tabla = ? AND clave = ? AND fila = ?"));
+    for (const auto &[key, row] : dropped) {
+        drop.bind(0, QStringView(table));
+        drop.bind(1, QStringView(key));
+        drop.bind(2, row);
+        drop.step();
+    }
+    PreparedStatement &add = system.reused(QStringLiteral(
+        "INSERT OR IGNORE INTO tpvconfig_claves (tabla, clave, fila) VALUES (?, ?, ?)"));
+    for (const auto &[key, row] : added) {
+        add.bind(0, QStringView(table));
+        add.bind(1, QStringView(key));
+        add.bind(2, row);
+        add.step();
+    }
+}
+
+bool keyBefore(Connection &system, const QString &table, const QString &key, qint64 row)
+{
+    return HistorySql::any(system,
+                           QStringLiteral("SELECT 1 FROM tpvconfig_claves WHERE tabla = ? AND "
+                                          "clave = ? AND fila < ? LIMIT 1"),
+                           {table, key, row});
+}
+
+QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table)
+{
+    PreparedStatement &keys = system.reused(QStringLiteral(
+        "SELECT clave, min(fila) FROM tpvconfig_claves WHERE tabla = ? GROUP BY clave"));
+    keys.bind(0, QStringView(table));
+    QHash<QString, qint64> first;
+    while (keys.fetch())
+        first.insert(keys.text(0), *keys.integer(1));
+    return first;
+}
+
+} // namespace StateStore
