@@ -9,12 +9,26 @@ namespace HistoryBound {
 
 namespace {
 
-// The newest change set that no longer fits under bytes, counting back from
-// the newest, which always fits; 0 when all do.
-qint64 lastOverBytes(Connection &system, qint64 bytes)
+qint64 pragma(Connection &system, const QString &name)
 {
-    // The running sum sorts every change set: a save pays it only when
-    // they all together pass the bound, which one plain sum tells.
+    return HistorySql::first(system, QStringLiteral("PRAGMA %1").arg(name)).value(0).toLongLong();
+}
+
+// The newest change set that no longer fits under the bound kept, counting
+// back from the newest, which always fits; 0 when all do.
+qint64 lastOverBytes(Connection &system, qint64 keptBytes)
+{
+    // Every change set's bytes lie in the file: a file within the bound
+    // holds a history within it, and a save sums nothing.
+    const qint64 file =
+        pragma(system, QStringLiteral("page_count")) * pragma(system, QStringLiteral("page_size"));
+    if (file <= keptBytes)
+        return 0;
+    const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system));
+    if (file <= bytes)
+        return 0;
+    // The running sum sorts every change set: paid only when they all
+    // together pass the bound, which one plain sum tells.
     const qint64 all = HistorySql::first(system, QStringLiteral("SELECT coalesce(sum(tamano), 0) "
                                                                 "FROM tpvconfig_cambios"))
                            .value(0)
@@ -32,11 +46,6 @@ qint64 lastOverBytes(Connection &system, qint64 bytes)
         .toLongLong();
 }
 
-qint64 pragma(Connection &system, const QString &name)
-{
-    return HistorySql::first(system, QStringLiteral("PRAGMA %1").arg(name)).value(0).toLongLong();
-}
-
 constexpr qint64 kIncremental = 2;
 
 } // namespace
@@ -47,18 +56,24 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const qint64 overBytes = lastOverBytes(
-        system, std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system)));
-    const QVariantList bound{kept - 1, now.addDays(-keptDays).toString(Qt::ISODateWithMs),
-                             overBytes};
-    const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE (id < "
-                                          "(SELECT max(id) FROM tpvconfig_cambios) - ? "
-                                          "AND cuando < ?) OR id <= ?");
-    for (const QString &entries : {QStringLiteral("tpvconfig_historial"),
-                                   QStringLiteral("tpvconfig_lotes")})
-        HistorySql::run(
-            system, QStringLiteral("DELETE FROM %1 WHERE cambio IN (%2)").arg(entries, oldest),
-            bound);
+    const qint64 newest =
+        HistorySql::first(system, QStringLiteral("SELECT coalesce(max(id), 0) FROM "
+                                                 "tpvconfig_cambios"))
+            .value(0)
+            .toLongLong();
+    const QVariantList bound{newest - (kept - 1),
+                             now.addDays(-keptDays).toString(Qt::ISODateWithMs),
+                             lastOverBytes(system, keptBytes)};
+    // Two ranges of numbers, each walked from the oldest: a save within the
+    // bound reads no change set.
+    const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < ? AND "
+                                          "cuando < ? UNION ALL SELECT id FROM "
+                                          "tpvconfig_cambios WHERE id <= ?");
+    for (const QString &entries :
+         {QStringLiteral("tpvconfig_historial"), QStringLiteral("tpvconfig_lotes")})
+        HistorySql::run(system,
+                        QStringLiteral("DELETE FROM %1 WHERE cambio IN (%2)").arg(entries, oldest),
+                        bound);
     const bool pruned =
         !HistorySql::column(
              system,
