@@ -20,8 +20,11 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
 {
     // Every change set's bytes lie in the file: a file within the bound
     // holds a history within it, and a save sums nothing.
-    const qint64 file =
-        pragma(system, QStringLiteral("page_count")) * pragma(system, QStringLiteral("page_size"));
+    const qint64 file = HistorySql::first(system, QStringLiteral("SELECT page_count * page_size "
+                                                                 "FROM pragma_page_count(), "
+                                                                 "pragma_page_size()"))
+                            .value(0)
+                            .toLongLong();
     if (file <= keptBytes)
         return 0;
     const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system));

@@ -40,7 +40,10 @@ private:
     static int record(unsigned, void *context, void *, void *sql)
     {
         QString statement = QString::fromUtf8(static_cast<const char *>(sql));
-        if (!statement.startsWith("--") && !statement.contains("tpvconfig_")) {
+        // The history's own statements, the file's size its bound reads
+        // among them, are not the bootstrap's.
+        if (!statement.startsWith("--") && !statement.contains("tpvconfig_") &&
+            !statement.contains("pragma_page_count")) {
             static const QRegularExpression position(":[0-9]+");
             static_cast<StatementTrace *>(context)->statements << statement.replace(position, "?");
         }
