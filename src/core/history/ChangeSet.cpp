@@ -146,8 +146,13 @@ qint64 ChangeSet::record(Unchanged unchanged)
             count += diff.entries().size();
         const qint64 bytes = count >= size_t(EntryBatch::from) ? writeBatch(id, tables, diffs)
                                                               : writeEntries(id, tables, diffs);
+        // The running total goes on from the change set before, kept or
+        // pruned since, so that the bound reads a size and never sums one.
         HistorySql::run(m_system,
-                        QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ? WHERE id = ?"),
+                        QStringLiteral("UPDATE tpvconfig_cambios SET tamano = ?1, tamano_previo = "
+                                       "coalesce((SELECT tamano_previo + coalesce(tamano, 0) FROM "
+                                       "tpvconfig_cambios WHERE id < ?2 ORDER BY id DESC LIMIT 1), "
+                                       "0) WHERE id = ?2"),
                         {bytes, id});
     }
     // Whatever this records, what the history knows matches the tables

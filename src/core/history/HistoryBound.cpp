@@ -27,24 +27,27 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
                             .toLongLong();
     if (file <= keptBytes)
         return 0;
-    const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::imageBytes(system));
+    const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system));
     if (file <= bytes)
         return 0;
-    // The running sum sorts every change set: paid only when they all
-    // together pass the bound, which one plain sum tells.
-    const qint64 all = HistorySql::first(system, QStringLiteral("SELECT coalesce(sum(tamano), 0) "
-                                                                "FROM tpvconfig_cambios"))
-                           .value(0)
-                           .toLongLong();
-    if (all <= bytes)
+    // Each change set holds the bytes of all those before it, so the
+    // history's bytes from any of them on are the total less its own sum.
+    const QVariantList newest = HistorySql::first(
+        system, QStringLiteral("SELECT tamano_previo + coalesce(tamano, 0), id FROM "
+                               "tpvconfig_cambios ORDER BY id DESC LIMIT 1"));
+    const QVariantList oldest = HistorySql::first(
+        system,
+        QStringLiteral("SELECT tamano_previo FROM tpvconfig_cambios ORDER BY id LIMIT 1"));
+    if (newest.isEmpty() || oldest.isEmpty())
         return 0;
-    return HistorySql::first(
-               system,
-               QStringLiteral(
-                   "SELECT coalesce(max(id), 0) FROM (SELECT id, sum(coalesce(tamano, 0)) "
-                   "OVER (ORDER BY id DESC) AS hasta, row_number() OVER (ORDER BY id "
-                   "DESC) AS n FROM tpvconfig_cambios) WHERE hasta > ? AND n > 1"),
-               {bytes})
+    const qint64 total = newest[0].toLongLong();
+    if (total - oldest[0].toLongLong() <= bytes)
+        return 0;
+    return HistorySql::first(system,
+                             QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE tamano_previo "
+                                            "< ? AND id < ? ORDER BY tamano_previo DESC, id DESC "
+                                            "LIMIT 1"),
+                             {total - bytes, newest[1]})
         .value(0)
         .toLongLong();
 }

@@ -31,11 +31,16 @@ const QList<Table> &tables()
     static const QList<Table> all{
         {changes,
          QStringLiteral("id INTEGER,cuando TEXT,usuario TEXT,equipo TEXT,tipo TEXT,origen TEXT,"
-                        "deshace INTEGER,tamano INTEGER"),
+                        "deshace INTEGER,tamano INTEGER,tamano_previo INTEGER"),
          QStringLiteral("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, "
                         "cuando TEXT NOT NULL, usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, "
-                        "origen TEXT NOT NULL, deshace INTEGER, tamano INTEGER)"),
-         {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)")}},
+                        "origen TEXT NOT NULL, deshace INTEGER, tamano INTEGER, "
+                        "tamano_previo INTEGER)"),
+         {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)"),
+          // The bytes of every change set before this one, kept or pruned:
+          // the history's size from any change set on is one lookup.
+          QStringLiteral("CREATE INDEX tpvconfig_cambios_previo "
+                         "ON tpvconfig_cambios(tamano_previo)")}},
         {entries,
          QStringLiteral("id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
                         "fila INTEGER,deshecho INTEGER,repetida INTEGER"),

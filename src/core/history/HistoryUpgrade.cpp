@@ -23,6 +23,9 @@ const QString kStateBefore =
     QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB");
 const QString kStateKeyed =
     QStringLiteral("table:tabla TEXT,fila INTEGER,huella INTEGER,datos BLOB,clave TEXT");
+const QString kChangeSetsBefore =
+    QStringLiteral("table:id INTEGER,cuando TEXT,usuario TEXT,equipo TEXT,tipo TEXT,origen TEXT,"
+                   "deshace INTEGER,tamano INTEGER");
 const QString kEntriesBefore =
     QStringLiteral("table:id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
                    "fila INTEGER,deshecho INTEGER");
@@ -183,6 +186,21 @@ void packState(Connection &system)
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
 }
 
+// Each change set with the bytes of those before it, as the bound reads
+// them.
+void runningSizes(Connection &system)
+{
+    system.execute(
+        QStringLiteral("ALTER TABLE tpvconfig_cambios ADD COLUMN tamano_previo INTEGER"));
+    system.execute(QStringLiteral(
+        "UPDATE tpvconfig_cambios SET tamano_previo = p.previo FROM (SELECT id, "
+        "coalesce(sum(coalesce(tamano, 0)) OVER (ORDER BY id ROWS BETWEEN UNBOUNDED PRECEDING "
+        "AND 1 PRECEDING), 0) AS previo FROM tpvconfig_cambios) p WHERE p.id = "
+        "tpvconfig_cambios.id"));
+    system.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS tpvconfig_cambios_previo "
+                                  "ON tpvconfig_cambios(tamano_previo)"));
+}
+
 // A history kept before large change sets had their entries in one image:
 // the table is made by the ensure() that runs this, its change sets'
 // entries staying rows, read as they were.
@@ -198,7 +216,8 @@ bool due(const QHash<QString, QString> &shapes)
 {
     return first(shapes) || is(shapes, HistoryTables::known, kStateBefore) ||
            is(shapes, HistoryTables::known, kStateKeyed) ||
-           is(shapes, HistoryTables::entries, kEntriesBefore) || withoutBatches(shapes);
+           is(shapes, HistoryTables::entries, kEntriesBefore) ||
+           is(shapes, HistoryTables::changes, kChangeSetsBefore) || withoutBatches(shapes);
 }
 
 void run(Connection &system, const QHash<QString, QString> &shapes)
@@ -214,6 +233,8 @@ void run(Connection &system, const QHash<QString, QString> &shapes)
         keyState(system);
     if (unkeyed || is(shapes, HistoryTables::known, kStateKeyed))
         packState(system);
+    if (fromFirst || is(shapes, HistoryTables::changes, kChangeSetsBefore))
+        runningSizes(system);
 }
 
 } // namespace HistoryUpgrade

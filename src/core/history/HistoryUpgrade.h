@@ -13,7 +13,8 @@ class Connection;
 // their row was the first of its key, and a state without its rows' keys;
 // its entries read as the first row's, as they did. The state kept one
 // row a row, with an index of its keys, which now goes in blocks. And any
-// of them, before the entries of a large change set were kept as one image.
+// of them, before the entries of a large change set were kept as one image
+// or each change set kept the bytes of those before it.
 namespace HistoryUpgrade {
 
 // Whether the tables found (each name to its shape) are such a layout.

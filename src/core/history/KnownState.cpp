@@ -361,28 +361,21 @@ void fillBlocks(Connection &system, const std::optional<QString> &table)
         addToBlocks(system, name, blocks);
 }
 
-qint64 imageBytes(Connection &system)
+qint64 stateBytes(Connection &system)
 {
+    // A block's blob begins with the length of its rows unpacked
+    // (big-endian), and its fingerprint counts them: no block is unpacked.
+    PreparedStatement &firstBlocks = system.reused(QStringLiteral(
+        "SELECT h.filas, hex(substr(e.datos, 1, 4)), b.filas FROM tpvconfig_huellas h "
+        "JOIN tpvconfig_estado e ON e.tabla = h.tabla AND e.bloque = (SELECT min(bloque) FROM "
+        "tpvconfig_estado WHERE tabla = h.tabla) JOIN tpvconfig_bloques b ON b.tabla = e.tabla "
+        "AND b.bloque = e.bloque"));
     qint64 bytes = 0;
-    const QVariantList tables =
-        HistorySql::column(system, QStringLiteral("SELECT tabla FROM tpvconfig_huellas"));
-    for (const QVariant &name : tables) {
-        const QVariantList first = HistorySql::first(
-            system,
-            QStringLiteral("SELECT bloque FROM tpvconfig_estado WHERE tabla = ? ORDER BY bloque "
-                           "LIMIT 1"),
-            {name});
-        if (first.isEmpty())
-            continue;
-        const std::vector<KnownRow> rows =
-            StateStore::block(system, name.toString(), first[0].toLongLong());
-        if (rows.empty())
-            continue;
-        qint64 sum = 0;
-        for (const KnownRow &row : rows)
-            sum += row.image.size();
-        bytes += recorded(system, name.toString()).value_or(Fingerprint{}).rows * sum /
-                 qint64(rows.size());
+    while (firstBlocks.fetch()) {
+        const qint64 inBlock = firstBlocks.integer(2).value_or(0);
+        if (inBlock > 0)
+            bytes += firstBlocks.integer(0).value_or(0) *
+                     firstBlocks.text(1).toLongLong(nullptr, 16) / inBlock;
     }
     return bytes;
 }

@@ -79,8 +79,9 @@ QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table);
 // no longer add up to their table. Inside the caller's write transaction.
 void fillBlocks(Connection &system, const std::optional<QString> &table = std::nullopt);
 
-// The bytes of the recorded rows' values, told from each table's row count
-// and the rows of its first block: a fixed cost, however many rows there are.
-qint64 imageBytes(Connection &system);
+// The bytes of the recorded state (each row's values, key and place), told
+// from each table's row count and its first block's: a fixed cost, however
+// many rows there are.
+qint64 stateBytes(Connection &system);
 
 } // namespace KnownState

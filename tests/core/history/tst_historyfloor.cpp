@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryTables.h"
+#include "history/KnownState.h"
 #include "history/OutsideChanges.h"
 #include "history/RowCodec.h"
 #include "history/StateStore.h"
@@ -436,6 +437,7 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded_data()
     QTest::newRow("two versions back") << 2;
     QTest::newRow("the version before") << 1;
     QTest::newRow("the state one row a row, with its keys") << 0;
+    QTest::newRow("change sets without the bytes of those before") << -1;
 }
 
 void TestHistoryFloor::anOlderHistoryIsUpgraded()
@@ -450,7 +452,15 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded()
     } else {
         saved = f->panelSave({{"printer", {}, {}}},
                              {"UPDATE printer SET prnDes = 'Nueva' WHERE prnCod = 4"});
-        stateOneRowARow(true);
+        if (back == 0) {
+            stateOneRowARow(true);
+        } else {
+            f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
+            catchUp();
+            db.execute("DROP INDEX tpvconfig_cambios_previo");
+            db.execute("ALTER TABLE tpvconfig_cambios DROP COLUMN tamano_previo");
+            QVERIFY(HistoryTables::upgradeDue(db));
+        }
     }
 
     // Nothing others changed is found in the upgraded state, and the old
@@ -458,6 +468,12 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded()
     QCOMPARE(catchUp(), 0);
     QVERIFY2(messages.shown.isEmpty(), qPrintable(messages.texts().join('|')));
     QVERIFY(HistoryTables::present(db));
+    QCOMPARE(db.query("SELECT count(*) AS n FROM tpvconfig_cambios c WHERE tamano_previo IS NOT "
+                      "(SELECT coalesce(sum(coalesce(tamano, 0)), 0) FROM tpvconfig_cambios p "
+                      "WHERE p.id < c.id)")
+                 .value("n")
+                 .toLongLong(),
+             qint64(0));
     const QList<RecordChange> old = HistoryReader(db).changesOf(saved);
     QCOMPARE(old.size(), 1);
     QCOMPARE(HistoryText::recordName(old.constFirst()), QString("Impresora 4"));
@@ -608,9 +624,22 @@ void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets()
     prune(qint64(1) << 40);
     QCOMPARE(f->changeSets(), before);
 
+    // What the bound keeps, told from the change sets' own sizes: the
+    // newest whose bytes together stay within it, and always the newest.
+    const qint64 bound = HistoryBound::keptPerSettingsByte * KnownState::stateBytes(db);
+    qint64 fits = 0;
+    qint64 sum = 0;
+    for (Recordset sizes = db.query("SELECT tamano FROM tpvconfig_cambios ORDER BY id DESC");
+         !sizes.atEnd(); sizes.next()) {
+        sum += sizes.value("tamano").toLongLong();
+        if (fits > 0 && sum > bound)
+            break;
+        ++fits;
+    }
     prune(0);
     const qint64 kept = f->changeSets();
     QVERIFY2(kept > 0 && kept < before, qPrintable(QString::number(kept)));
+    QCOMPARE(kept, fits);
     // The newest, one after another, each with all its entries; nothing of
     // the others.
     QCOMPARE(db.query("SELECT min(id) AS n FROM tpvconfig_cambios").value("n").toLongLong(),
