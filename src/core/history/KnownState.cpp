@@ -365,11 +365,13 @@ qint64 stateBytes(Connection &system)
 {
     // A block's blob begins with the length of its rows unpacked
     // (big-endian), and its fingerprint counts them: no block is unpacked.
+    // CROSS JOIN holds the planner to the tables' order, which looks up one
+    // block a table; it would otherwise read every block's blob.
     PreparedStatement &firstBlocks = system.reused(QStringLiteral(
         "SELECT h.filas, hex(substr(e.datos, 1, 4)), b.filas FROM tpvconfig_huellas h "
-        "JOIN tpvconfig_estado e ON e.tabla = h.tabla AND e.bloque = (SELECT min(bloque) FROM "
-        "tpvconfig_estado WHERE tabla = h.tabla) JOIN tpvconfig_bloques b ON b.tabla = e.tabla "
-        "AND b.bloque = e.bloque"));
+        "CROSS JOIN tpvconfig_estado e ON e.tabla = h.tabla AND e.bloque = (SELECT min(bloque) "
+        "FROM tpvconfig_estado WHERE tabla = h.tabla) CROSS JOIN tpvconfig_bloques b ON "
+        "b.tabla = e.tabla AND b.bloque = e.bloque"));
     qint64 bytes = 0;
     while (firstBlocks.fetch()) {
         const qint64 inBlock = firstBlocks.integer(2).value_or(0);
