@@ -4,8 +4,9 @@
 #include "history/RowImage.h"
 #include "history/RowKey.h"
 
-#include <QHash>
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -13,42 +14,56 @@ using Side = std::vector<std::pair<qint64, const StateRow *>>;
 constexpr size_t kNone = size_t(-1);
 
 // Places kept in their order under a value, taken first come first: a head
-// per value and a link per place, with no allocation per value beyond the
-// hash's own.
-template <typename Value> class Queues
+// per value and a link per place. The values are views into rows that
+// outlive the queues, hashed as bytes: a table rewritten whole puts every
+// row through here, where Qt's seeded string hash cost more than the rest
+// of the pairing.
+template <typename View> class Queues
 {
 public:
-    explicit Queues(size_t places) : m_next(places, kNone), m_tail(places, kNone) {}
-
-    void add(const Value &value, size_t place)
+    explicit Queues(size_t places) : m_next(places, kNone), m_tail(places, kNone)
     {
-        const auto found = m_heads.find(value);
-        if (found == m_heads.end() || *found == kNone) {
-            m_heads.insert(value, place);
+        m_heads.reserve(places);
+    }
+
+    void add(View value, size_t place)
+    {
+        const auto [found, added] = m_heads.try_emplace(value, place);
+        if (added || found->second == kNone) {
+            found->second = place;
             m_tail[place] = place;
             return;
         }
-        const size_t head = *found;
+        const size_t head = found->second;
         m_next[m_tail[head]] = place;
         m_tail[head] = place;
     }
 
     // The first place left under value; kNone when none is.
-    size_t take(const Value &value)
+    size_t take(View value)
     {
         const auto found = m_heads.find(value);
-        if (found == m_heads.end() || *found == kNone)
+        if (found == m_heads.end() || found->second == kNone)
             return kNone;
-        const size_t place = *found;
+        const size_t place = found->second;
         const size_t next = m_next[place];
         if (next != kNone)
             m_tail[next] = m_tail[place];
-        *found = next;
+        found->second = next;
         return place;
     }
 
 private:
-    QHash<Value, size_t> m_heads;
+    struct Hash
+    {
+        size_t operator()(View value) const
+        {
+            return std::hash<std::string_view>{}(
+                std::string_view(reinterpret_cast<const char *>(value.data()),
+                                 size_t(value.size()) * sizeof(*value.data())));
+        }
+    };
+    std::unordered_map<View, size_t, Hash> m_heads;
     std::vector<size_t> m_next;
     // For a head, the last place of its queue.
     std::vector<size_t> m_tail;
@@ -79,25 +94,36 @@ std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
     return out;
 }
 
-// Only the columns that differ, and the key, on each side.
-void narrow(TableDiff::Entry &entry, const QString &keyColumn)
+// Where the key column stands among columns; -1 when it is none of them.
+qsizetype placeOf(const QStringList &columns, const QString &keyColumn)
+{
+    for (qsizetype at = 0; at < columns.size(); ++at) {
+        if (!keyColumn.isEmpty() && columns[at].compare(keyColumn, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
+// Only the columns that differ, and the key, on each side. Both sides of
+// the table's one set of columns, as nearly always, are compared by place,
+// the key's told once for the table (keyAt).
+void narrow(TableDiff::Entry &entry, const QString &keyColumn, const QStringList *columnsBoth,
+            qsizetype keyAt)
 {
     StoredRow before;
     StoredRow after;
-    // Both sides of the same columns, as nearly always: compared by place.
-    if (entry.before->columns() == entry.after->columns()) {
-        const QStringList &columns = entry.before->columns();
-        for (qsizetype at = 0; at < columns.size(); ++at) {
+    if (columnsBoth && entry.before->values().size() == columnsBoth->size() &&
+        entry.after->values().size() == columnsBoth->size()) {
+        for (qsizetype at = 0; at < columnsBoth->size(); ++at) {
             const QVariant &old = entry.before->values().at(at);
             const QVariant &now = entry.after->values().at(at);
-            if (!StoredRow::same(old, now) ||
-                columns[at].compare(keyColumn, Qt::CaseInsensitive) == 0) {
-                before.set(columns[at], old);
-                after.set(columns[at], now);
+            if (at == keyAt || !StoredRow::same(old, now)) {
+                before.set(columnsBoth->at(at), old);
+                after.set(columnsBoth->at(at), now);
             }
         }
-        entry.before = before;
-        entry.after = after;
+        entry.before = std::move(before);
+        entry.after = std::move(after);
         return;
     }
     for (const QString &column : entry.before->columns()) {
@@ -113,8 +139,8 @@ void narrow(TableDiff::Entry &entry, const QString &keyColumn)
         if (!entry.before->columns().contains(column, Qt::CaseInsensitive))
             after.set(column, entry.after->value(column));
     }
-    entry.before = before;
-    entry.after = after;
+    entry.before = std::move(before);
+    entry.after = std::move(after);
 }
 
 } // namespace
@@ -135,7 +161,7 @@ TableDiff::TableDiff(const TableRows &rows)
     if (after.empty()) {
         leftBefore = before;
     } else if (!before.empty()) {
-        Queues<QByteArray> movedTo(after.size());
+        Queues<QByteArrayView> movedTo(after.size());
         for (size_t at = 0; at < after.size(); ++at)
             movedTo.add(after[at].second->image, at);
         for (const auto &entry : before) {
@@ -148,10 +174,13 @@ TableDiff::TableDiff(const TableRows &rows)
     }
 
     const QString keyColumn = RowImage::keyColumn(rows.table);
+    const QStringList *columnsBoth =
+        rows.columnsBefore == rows.columnsAfter ? &rows.columnsAfter : nullptr;
+    const qsizetype keyAt = placeOf(rows.columnsAfter, keyColumn);
     std::vector<Entry> changes;
     changes.reserve(after.size() + leftBefore.size());
     const bool pairing = !leftBefore.empty();
-    Queues<QString> byKey(pairing ? after.size() : 0);
+    Queues<QStringView> byKey(pairing ? after.size() : 0);
     for (size_t at = 0; at < after.size(); ++at) {
         if (afterTaken[at])
             continue;
@@ -171,7 +200,7 @@ TableDiff::TableDiff(const TableRows &rows)
         if (const size_t pair = byKey.take(key); pair != kNone) {
             Entry &entry = changes[pair];
             entry.before = std::move(old);
-            narrow(entry, keyColumn);
+            narrow(entry, keyColumn, columnsBoth, keyAt);
             continue;
         }
         changes.push_back(Entry{key, row, std::move(old), std::nullopt});

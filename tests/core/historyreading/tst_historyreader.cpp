@@ -63,12 +63,8 @@ void TestHistoryReader::init()
     site = std::make_unique<SiteFixture>();
     site->createSystemDatabase();
     db = site->openSystem();
-    db->execute("CREATE TABLE tpvconfig_cambios (id INTEGER PRIMARY KEY, cuando TEXT NOT NULL, "
-                "usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, origen TEXT NOT NULL, "
-                "deshace INTEGER, tamano INTEGER)");
-    db->execute("CREATE TABLE tpvconfig_historial (id INTEGER PRIMARY KEY, cambio INTEGER NOT "
-                "NULL, tabla TEXT NOT NULL, clave TEXT NOT NULL, antes TEXT, despues TEXT, fila "
-                "INTEGER, deshecho INTEGER, repetida INTEGER)");
+    HistoryTables::create(*db, HistoryTables::changes);
+    HistoryTables::create(*db, HistoryTables::entries);
     HistoryTables::create(*db, HistoryTables::batches);
 }
 
