@@ -42,6 +42,17 @@ TouchedRows::~TouchedRows()
 void TouchedRows::watch(const QString &table)
 {
     m_tables.insert(table.toLower(), table);
+    m_lastTable.clear();
+}
+
+TouchedRows::Slots *TouchedRows::slotsOf(const char *table)
+{
+    if (!m_lastTable.isNull() && m_lastTable == table)
+        return m_lastSlots;
+    const auto watched = m_tables.constFind(QString::fromUtf8(table).toLower());
+    m_lastTable = QByteArray(table);
+    m_lastSlots = watched == m_tables.cend() ? nullptr : &m_rows[*watched];
+    return m_lastSlots;
 }
 
 void TouchedRows::changing(void *self, sqlite3 *db, int operation, const char *schema,
@@ -50,31 +61,34 @@ void TouchedRows::changing(void *self, sqlite3 *db, int operation, const char *s
     auto *rows = static_cast<TouchedRows *>(self);
     if (qstrcmp(schema, "main") != 0)
         return;
-    const auto watched = rows->m_tables.constFind(QString::fromUtf8(table).toLower());
-    if (watched == rows->m_tables.cend())
+    Slots *const slots = rows->slotsOf(table);
+    if (!slots)
         return;
-    auto &slots = rows->m_rows[*watched];
     if (operation != SQLITE_INSERT) {
         // The first change of a row tells what it held before; a row the
         // write added first had nothing.
-        const auto [slot, first] = slots.try_emplace(oldRow);
+        const auto [slot, first] = slots->try_emplace(oldRow);
         if (first)
             slot->second.before = rowOf(db, sqlite3_preupdate_old, oldRow);
         slot->second.after.reset();
     }
     if (operation != SQLITE_DELETE)
-        slots[newRow].after = rowOf(db, sqlite3_preupdate_new, newRow);
+        (*slots)[newRow].after = rowOf(db, sqlite3_preupdate_new, newRow);
 }
 
 TableRows TouchedRows::take(const QString &table, const QStringList &columns)
 {
     TableRows rows{table, columns, columns, {}, {}};
-    for (auto &[row, slot] : m_rows.take(table)) {
-        if (slot.before)
-            rows.before.emplace(row, std::move(*slot.before));
-        if (slot.after)
-            rows.after.emplace(row, std::move(*slot.after));
+    if (const auto found = m_rows.find(table); found != m_rows.end()) {
+        for (auto &[row, slot] : found->second) {
+            if (slot.before)
+                rows.before.emplace(row, std::move(*slot.before));
+            if (slot.after)
+                rows.after.emplace(row, std::move(*slot.after));
+        }
+        m_rows.erase(found);
     }
     m_tables.remove(table.toLower());
+    m_lastTable.clear();
     return rows;
 }

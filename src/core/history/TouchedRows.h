@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -44,8 +45,17 @@ private:
     static void changing(void *self, sqlite3 *db, int operation, const char *schema,
                          const char *table, long long oldRow, long long newRow);
 
+    using Slots = std::unordered_map<qint64, Slot>;
+    // The rows of the table SQLite names, nullptr when it is not watched.
+    Slots *slotsOf(const char *table);
+
     sqlite3 *m_db;
     // The tables watched by their name in lower case, to the name given.
     QHash<QString, QString> m_tables;
-    QHash<QString, std::unordered_map<qint64, Slot>> m_rows;
+    // A node per table: the slots stay where they are as tables come.
+    std::map<QString, Slots> m_rows;
+    // The table the last change was to: a write changes one table row
+    // after row, and its name is looked up once, not once a row.
+    QByteArray m_lastTable;
+    Slots *m_lastSlots = nullptr;
 };
