@@ -135,7 +135,7 @@ qint64 ChangeSet::record(Unchanged unchanged)
     if (written)
         markRepeated(m_system, tables, diffs, false);
     for (size_t at = 0; at < diffs.size(); ++at)
-        KnownState::apply(m_system, tables[at].table, tables[at].columnsAfter, diffs[at]);
+        KnownState::apply(m_system, tables[at], diffs[at]);
     if (written)
         markRepeated(m_system, tables, diffs, true);
     qint64 id = 0;

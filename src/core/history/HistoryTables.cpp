@@ -84,6 +84,13 @@ const QList<Table> &tables()
          QStringLiteral("CREATE TABLE tpvconfig_claves (tabla TEXT NOT NULL, clave TEXT NOT NULL, "
                         "fila INTEGER NOT NULL, PRIMARY KEY (tabla, clave, fila)) WITHOUT ROWID"),
          {}},
+        // A row without its hash is one no longer in its block.
+        {beside,
+         QStringLiteral("tabla TEXT,fila INTEGER,huella INTEGER,clave TEXT,datos BLOB"),
+         QStringLiteral("CREATE TABLE tpvconfig_filas (tabla TEXT NOT NULL, fila INTEGER NOT "
+                        "NULL, huella INTEGER, clave TEXT, datos BLOB, PRIMARY KEY (tabla, fila)) "
+                        "WITHOUT ROWID"),
+         {}},
     };
     return all;
 }
@@ -99,7 +106,8 @@ QStringList &pending()
 const QString kNames = QStringLiteral("('tpvconfig_cambios', 'tpvconfig_historial', "
                                       "'tpvconfig_estado', 'tpvconfig_huellas', "
                                       "'tpvconfig_contador', 'tpvconfig_bloques', "
-                                      "'tpvconfig_lotes', 'tpvconfig_claves')");
+                                      "'tpvconfig_lotes', 'tpvconfig_claves', "
+                                      "'tpvconfig_filas')");
 
 // What each name stands for now: its kind and, for a table, its columns
 // with their types; a trigger on one of them counts as damage, since it can
@@ -268,7 +276,7 @@ namespace {
 // A table a later version added, made empty for a history kept before it.
 bool added(const Table &table)
 {
-    return table.name == blocks || table.name == batches;
+    return table.name == blocks || table.name == batches || table.name == beside;
 }
 
 } // namespace
@@ -309,7 +317,7 @@ void ensure(Connection &system)
     } else if (!missing.isEmpty()) {
         for (const Table &table : missing)
             create(system, table);
-        for (const QString &state : {known, fingerprints, counter, blocks, keys})
+        for (const QString &state : {known, fingerprints, counter, blocks, keys, beside})
             system.execute(QStringLiteral("DELETE FROM %1").arg(state));
     }
     rememberWhole(system);
@@ -369,8 +377,10 @@ bool present(Connection &system)
 {
     const QHash<QString, QString> shapes = found(system);
     for (const Table &table : tables()) {
-        // Blocks are made from the state by the next write.
-        if (!ours(shapes, table) && !(table.name == blocks && !shapes.contains(blocks)))
+        // Blocks are made from the state by the next write, and no row
+        // stands beside one before a write puts it there.
+        const bool madeByAWrite = table.name == blocks || table.name == beside;
+        if (!ours(shapes, table) && !(madeByAWrite && !shapes.contains(table.name)))
             return false;
     }
     return true;

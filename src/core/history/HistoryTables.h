@@ -20,6 +20,8 @@ inline const QString blocks = QStringLiteral("tpvconfig_bloques");
 // The entries of a change set of many records, as one image.
 inline const QString batches = QStringLiteral("tpvconfig_lotes");
 inline const QString keys = QStringLiteral("tpvconfig_claves");
+// The recorded rows a few writes changed since their block was packed.
+inline const QString beside = QStringLiteral("tpvconfig_filas");
 
 // Makes the tables that are missing, inside the caller's write transaction.
 // A table of one of those names that is not ours (other columns, a view) is

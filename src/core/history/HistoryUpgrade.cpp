@@ -155,6 +155,8 @@ void packState(Connection &system)
     // made again from the state it goes with.
     system.execute(QStringLiteral("DROP TABLE IF EXISTS tpvconfig_claves"));
     HistoryTables::create(system, HistoryTables::keys);
+    system.execute(QStringLiteral("DROP TABLE IF EXISTS tpvconfig_filas"));
+    HistoryTables::create(system, HistoryTables::beside);
     PreparedStatement old = system.prepare(
         QStringLiteral("SELECT tabla, fila, huella, datos, clave FROM tpvconfig_estado_previo "
                        "ORDER BY tabla, fila"));

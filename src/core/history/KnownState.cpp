@@ -260,16 +260,16 @@ TableRows differences(Connection &system, const QString &table, const std::optio
     return rows;
 }
 
-void apply(Connection &system, const QString &table, const QStringList &columns,
-           const TableDiff &diff)
+void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
 {
+    const QString &table = rows.table;
     const Fingerprint was = recorded(system, table).value_or(Fingerprint{});
     Fingerprint now = was;
     Blocks change;
     // Each block the change touches, with the rows it loses and gains.
     struct Touched
     {
-        std::unordered_set<qint64> gone;
+        std::vector<std::pair<qint64, const StateRow *>> gone;
         std::vector<KnownRow> come;
     };
     std::map<qint64, Touched> touched;
@@ -280,16 +280,16 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
                         {table});
         now = {};
     } else {
-        for (const auto &[row, hash] : diff.removed()) {
-            touched[blockOf(row)].gone.insert(row);
+        for (const auto &[row, state] : diff.removed()) {
+            touched[blockOf(row)].gone.emplace_back(row, state);
             --now.rows;
-            now.sum -= hash;
+            now.sum -= state->hash;
             Fingerprint &block = change[blockOf(row)];
             --block.rows;
-            block.sum -= hash;
+            block.sum -= state->hash;
         }
     }
-    const RowKey key(table, columns);
+    const RowKey key(table, rows.columnsAfter);
     for (const auto &[row, state] : diff.added()) {
         touched[blockOf(row)].come.push_back(
             {row, state->hash, key.of(state->image), state->image});
@@ -299,24 +299,39 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
         ++block.rows;
         block.sum += state->hash;
     }
+    // A row's key before the change, from its recorded values: only where
+    // they stand for the same columns as now can a block be left packed.
+    const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
     StateStore::Keys gone;
     StateStore::Keys come;
-    for (auto &[at, rows] : touched) {
+    for (auto &[at, block] : touched) {
+        std::unordered_set<qint64> out;
+        for (const KnownRow &row : block.come) {
+            come.emplace_back(row.key, row.row);
+            out.insert(row.row);
+        }
+        std::vector<qint64> leaving;
+        for (const auto &[row, state] : block.gone) {
+            if (out.insert(row).second)
+                leaving.push_back(row);
+        }
+        if (!all && sameColumns &&
+            StateStore::besideFits(system, table, at, block.come.size() + leaving.size())) {
+            for (const auto &[row, state] : block.gone)
+                gone.emplace_back(key.of(state->image), row);
+            StateStore::writeBeside(system, table, block.come, leaving);
+            continue;
+        }
         std::vector<KnownRow> kept =
             all ? std::vector<KnownRow>{} : StateStore::block(system, table, at);
-        std::unordered_set<qint64> replaced = std::move(rows.gone);
-        for (const KnownRow &row : rows.come) {
-            replaced.insert(row.row);
-            come.emplace_back(row.key, row.row);
-        }
-        const auto leaving = std::partition(kept.begin(), kept.end(), [&](const KnownRow &row) {
-            return !replaced.contains(row.row);
+        const auto staying = std::partition(kept.begin(), kept.end(), [&](const KnownRow &row) {
+            return !out.contains(row.row);
         });
-        for (auto row = leaving; row != kept.end(); ++row)
+        for (auto row = staying; row != kept.end(); ++row)
             gone.emplace_back(row->key, row->row);
-        kept.erase(leaving, kept.end());
-        kept.insert(kept.end(), std::make_move_iterator(rows.come.begin()),
-                    std::make_move_iterator(rows.come.end()));
+        kept.erase(staying, kept.end());
+        kept.insert(kept.end(), std::make_move_iterator(block.come.begin()),
+                    std::make_move_iterator(block.come.end()));
         std::sort(kept.begin(), kept.end(),
                   [](const KnownRow &a, const KnownRow &b) { return a.row < b.row; });
         StateStore::write(system, table, at, kept);
@@ -327,7 +342,7 @@ void apply(Connection &system, const QString &table, const QStringList &columns,
         system,
         QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
                        "columnas) VALUES (?, ?, ?, ?)"),
-        {table, now.rows, now.sum, listed(columns)});
+        {table, now.rows, now.sum, listed(rows.columnsAfter)});
 }
 
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row)

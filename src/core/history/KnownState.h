@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/StateBlock.h"
 #include "history/TableRows.h"
 
 #include <QHash>
@@ -36,7 +37,7 @@ struct Span
     qint64 last = 0;
 };
 using Spans = std::vector<Span>;
-constexpr int blockBits = 10;
+constexpr int blockBits = StateBlock::bits;
 
 // Takes the table as it is now for the known state, when the history holds
 // none for it yet (a missing table counts as empty).
@@ -62,11 +63,11 @@ QStringList columns(Connection &system, const QString &table);
 TableRows differences(Connection &system, const QString &table,
                       const std::optional<Spans> &spans = std::nullopt);
 
-// Takes what a change found into the known state, inside the caller's
-// write transaction; columns are the table's now. Only the blocks the
-// change touched are read and written again.
-void apply(Connection &system, const QString &table, const QStringList &columns,
-           const TableDiff &diff);
+// Takes what a change found in rows into the known state, inside the
+// caller's write transaction. Only the blocks the change touched are read
+// and written again, and a change of a few rows of a block goes beside it,
+// the block left packed as it was.
+void apply(Connection &system, const TableRows &rows, const TableDiff &diff);
 
 // Whether the recorded state holds a row of key before row: the panels read
 // the first row of a key, and a row after it is a repeated one.

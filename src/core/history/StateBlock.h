@@ -22,6 +22,17 @@ struct KnownRow
 // its block alone.
 namespace StateBlock {
 
+// A block holds the rows whose rowid >> bits is its number.
+inline constexpr int bits = 10;
+inline qint64 firstRow(qint64 block)
+{
+    return block * (qint64(1) << bits);
+}
+inline qint64 lastRow(qint64 block)
+{
+    return firstRow(block + 1) - 1;
+}
+
 // The rows in their order.
 QByteArray pack(const std::vector<KnownRow> &rows);
 // Nothing when the bytes are no such blob (a damaged state).

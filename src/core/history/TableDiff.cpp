@@ -149,8 +149,7 @@ TableDiff::TableDiff(const TableRows &rows)
 {
     const Side before = sorted(rows.before, rows.after);
     const Side after = sorted(rows.after, rows.before);
-    for (const auto &[row, state] : before)
-        m_removed.emplace_back(row, state->hash);
+    m_removed = before;
     m_added = after;
 
     // A row that only moved: the same values on the other side, the n-th

@@ -36,11 +36,11 @@ public:
     std::vector<Entry> &entries() { return m_entries; }
     // What the recorded state loses and gains: every row touched that is
     // not unchanged in place.
-    const std::vector<std::pair<qint64, quint32>> &removed() const { return m_removed; }
+    const std::vector<std::pair<qint64, const StateRow *>> &removed() const { return m_removed; }
     const std::vector<std::pair<qint64, const StateRow *>> &added() const { return m_added; }
 
 private:
     std::vector<Entry> m_entries;
-    std::vector<std::pair<qint64, quint32>> m_removed;
+    std::vector<std::pair<qint64, const StateRow *>> m_removed;
     std::vector<std::pair<qint64, const StateRow *>> m_added;
 };

@@ -310,7 +310,8 @@ void TestHistoryBatch::aDamagedHistoryIsSetAsideWithItsImages()
              "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
              "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
              "tpvconfig_contador_apartado_1, tpvconfig_bloques_apartado_1, "
-             "tpvconfig_lotes_apartado_1, tpvconfig_claves_apartado_1 y se empieza un historial "
+             "tpvconfig_lotes_apartado_1, tpvconfig_claves_apartado_1, "
+             "tpvconfig_filas_apartado_1 y se empieza un historial "
              "nuevo.");
     QCOMPARE(f->db->query("SELECT count(*) AS n FROM tpvconfig_lotes_apartado_1")
                  .value("n")

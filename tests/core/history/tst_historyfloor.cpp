@@ -38,7 +38,7 @@ private Q_SLOTS:
     void twoRowsOfOneKeyAreToldApart();
     void aRepeatedRowIsToldAcrossBlocks_data();
     void aRepeatedRowIsToldAcrossBlocks();
-    void aOneRowSaveRewritesItsBlockAlone();
+    void aFewRowsSaveWritesNoBlock();
     void aPartialUndoLeavesTheRestToUndo();
     void aBlobIsRecordedAndUndone();
     void anOlderHistoryIsUpgraded_data();
@@ -346,9 +346,10 @@ void TestHistoryFloor::aRepeatedRowIsToldAcrossBlocks()
     QCOMPARE(told, repeated);
 }
 
-// A save of one row rewrites the block that holds it, which then holds
-// exactly the rows of the table there; no other block is written.
-void TestHistoryFloor::aOneRowSaveRewritesItsBlockAlone()
+// A save of a few rows writes no block: its rows stand beside theirs, and
+// a block read back takes them in; saves of many rows of one block pack
+// them into it. Either way a block reads exactly the rows of the table there.
+void TestHistoryFloor::aFewRowsSaveWritesNoBlock()
 {
     addPrinters(3000);
     Connection &db = *f->db;
@@ -360,33 +361,50 @@ void TestHistoryFloor::aOneRowSaveRewritesItsBlockAlone()
             all.insert(rows.value("bloque").toLongLong(), rows.value("datos").toByteArray());
         return all;
     };
+    const auto beside = [&db] {
+        return db.query("SELECT count(*) AS n FROM tpvconfig_filas").value("n").toLongLong();
+    };
+    const auto readsAsStored = [&db](qint64 block) {
+        std::vector<KnownRow> live;
+        for (Recordset rows = db.query(
+                 "SELECT rowid AS fila, prnCod, tpvconfig_huella(rowid, prnCod, prnDes, prnTipo) "
+                 "AS huella FROM printer WHERE rowid BETWEEN ? AND ? ORDER BY rowid",
+                 {StateBlock::firstRow(block), StateBlock::lastRow(block)});
+             !rows.atEnd(); rows.next())
+            live.push_back({rows.value("fila").toLongLong(),
+                            quint32(rows.value("huella").toLongLong()),
+                            rows.value("prnCod").toString(),
+                            {}});
+        std::vector<KnownRow> recorded = StateStore::block(db, "printer", block);
+        for (KnownRow &row : recorded)
+            row.image.clear();
+        return recorded == live;
+    };
     const QMap<qint64, QByteArray> before = blobs();
     QCOMPARE(before.keys(), (QList<qint64>{0, 1, 2}));
     f->panelSave({{"printer", {}, {}}},
                  {"UPDATE printer SET prnDes = 'Guardada' WHERE prnCod = 1500"});
-    QMap<qint64, QByteArray> after = blobs();
-    QVERIFY(after.value(1) != before.value(1));
-    after.insert(1, before.value(1));
-    QCOMPARE(after, before);
+    f->panelSave({{"printer", {}, {}}}, {"DELETE FROM printer WHERE prnCod = 1501"});
+    f->panelSave({{"printer", {}, {}}}, {"INSERT INTO printer VALUES (9999, 'Nueva', '1')"});
+    QCOMPARE(blobs(), before);
+    QCOMPARE(beside(), qint64(3));
+    for (const qint64 block : {1, 2})
+        QVERIFY2(readsAsStored(block), qPrintable(QString::number(block)));
+    const std::vector<KnownRow> one = StateStore::block(db, "printer", 1);
+    const auto saved = std::find_if(one.cbegin(), one.cend(),
+                                    [](const KnownRow &row) { return row.key == "1500"; });
+    QVERIFY(saved != one.cend());
+    QCOMPARE(RowCodec::decode(saved->image)->value(1).toString(), QString("Guardada"));
 
-    std::vector<KnownRow> live;
-    for (Recordset rows = db.query(
-             "SELECT rowid AS fila, prnCod, tpvconfig_huella(rowid, prnCod, prnDes, prnTipo) AS "
-             "huella, prnDes FROM printer WHERE rowid BETWEEN 1024 AND 2047 ORDER BY rowid");
-         !rows.atEnd(); rows.next())
-        live.push_back({rows.value("fila").toLongLong(),
-                        quint32(rows.value("huella").toLongLong()),
-                        rows.value("prnCod").toString(),
-                        {}});
-    std::vector<KnownRow> recorded = StateStore::block(db, "printer", 1);
-    QCOMPARE(recorded.size(), live.size());
-    const auto at = std::find_if(recorded.cbegin(), recorded.cend(),
-                                 [](const KnownRow &row) { return row.key == "1500"; });
-    QVERIFY(at != recorded.cend());
-    QCOMPARE(RowCodec::decode(at->image)->value(1).toString(), QString("Guardada"));
-    for (KnownRow &row : recorded)
-        row.image.clear();
-    QCOMPARE(recorded, live);
+    for (int code = 1100; code < 1180; ++code)
+        f->panelSave({{"printer", {}, {}}},
+                     {QString("UPDATE printer SET prnDes = 'Otra' WHERE prnCod = %1").arg(code)});
+    QVERIFY(blobs().value(1) != before.value(1));
+    QCOMPARE(blobs().value(0), before.value(0));
+    QVERIFY(beside() < 64);
+    QVERIFY(readsAsStored(1));
+    // Nothing others changed is found where rows stood beside their block.
+    QCOMPARE(catchUp(), 0);
 }
 
 void TestHistoryFloor::aPartialUndoLeavesTheRestToUndo()

@@ -526,7 +526,8 @@ void TestHistoryOrigins::aDamagedHistoryTableIsSetAside()
                          "tpvconfig_cambios_apartado_1, tpvconfig_historial_apartado_1, "
                          "tpvconfig_estado_apartado_1, tpvconfig_huellas_apartado_1, "
                          "tpvconfig_contador_apartado_1, tpvconfig_bloques_apartado_1, "
-                         "tpvconfig_lotes_apartado_1, tpvconfig_claves_apartado_1 y se empieza un "
+                         "tpvconfig_lotes_apartado_1, tpvconfig_claves_apartado_1, "
+                         "tpvconfig_filas_apartado_1 y se empieza un "
                          "historial nuevo."});
     const qint64 start = lastChangeSet(*db);
     QCOMPARE(PrinterStore(*db).save(12, "Otra", "0"), PrinterStore::SaveResult::Updated);

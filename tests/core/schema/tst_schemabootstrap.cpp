@@ -398,7 +398,7 @@ void TestSchemaBootstrap::failedCreationLeavesNothingAndEnds()
         // the catalogue: the disk fills up half-way through the import.
         const auto db = site.openSystem();
         const int pages = db->query("PRAGMA page_count").value("page_count").toInt();
-        db->execute(QString("PRAGMA max_page_count = %1").arg(pages + 6 + 9));
+        db->execute(QString("PRAGMA max_page_count = %1").arg(pages + 6 + 10));
         const auto start = startOn(site, *db);
         QCOMPARE(start->outcome, Outcome::EndProgram);
         QCOMPARE(start->messages.shown.size(), 1);
