@@ -11,6 +11,7 @@
 #include "db/Transaction.h"
 #include "history/ChangeSet.h"
 #include "history/HistoryBound.h"
+#include "history/OutsideChanges.h"
 #include "printers/PrinterStore.h"
 
 #include <QCoreApplication>
@@ -84,6 +85,11 @@ int main(int argc, char *argv[])
         with.push_back(batch(*db, 2 * round));
         qputenv(kSwitch, "1");
         without.push_back(batch(*db, 2 * round + 1));
+        // What the batch without the history wrote is another program's
+        // change to the history: recorded here, untimed, so that the next
+        // batch times its saves and not that.
+        qunsetenv(kSwitch);
+        OutsideChanges::record(*db);
     }
     qunsetenv(kSwitch);
     const double ratio = median(with) / median(without);
