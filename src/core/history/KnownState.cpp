@@ -274,8 +274,21 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
     };
     std::map<qint64, Touched> touched;
     const bool all = qint64(diff.removed().size()) >= was.rows;
+    // A row's key before the change, from its recorded values: only where
+    // they stand for the same columns as now can a block be left packed,
+    // or the key map kept.
+    const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
+    const RowKey key(table, rows.columnsAfter);
+    StateStore::Keys gone;
+    StateStore::Keys come;
     if (all) {
-        StateStore::clear(system, table);
+        if (sameColumns) {
+            StateStore::clearRows(system, table);
+            for (const auto &[row, state] : diff.removed())
+                gone.emplace_back(key.of(state->image), row);
+        } else {
+            StateStore::clear(system, table);
+        }
         HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_bloques WHERE tabla = ?"),
                         {table});
         now = {};
@@ -289,7 +302,6 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
             block.sum -= state->hash;
         }
     }
-    const RowKey key(table, rows.columnsAfter);
     for (const auto &[row, state] : diff.added()) {
         touched[blockOf(row)].come.push_back(
             {row, state->hash, key.of(state->image), state->image});
@@ -299,11 +311,6 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
         ++block.rows;
         block.sum += state->hash;
     }
-    // A row's key before the change, from its recorded values: only where
-    // they stand for the same columns as now can a block be left packed.
-    const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
-    StateStore::Keys gone;
-    StateStore::Keys come;
     for (auto &[at, block] : touched) {
         std::unordered_set<qint64> out;
         for (const KnownRow &row : block.come) {

@@ -138,12 +138,17 @@ void writeBeside(Connection &system, const QString &table, const std::vector<Kno
     }
 }
 
-void clear(Connection &system, const QString &table)
+void clearRows(Connection &system, const QString &table)
 {
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_filas WHERE tabla = ?"),
                     {table});
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
                     {table});
+}
+
+void clear(Connection &system, const QString &table)
+{
+    clearRows(system, table);
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_claves WHERE tabla = ?"),
                     {table});
 }

@@ -34,6 +34,9 @@ void writeBeside(Connection &system, const QString &table, const std::vector<Kno
                  const std::vector<qint64> &gone);
 // Forgets every recorded row of the table.
 void clear(Connection &system, const QString &table);
+// The same, its key map kept: a table rewritten whole mostly keeps its
+// keys, and moveKeys() then touches only those that changed.
+void clearRows(Connection &system, const QString &table);
 
 // The recorded rows of the blocks from first to last, block after block.
 class Reader

@@ -132,10 +132,22 @@ void TestHistoryFloor::entriesAreTheRowsChanged()
     QCOMPARE(lastId() - before, entries ? 1 : 0);
     if (entries)
         QCOMPARE(entriesOf(lastId()), entries);
-    // What the history knows is what is there: nothing more to find.
+    // What the history knows is what is there: nothing more to find, and
+    // each row's key at its place in the key map.
+    const auto keysAtTheirPlaces = [this] {
+        const auto listed = [this](const char *sql) {
+            return f->db->query(sql).value("m").toString();
+        };
+        return listed("SELECT group_concat(clave || ':' || fila) AS m FROM (SELECT clave, fila "
+                      "FROM tpvconfig_claves WHERE tabla = 'printer' ORDER BY fila)") ==
+               listed("SELECT group_concat(prnCod || ':' || rowid) AS m FROM (SELECT prnCod, "
+                      "rowid FROM printer ORDER BY rowid)");
+    };
     QCOMPARE(catchUp(), 0);
+    QVERIFY(keysAtTheirPlaces());
     f->outside({"VACUUM"});
     QCOMPARE(catchUp(), 0);
+    QVERIFY(keysAtTheirPlaces());
 }
 
 void TestHistoryFloor::outsideChangesAreFoundInTheBlocksThatMoved_data()
