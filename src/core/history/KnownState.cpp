@@ -357,6 +357,14 @@ bool repeated(Connection &system, const QString &table, const QString &key, qint
     return StateStore::keyBefore(system, table, key, row);
 }
 
+std::optional<std::vector<qint64>> rowsOf(Connection &system, const QString &table,
+                                          const QString &key)
+{
+    if (!recorded(system, table))
+        return std::nullopt;
+    return StateStore::rowsOfKey(system, table, key);
+}
+
 QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table)
 {
     return StateStore::firstOfKeys(system, table);

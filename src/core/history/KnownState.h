@@ -72,6 +72,11 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff);
 // Whether the recorded state holds a row of key before row: the panels read
 // the first row of a key, and a row after it is a repeated one.
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row);
+// The rows of table the history recorded under key, in their order, found
+// by their key without reading the table; nothing when it records no state
+// of the table. As the table stands once what others changed is recorded.
+std::optional<std::vector<qint64>> rowsOf(Connection &system, const QString &table,
+                                          const QString &key);
 // The same for many rows at once: the first recorded row of each key.
 QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table);
 

@@ -229,6 +229,18 @@ bool keyBefore(Connection &system, const QString &table, const QString &key, qin
                            {table, key, row});
 }
 
+std::vector<qint64> rowsOfKey(Connection &system, const QString &table, const QString &key)
+{
+    PreparedStatement &rows = system.reused(QStringLiteral(
+        "SELECT fila FROM tpvconfig_claves WHERE tabla = ? AND clave = ? ORDER BY fila"));
+    rows.bind(0, QStringView(table));
+    rows.bind(1, QStringView(key));
+    std::vector<qint64> found;
+    while (rows.fetch())
+        found.push_back(*rows.integer(0));
+    return found;
+}
+
 QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table)
 {
     PreparedStatement &keys = system.reused(QStringLiteral(

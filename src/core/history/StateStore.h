@@ -68,6 +68,8 @@ using Keys = std::vector<std::pair<QString, qint64>>;
 void moveKeys(Connection &system, const QString &table, Keys gone, Keys come);
 // Whether a row of key stands before row.
 bool keyBefore(Connection &system, const QString &table, const QString &key, qint64 row);
+// The rows of a key, in their order.
+std::vector<qint64> rowsOfKey(Connection &system, const QString &table, const QString &key);
 // The first row of each key, in one pass over the table's key map.
 QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table);
 

@@ -8,6 +8,7 @@
 #include "historyreading/BatchEntries.h"
 #include "history/ChangeSet.h"
 #include "history/HistorySql.h"
+#include "history/KnownState.h"
 #include "history/OutsideChanges.h"
 #include "history/RowImage.h"
 #include "history/RowJson.h"
@@ -46,16 +47,38 @@ struct PresentRow
     bool matched = false;
 };
 
+// A key of more rows than this (a column left empty on every row) is looked
+// for through the table: SQLite takes only so many values in a statement.
+constexpr size_t kMostByPlace = 500;
+
+// The record's rows as they stand, found by the history's map of keys: an
+// undo reads the rows it compares, never the table through. Where the
+// history holds no state of the table, the key is looked for row by row.
 QList<PresentRow> presentRows(Connection &system, const RecordRef &record)
 {
     const QStringList columns = system.columns(record.table);
     QList<PresentRow> rows;
     if (columns.isEmpty())
         return rows;
-    const QString condition = keyCondition(record.table);
+    QString condition = keyCondition(record.table);
+    QVariantList values{record.key};
+    if (condition.isEmpty()) {
+        values.clear();
+    } else if (const auto places = KnownState::rowsOf(system, record.table, record.key);
+               places && places->size() <= kMostByPlace) {
+        if (places->empty())
+            return rows;
+        QStringList marks;
+        values.clear();
+        for (const qint64 place : *places) {
+            marks << QStringLiteral("?");
+            values << place;
+        }
+        condition = QStringLiteral(" WHERE rowid IN (%1)").arg(marks.join(u','));
+    }
     Recordset found = system.query(QStringLiteral("SELECT rowid AS %1, * FROM %2%3 ORDER BY rowid")
                                        .arg(kRowId, RowImage::quoted(record.table), condition),
-                                   condition.isEmpty() ? QVariantList() : QVariantList{record.key});
+                                   values);
     for (; !found.atEnd(); found.next())
         rows << PresentRow{found.value(kRowId).toLongLong(), StoredRow::read(found, columns)};
     return rows;

@@ -1,9 +1,23 @@
 #include "messages/Printable.h"
 
+#include <algorithm>
+
 namespace Printable {
+
+namespace {
+
+bool plain(char16_t unit)
+{
+    return unit >= 0x20 && unit < 0x7f;
+}
+
+} // namespace
 
 QString escaped(const QString &text)
 {
+    // Most texts are plain: handed back as they are, without a copy.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return plain(c.unicode()); }))
+        return text;
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

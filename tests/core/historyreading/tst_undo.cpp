@@ -19,6 +19,7 @@ private Q_SLOTS:
     void cleanup();
 
     void undoesAPanelSaveAsANewChangeSet();
+    void aKeyOfManyRowsGoesBack();
     void valuesGoBackOfTheKindStored();
     void aRecordChangedSinceIsSkippedOrNothingGoes();
     void changesBetweenTheQuestionAndTheWriteRefuseIt();
@@ -107,6 +108,26 @@ void TestUndo::undoesAPanelSaveAsANewChangeSet()
     Undo again(*f->db, id);
     QVERIFY(std::holds_alternative<qint64>(again.run(again.plan())));
     QCOMPARE(asSet(printers()), asSet(after));
+}
+
+// More rows under one key than an undo looks up by their places: the
+// record's rows are then looked for through the table.
+void TestUndo::aKeyOfManyRowsGoesBack()
+{
+    f->outside({"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                "600) INSERT INTO printer SELECT 8, 'Vieja', '1' FROM n"});
+    const qint64 saved =
+        f->panelSave({printer(8)}, {"UPDATE printer SET prnDes = 'Nueva' WHERE rowid = "
+                                    "(SELECT max(rowid) FROM printer)"});
+    Undo undo(*f->db, saved);
+    const UndoPlan plan = undo.plan();
+    QVERIFY2(!plan.refusal, qPrintable(plan.refusal.value_or(QString())));
+    QVERIFY(plan.conflicts().isEmpty());
+    QVERIFY(std::holds_alternative<qint64>(undo.run(plan)));
+    QCOMPARE(f->db->query("SELECT count(*) AS n FROM printer WHERE prnCod = 8 AND prnDes = 'Vieja'")
+                 .value("n")
+                 .toLongLong(),
+             qint64(600));
 }
 
 void TestUndo::valuesGoBackOfTheKindStored()
