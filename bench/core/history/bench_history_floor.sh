@@ -4,7 +4,8 @@
 # in the same run (processor time), at several sizes of the printer table: --import into a
 # fresh site and a re-import that changes every row, the start (--check)
 # after another program rewrote every row or changed one, the file's size,
-# and --undo of one record against the shell's UPDATE of that row. Prints
+# and --undo of one record against the shell's UPDATE of that row (these two
+# by the wall clock: too short for processor time's 10 ms steps). Prints
 # each ratio with its goal and fails, naming it, when one is missed.
 #   bench_history_floor.sh TPVCONFIG [RUNS] [PRINTERS...]
 set -euo pipefail
@@ -21,11 +22,13 @@ start_bench_standin
 
 missed=0
 db() { echo "$1/talpiron/tpv/TLPNSYS.MDB"; }
-median_of() { # command..., run $runs times after $prepare
+# Processor time, unless a figure is too short for its 10 ms steps.
+clock=cpu_us
+median_of() { # command..., run $runs times after $prepare, timed by $clock
     local times=()
     for ((i = 0; i < runs; ++i)); do
         $prepare
-        times+=("$(cpu_us "$@")")
+        times+=("$($clock "$@")")
     done
     median "${times[@]}"
 }
@@ -109,11 +112,16 @@ for n in "${sizes[@]}"; do
             "${check[@]}" >/dev/null 2>&1
         }
         prepare=recorded
+        # Both take a few hundredths of a second: timed by the wall clock,
+        # in microseconds, at least five times each.
+        clock=elapsed_us
+        runs=$((runs < 5 ? 5 : runs))
         update=$(median_of sqlite3 "$(db "$work/target")" "UPDATE printer SET prnDes = 'vuelta' WHERE prnCod = $(((n / 2) % 32768)) AND prnDes = 'otra'")
         id=$(sqlite3 "$(db "$work/imported")" "SELECT coalesce(max(id), 0) + 1 FROM tpvconfig_cambios")
         undo=$(median_of "$program" --root "$work/target" --undo "$id")
         goal "--undo of one record / the shell's UPDATE of it" "$(awk -v a="$undo" -v u="$update" 'BEGIN { print a / u }')" 2
-        printf '  (undo %.3f s, UPDATE %.3f s)\n' "$(awk -v v="$undo" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$update" 'BEGIN { print v / 1e6 }')"
+        clock=cpu_us
+        printf '  (undo %.3f s, UPDATE %.3f s, wall clock)\n' "$(awk -v v="$undo" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$update" 'BEGIN { print v / 1e6 }')"
     fi
     echo
 done
