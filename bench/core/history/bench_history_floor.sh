@@ -4,8 +4,8 @@
 # in the same run (processor time), at several sizes of the printer table: --import into a
 # fresh site and a re-import that changes every row, the start (--check)
 # after another program rewrote every row or changed one, the file's size,
-# and --undo of one record against the shell's UPDATE of that row (these two
-# by the wall clock: too short for processor time's 10 ms steps). Prints
+# and --undo of one record against the shell's UPDATE of that row (the last
+# two by the wall clock: too short for processor time's 10 ms steps). Prints
 # each ratio with its goal and fails, naming it, when one is missed.
 #   bench_history_floor.sh TPVCONFIG [RUNS] [PRINTERS...]
 set -euo pipefail
@@ -76,8 +76,17 @@ for n in "${sizes[@]}"; do
     prepare=rewrite
     start_rewritten=$(median_of "${check[@]}")
     one() { imported; sqlite3 "$(db "$work/target")" "UPDATE printer SET prnDes = 'otra' WHERE rowid = $((n / 2))"; }
+    # Two starts of a few hundredths of a second each: compared by the wall
+    # clock, at least five times each, as the user waits for them.
+    clock=elapsed_us
+    saved_runs=$runs
+    runs=$((runs < 5 ? 5 : runs))
+    prepare=imported
+    start_wall=$(median_of "${check[@]}")
     prepare=one
     start_one=$(median_of "${check[@]}")
+    clock=cpu_us
+    runs=$saved_runs
 
     # Five imports, alternating: each adds about the rows it changes.
     imported
@@ -95,13 +104,14 @@ for n in "${sizes[@]}"; do
     goal "--import into a fresh site / (start + 2x floor)" "$(awk -v a="$fresh_import" -v c="$ceiling" 'BEGIN { print a / c }')" 1
     goal "re-import changing every row / (start + 2x floor)" "$(awk -v a="$reimport" -v c="$ceiling" 'BEGIN { print a / c }')" 1
     goal "start after every row rewritten / (start + 2x floor)" "$(awk -v a="$start_rewritten" -v c="$ceiling" 'BEGIN { print a / c }')" 1
-    goal "start after one row changed / start" "$(awk -v a="$start_one" -v s="$start" 'BEGIN { print a / s }')" 1.5
+    goal "start after one row changed / start (wall clock)" "$(awk -v a="$start_one" -v s="$start_wall" 'BEGIN { print a / s }')" 1.5
     goal "file after the import / the shell's file" "$(awk -v a="$bytes" -v s="$shell_bytes" 'BEGIN { print a / s }')" 2
     goal "largest growth of five imports / the shell's file" "$(awk -v a="$growth" -v s="$shell_bytes" 'BEGIN { print a / s }')" 1
-    printf '  (floor %.3f s, fresh import %.3f s, re-import %.3f s, start after rewrite %.3f s, after one row %.3f s; file %d vs %d bytes)\n' \
+    printf '  (floor %.3f s, fresh import %.3f s, re-import %.3f s, start after rewrite %.3f s; by the wall clock, start %.3f s, after one row %.3f s; file %d vs %d bytes)\n' \
         "$(awk -v v="$floor" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$fresh_import" 'BEGIN { print v / 1e6 }')" \
         "$(awk -v v="$reimport" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$start_rewritten" 'BEGIN { print v / 1e6 }')" \
-        "$(awk -v v="$start_one" 'BEGIN { print v / 1e6 }')" "$bytes" "$shell_bytes"
+        "$(awk -v v="$start_wall" 'BEGIN { print v / 1e6 }')" "$(awk -v v="$start_one" 'BEGIN { print v / 1e6 }')" \
+        "$bytes" "$shell_bytes"
 
     if [[ $n == "${sizes[-1]}" ]]; then
         # One record changed by another program, recorded, then undone,

@@ -14,9 +14,11 @@
 #include "history/RowJson.h"
 #include "history/TableDiff.h"
 #include "history/TouchedRows.h"
+#include "history/ViewHash.h"
 
 #include <QDateTime>
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -39,6 +41,20 @@ void markRepeated(Connection &system, const std::vector<TableRows> &tables,
             continue;
         const qint64 rows =
             KnownState::recorded(system, table).value_or(KnownState::Fingerprint{}).rows;
+        if (kept && marked == rows) {
+            // The entries are the whole table (an import, a rewrite): the
+            // first row of each key is among them.
+            std::unordered_map<QStringView, qint64, ViewHash> first;
+            first.reserve(size_t(marked));
+            for (const TableDiff::Entry &entry : entries) {
+                const auto [place, added] = first.try_emplace(entry.key, entry.row);
+                if (!added)
+                    place->second = std::min(place->second, entry.row);
+            }
+            for (TableDiff::Entry &entry : entries)
+                entry.repeated = first.at(entry.key) < entry.row;
+            continue;
+        }
         if (marked > 1 && marked * kBulkShare >= rows) {
             const QHash<QString, qint64> first = KnownState::firstOfKeys(system, table);
             for (TableDiff::Entry &entry : entries) {

@@ -3,9 +3,9 @@
 #include "history/RowCodec.h"
 #include "history/RowImage.h"
 #include "history/RowKey.h"
+#include "history/ViewHash.h"
 
 #include <algorithm>
-#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -15,9 +15,7 @@ constexpr size_t kNone = size_t(-1);
 
 // Places kept in their order under a value, taken first come first: a head
 // per value and a link per place. The values are views into rows that
-// outlive the queues, hashed as bytes: a table rewritten whole puts every
-// row through here, where Qt's seeded string hash cost more than the rest
-// of the pairing.
+// outlive the queues.
 template <typename View> class Queues
 {
 public:
@@ -54,16 +52,7 @@ public:
     }
 
 private:
-    struct Hash
-    {
-        size_t operator()(View value) const
-        {
-            return std::hash<std::string_view>{}(
-                std::string_view(reinterpret_cast<const char *>(value.data()),
-                                 size_t(value.size()) * sizeof(*value.data())));
-        }
-    };
-    std::unordered_map<View, size_t, Hash> m_heads;
+    std::unordered_map<View, size_t, ViewHash> m_heads;
     std::vector<size_t> m_next;
     // For a head, the last place of its queue.
     std::vector<size_t> m_tail;
