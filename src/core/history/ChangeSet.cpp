@@ -161,7 +161,7 @@ qint64 ChangeSet::record(Unchanged unchanged)
         for (const TableDiff &diff : diffs)
             count += diff.entries().size();
         const qint64 bytes = count >= size_t(EntryBatch::from) ? writeBatch(id, tables, diffs)
-                                                              : writeEntries(id, tables, diffs);
+                                                               : writeEntries(id, tables, diffs);
         // The running total goes on from the change set before, kept or
         // pruned since, so that the bound reads a size and never sums one.
         HistorySql::run(m_system,

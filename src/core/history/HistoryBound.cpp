@@ -36,8 +36,7 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
         system, QStringLiteral("SELECT tamano_previo + coalesce(tamano, 0), id FROM "
                                "tpvconfig_cambios ORDER BY id DESC LIMIT 1"));
     const QVariantList oldest = HistorySql::first(
-        system,
-        QStringLiteral("SELECT tamano_previo FROM tpvconfig_cambios ORDER BY id LIMIT 1"));
+        system, QStringLiteral("SELECT tamano_previo FROM tpvconfig_cambios ORDER BY id LIMIT 1"));
     if (newest.isEmpty() || oldest.isEmpty())
         return 0;
     const qint64 total = newest[0].toLongLong();

@@ -331,9 +331,8 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
         }
         std::vector<KnownRow> kept =
             all ? std::vector<KnownRow>{} : StateStore::block(system, table, at);
-        const auto staying = std::partition(kept.begin(), kept.end(), [&](const KnownRow &row) {
-            return !out.contains(row.row);
-        });
+        const auto staying = std::partition(
+            kept.begin(), kept.end(), [&](const KnownRow &row) { return !out.contains(row.row); });
         for (auto row = staying; row != kept.end(); ++row)
             gone.emplace_back(row->key, row->row);
         kept.erase(staying, kept.end());

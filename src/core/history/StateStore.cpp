@@ -140,8 +140,7 @@ void writeBeside(Connection &system, const QString &table, const std::vector<Kno
 
 void clearRows(Connection &system, const QString &table)
 {
-    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_filas WHERE tabla = ?"),
-                    {table});
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_filas WHERE tabla = ?"), {table});
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_estado WHERE tabla = ?"),
                     {table});
 }
