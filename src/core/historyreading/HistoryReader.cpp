@@ -61,27 +61,28 @@ bool HistoryReader::exists()
 QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVariantList &values,
                                              int limit)
 {
-    Recordset rows = m_system.query(
+    // Read straight from SQLite, a page of thousands of change sets without
+    // a QVariant per value.
+    PreparedStatement rows = m_system.prepare(
         QStringLiteral("SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, c.deshace, "
                        "(SELECT COUNT(*) FROM %1 h WHERE h.cambio = c.id) + coalesce((SELECT "
                        "registros FROM %2 l WHERE l.cambio = c.id), 0) AS registros "
                        "FROM %3 c WHERE %4 ORDER BY c.id DESC LIMIT %5")
             .arg(HistoryTables::entries, HistoryTables::batches, HistoryTables::changes, where)
-            .arg(limit),
-        values);
+            .arg(limit));
+    for (qsizetype at = 0; at < values.size(); ++at)
+        rows.bindValue(int(at), values[at]);
     QList<ChangeSetEntry> entries;
-    for (; !rows.atEnd(); rows.next()) {
+    while (rows.fetch()) {
         ChangeSetEntry entry;
-        entry.id = rows.value(QStringLiteral("id")).toLongLong();
-        entry.when = QDateTime::fromString(rows.value(QStringLiteral("cuando")).toString(),
-                                           Qt::ISODateWithMs);
-        entry.user = rows.value(QStringLiteral("usuario")).toString();
-        entry.machine = rows.value(QStringLiteral("equipo")).toString();
-        entry.kind = ChangeKinds::parse(rows.value(QStringLiteral("tipo")).toString())
-                         .value_or(ChangeKind::Panel);
-        entry.origin = rows.value(QStringLiteral("origen")).toString();
-        entry.undoes = rows.value(QStringLiteral("deshace")).toLongLong();
-        entry.recordCount = rows.value(QStringLiteral("registros")).toLongLong();
+        entry.id = rows.integer(0).value_or(0);
+        entry.when = QDateTime::fromString(rows.text(1), Qt::ISODateWithMs);
+        entry.user = rows.text(2);
+        entry.machine = rows.text(3);
+        entry.kind = ChangeKinds::parse(rows.text(4)).value_or(ChangeKind::Panel);
+        entry.origin = rows.text(5);
+        entry.undoes = rows.integer(6).value_or(0);
+        entry.recordCount = rows.integer(7).value_or(0);
         entries << entry;
     }
     return entries;
