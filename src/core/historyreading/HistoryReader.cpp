@@ -222,8 +222,9 @@ void HistoryReader::attachBatches(std::span<ChangeSetEntry> entries, const Histo
         if (onlyNamed)
             changes.removeIf([&](const RecordChange &change) { return !names(filter, change); });
         else if (filter.namesRecords())
-            std::stable_partition(changes.begin(), changes.end(),
-                                  [&](const RecordChange &change) { return names(filter, change); });
+            std::stable_partition(changes.begin(), changes.end(), [&](const RecordChange &change) {
+                return names(filter, change);
+            });
         if (records >= 0 && changes.size() > records)
             changes.resize(records);
         entry.changes = std::move(changes);
@@ -296,10 +297,11 @@ std::optional<ChangeSetEntry> HistoryReader::changeSet(qint64 id)
 qint64 HistoryReader::undoneBy(qint64 id)
 {
     if (const std::optional<BatchEntries::Marks> marks = BatchEntries::marks(m_system, id)) {
-        const QVariantList undos = HistorySql::column(
-            m_system, QStringLiteral("SELECT id FROM %1 WHERE deshace = ? ORDER BY id")
-                          .arg(HistoryTables::changes),
-            {id});
+        const QVariantList undos =
+            HistorySql::column(m_system,
+                               QStringLiteral("SELECT id FROM %1 WHERE deshace = ? ORDER BY id")
+                                   .arg(HistoryTables::changes),
+                               {id});
         for (const QVariant &undo : undos) {
             const bool all = marks->undone.size() >= marks->records;
             if (all || !marks->undone.values().contains(undo.toLongLong()))

@@ -6,9 +6,11 @@ namespace Printable {
 
 namespace {
 
+// Neither a control character nor half of a pair, which the loop below
+// looks at more closely.
 bool plain(char16_t unit)
 {
-    return unit >= 0x20 && unit < 0x7f;
+    return unit >= 0x20 && (unit < 0x7f || unit >= 0xa0) && !QChar::isSurrogate(unit);
 }
 
 } // namespace
