@@ -169,13 +169,19 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
     const QString only = !onlyNamed ? QString()
                          : keyed    ? QStringLiteral(" AND +tabla = ? AND +clave = ?")
                                     : QStringLiteral(" AND +tabla = ?");
+    // Every record of every change set, in their order, needs no count of
+    // them: one sort, not two.
+    const bool every = records < 0 && first.isEmpty();
+    const QString columns = QStringLiteral("tabla, clave, antes, despues, fila, id, deshecho IS "
+                                           "NOT NULL, coalesce(repetida, 0), cambio");
+    const QString ofPage = QStringLiteral("%1 WHERE cambio IN (SELECT value FROM json_each(?))%2")
+                               .arg(HistoryTables::entries, only);
     PreparedStatement statement = m_system.prepare(
-        QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
-                       "coalesce(repetida, 0), cambio FROM (SELECT *, row_number() OVER "
-                       "(PARTITION BY cambio ORDER BY %1id) AS n FROM %2 WHERE cambio IN "
-                       "(SELECT value FROM json_each(?))%3) WHERE ? < 0 OR n <= ? "
-                       "ORDER BY cambio DESC, n")
-            .arg(first, HistoryTables::entries, only));
+        every ? QStringLiteral("SELECT %1 FROM %2 ORDER BY cambio DESC, id").arg(columns, ofPage)
+              : QStringLiteral("SELECT %1 FROM (SELECT *, row_number() OVER (PARTITION BY cambio "
+                               "ORDER BY %2id) AS n FROM %3) WHERE ? < 0 OR n <= ? ORDER BY "
+                               "cambio DESC, n")
+                    .arg(columns, first, ofPage));
     const QString key = bound(filter.key.value_or(QString()));
     const auto bindRecord = [&](int &at) {
         statement.bind(at++, QStringView(filter.table));
@@ -188,8 +194,10 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
     statement.bind(at++, QStringView(ids));
     if (onlyNamed)
         bindRecord(at);
-    statement.bind(at++, qint64(records));
-    statement.bind(at, qint64(records));
+    if (!every) {
+        statement.bind(at++, qint64(records));
+        statement.bind(at, qint64(records));
+    }
     // Both newest first: the records fall to their change sets in one walk.
     RowJson::Names names;
     auto entry = entries.begin();
