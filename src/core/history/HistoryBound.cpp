@@ -27,9 +27,6 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
                             .toLongLong();
     if (file <= keptBytes)
         return 0;
-    const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system));
-    if (file <= bytes)
-        return 0;
     // Each change set holds the bytes of all those before it, so the
     // history's bytes from any of them on are the total less its own sum.
     const QVariantList newest = HistorySql::first(
@@ -40,7 +37,13 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
     if (newest.isEmpty() || oldest.isEmpty())
         return 0;
     const qint64 total = newest[0].toLongLong();
-    if (total - oldest[0].toLongLong() <= bytes)
+    const qint64 history = total - oldest[0].toLongLong();
+    // The settings' size is looked at only for a history past the least
+    // every site keeps.
+    if (history <= keptBytes)
+        return 0;
+    const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system));
+    if (history <= bytes)
         return 0;
     return HistorySql::first(system,
                              QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE tamano_previo "

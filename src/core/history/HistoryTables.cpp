@@ -283,9 +283,11 @@ bool added(const Table &table)
 
 void ensure(Connection &system)
 {
-    RowHash::install(system);
+    // A connection that found the tables whole has the hash already: it is
+    // made known below, before the tables are first remembered whole.
     if (seenWhole(system))
         return;
+    RowHash::install(system);
     QHash<QString, QString> shapes = found(system);
     if (HistoryUpgrade::due(shapes)) {
         HistoryUpgrade::run(system, shapes);
