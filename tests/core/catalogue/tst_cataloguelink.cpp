@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <cstdio>
+#include <cstdlib>
 
 // A server that stops answering must cost the caller no more than the
 // request's time limit, whatever the driver does, and never its event loop.
@@ -237,5 +239,20 @@ void TestCatalogueLink::theUserNeverWaitsBehindBackgroundWork()
     QVERIFY(link.idle());
 }
 
-QTEST_GUILESS_MAIN(TestCatalogueLink)
+// The stalled servers leave threads inside their driver, which may wake
+// while the process tears its libraries down: it ends as the program does,
+// without that teardown, once the tests have said how they went.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestCatalogueLink test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    const int code = QTest::qExec(&test, argc, argv);
+    if (!CatalogueLink::threadsLeftBehind())
+        return code;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
+}
+
 #include "tst_cataloguelink.moc"
