@@ -18,7 +18,6 @@
 #include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -66,18 +65,6 @@ int runSiteCommand(const CommandLine &commandLine)
     }
 }
 
-// A server that stopped answering may still hold a thread inside its
-// driver; the process must end without running the libraries' teardown
-// under it.
-int leave(int code)
-{
-    if (!CatalogueLink::threadsLeftBehind())
-        return code;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -102,7 +89,7 @@ int main(int argc, char *argv[])
         break;
     case CommandLine::Mode::Check: {
         QCoreApplication app(argc, argv);
-        return leave(checkStartup(commandLine.options));
+        return CatalogueLink::leave(checkStartup(commandLine.options));
     }
     case CommandLine::Mode::Sheet: {
         // Its fonts need a GUI application but no display: a till reached by
@@ -111,8 +98,8 @@ int main(int argc, char *argv[])
         QGuiApplication app(argc, argv);
         QTextStream out(stdout);
         QTextStream err(stderr);
-        return leave(SheetFile::command(commandLine.options, commandLine.siteFile,
-                                        Twips::layoutFont(), out, err));
+        return CatalogueLink::leave(SheetFile::command(commandLine.options, commandLine.siteFile,
+                                                       Twips::layoutFont(), out, err));
     }
     case CommandLine::Mode::Report:
     case CommandLine::Mode::Export:
@@ -128,7 +115,7 @@ int main(int argc, char *argv[])
     case CommandLine::Mode::Undo:
     case CommandLine::Mode::CopyTerminal: {
         QCoreApplication app(argc, argv);
-        return leave(runSiteCommand(commandLine));
+        return CatalogueLink::leave(runSiteCommand(commandLine));
     }
     }
 
@@ -151,5 +138,5 @@ int main(int argc, char *argv[])
             code = QApplication::exec();
         }
     }
-    return leave(code);
+    return CatalogueLink::leave(code);
 }

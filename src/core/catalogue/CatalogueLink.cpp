@@ -5,6 +5,8 @@
 #include <QAtomicInt>
 #include <QLoggingCategory>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 Q_LOGGING_CATEGORY(lcLink, "tpv.catalogue.link", QtInfoMsg)
 
@@ -45,9 +47,13 @@ CatalogueLink::~CatalogueLink()
     }
 }
 
-bool CatalogueLink::threadsLeftBehind()
+int CatalogueLink::leave(int code)
 {
-    return g_threadsLeftBehind.loadRelaxed() > 0;
+    if (g_threadsLeftBehind.loadRelaxed() == 0)
+        return code;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 std::chrono::milliseconds CatalogueLink::limitOf(Kind kind) const

@@ -70,9 +70,10 @@ public:
     bool isOpenOn(const QString &connectionString) const;
 
     std::chrono::milliseconds limitOf(Kind kind) const;
-    // Threads stuck in the driver when their link went; the process must not
-    // run static destructors under them.
-    static bool threadsLeftBehind();
+    // The process's exit code, handed back; but when a thread was left stuck
+    // in the driver as its link went, the process ends here, its output
+    // flushed, without running the libraries' teardown under that thread.
+    static int leave(int code);
 
 Q_SIGNALS:
     void userWaitChanged(bool waiting);

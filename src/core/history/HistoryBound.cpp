@@ -14,9 +14,24 @@ qint64 pragma(Connection &system, const QString &name)
     return HistorySql::first(system, QStringLiteral("PRAGMA %1").arg(name)).value(0).toLongLong();
 }
 
+// The newest change set, and the bytes of it and of all those before it.
+struct Newest
+{
+    qint64 id = 0;
+    qint64 total = 0;
+};
+
+Newest newestOf(Connection &system)
+{
+    const QVariantList row = HistorySql::first(
+        system, QStringLiteral("SELECT id, tamano_previo + coalesce(tamano, 0) FROM "
+                               "tpvconfig_cambios ORDER BY id DESC LIMIT 1"));
+    return row.isEmpty() ? Newest{} : Newest{row[0].toLongLong(), row[1].toLongLong()};
+}
+
 // The newest change set that no longer fits under the bound kept, counting
 // back from the newest, which always fits; 0 when all do.
-qint64 lastOverBytes(Connection &system, qint64 keptBytes)
+qint64 lastOverBytes(Connection &system, const Newest &newest, qint64 keptBytes)
 {
     // Every change set's bytes lie in the file: a file within the bound
     // holds a history within it, and a save sums nothing.
@@ -25,19 +40,17 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
                                                                  "pragma_page_size()"))
                             .value(0)
                             .toLongLong();
-    if (file <= keptBytes)
+    if (file <= keptBytes || newest.id == 0)
         return 0;
     // Each change set holds the bytes of all those before it, so the
     // history's bytes from any of them on are the total less its own sum.
-    const QVariantList newest = HistorySql::first(
-        system, QStringLiteral("SELECT tamano_previo + coalesce(tamano, 0), id FROM "
-                               "tpvconfig_cambios ORDER BY id DESC LIMIT 1"));
-    const QVariantList oldest = HistorySql::first(
-        system, QStringLiteral("SELECT tamano_previo FROM tpvconfig_cambios ORDER BY id LIMIT 1"));
-    if (newest.isEmpty() || oldest.isEmpty())
-        return 0;
-    const qint64 total = newest[0].toLongLong();
-    const qint64 history = total - oldest[0].toLongLong();
+    const qint64 history =
+        newest.total -
+        HistorySql::first(
+            system,
+            QStringLiteral("SELECT tamano_previo FROM tpvconfig_cambios ORDER BY id LIMIT 1"))
+            .value(0)
+            .toLongLong();
     // The settings' size is looked at only for a history past the least
     // every site keeps.
     if (history <= keptBytes)
@@ -49,7 +62,7 @@ qint64 lastOverBytes(Connection &system, qint64 keptBytes)
                              QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE tamano_previo "
                                             "< ? AND id < ? ORDER BY tamano_previo DESC, id DESC "
                                             "LIMIT 1"),
-                             {total - bytes, newest[1]})
+                             {newest.total - bytes, newest.id})
         .value(0)
         .toLongLong();
 }
@@ -64,14 +77,10 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const qint64 newest =
-        HistorySql::first(system, QStringLiteral("SELECT coalesce(max(id), 0) FROM "
-                                                 "tpvconfig_cambios"))
-            .value(0)
-            .toLongLong();
-    const QVariantList bound{newest - (kept - 1),
+    const Newest newest = newestOf(system);
+    const QVariantList bound{newest.id - (kept - 1),
                              now.addDays(-keptDays).toString(Qt::ISODateWithMs),
-                             lastOverBytes(system, keptBytes)};
+                             lastOverBytes(system, newest, keptBytes)};
     // Two ranges of numbers, each walked from the oldest: a save within the
     // bound reads no change set.
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < ? AND "

@@ -6,8 +6,8 @@ namespace Printable {
 
 namespace {
 
-// Neither a control character nor half of a pair, which the loop below
-// looks at more closely.
+// Written as it is: neither a control character nor half of a pair (a
+// whole pair the loop below lets through).
 bool plain(char16_t unit)
 {
     return unit >= 0x20 && (unit < 0x7f || unit >= 0xa0) && !QChar::isSurrogate(unit);
@@ -30,7 +30,7 @@ QString escaped(const QString &text)
             continue;
         }
         const char16_t unit = c.unicode();
-        if (unit < 0x20 || (unit >= 0x7f && unit < 0xa0) || c.isSurrogate())
+        if (!plain(unit))
             out +=
                 QStringLiteral("\\x%1").arg(uint(unit), unit > 0xff ? 4 : 2, 16, QLatin1Char('0'));
         else

@@ -10,8 +10,6 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <cstdio>
-#include <cstdlib>
 
 // A server that stops answering must cost the caller no more than the
 // request's time limit, whatever the driver does, and never its event loop.
@@ -247,12 +245,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestCatalogueLink test;
     QTEST_SET_MAIN_SOURCE_PATH
-    const int code = QTest::qExec(&test, argc, argv);
-    if (!CatalogueLink::threadsLeftBehind())
-        return code;
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
+    return CatalogueLink::leave(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_cataloguelink.moc"
