@@ -175,7 +175,7 @@ qint64 ChangeSet::record(Unchanged unchanged)
     // once the write commits: what others wrote was recorded first.
     ChangeCounter::stamp(m_system);
     if (id)
-        HistoryBound::prune(m_system, QDateTime::currentDateTimeUtc());
+        HistoryBound::keep(m_system, QDateTime::currentDateTimeUtc());
     return id;
 }
 

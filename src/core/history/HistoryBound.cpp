@@ -9,6 +9,16 @@ namespace HistoryBound {
 
 namespace {
 
+// Change sets past the bound before a save prunes them: pruning a few at a
+// time would write the pages of the oldest change sets and their indexes
+// on every save.
+constexpr int kSlack = 64;
+
+QString yearBefore(const QDateTime &now)
+{
+    return now.addDays(-keptDays).toString(Qt::ISODateWithMs);
+}
+
 qint64 pragma(Connection &system, const QString &name)
 {
     return HistorySql::first(system, QStringLiteral("PRAGMA %1").arg(name)).value(0).toLongLong();
@@ -29,19 +39,24 @@ Newest newestOf(Connection &system)
     return row.isEmpty() ? Newest{} : Newest{row[0].toLongLong(), row[1].toLongLong()};
 }
 
-// The newest change set that no longer fits under the bound kept, counting
-// back from the newest, which always fits; 0 when all do.
-qint64 lastOverBytes(Connection &system, const Newest &newest, qint64 keptBytes)
+// The history's bytes and the most of them kept. Nothing is summed while
+// the file holds less than every site keeps: every change set's bytes lie
+// in it.
+struct Sizes
 {
-    // Every change set's bytes lie in the file: a file within the bound
-    // holds a history within it, and a save sums nothing.
+    qint64 history = 0;
+    qint64 kept = 0;
+};
+
+Sizes sizesOf(Connection &system, const Newest &newest, qint64 keptBytes)
+{
     const qint64 file = HistorySql::first(system, QStringLiteral("SELECT page_count * page_size "
                                                                  "FROM pragma_page_count(), "
                                                                  "pragma_page_size()"))
                             .value(0)
                             .toLongLong();
     if (file <= keptBytes || newest.id == 0)
-        return 0;
+        return {0, keptBytes};
     // Each change set holds the bytes of all those before it, so the
     // history's bytes from any of them on are the total less its own sum.
     const qint64 history =
@@ -54,33 +69,48 @@ qint64 lastOverBytes(Connection &system, const Newest &newest, qint64 keptBytes)
     // The settings' size is looked at only for a history past the least
     // every site keeps.
     if (history <= keptBytes)
+        return {history, keptBytes};
+    return {history, std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system))};
+}
+
+// The newest change set that no longer fits under the bytes kept, counting
+// back from the newest, which always fits; 0 when all do.
+qint64 lastOverBytes(Connection &system, const Newest &newest, const Sizes &sizes)
+{
+    if (sizes.history <= sizes.kept)
         return 0;
-    const qint64 bytes = std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system));
-    if (history <= bytes)
-        return 0;
+    // The bytes before a change set only grow with its number, so those
+    // that no longer fit are the oldest, up to the first that does: the
+    // walk from the oldest reads only them.
     return HistorySql::first(system,
-                             QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE tamano_previo "
-                                            "< ? AND id < ? ORDER BY tamano_previo DESC, id DESC "
-                                            "LIMIT 1"),
-                             {newest.total - bytes, newest.id})
+                             QStringLiteral("SELECT max(id) FROM tpvconfig_cambios WHERE id < "
+                                            "coalesce((SELECT id FROM tpvconfig_cambios WHERE "
+                                            "tamano_previo >= ? ORDER BY id LIMIT 1), ?)"),
+                             {newest.total - sizes.kept, newest.id})
         .value(0)
         .toLongLong();
 }
 
+// Whether so many of the oldest change sets are past the bound by number
+// and age that a prune is worth the pages it writes: a read of them alone.
+bool manyPastCount(Connection &system, const Newest &newest, const QDateTime &now)
+{
+    return HistorySql::any(system,
+                           QStringLiteral("SELECT 1 FROM (SELECT id, cuando FROM "
+                                          "tpvconfig_cambios ORDER BY id LIMIT 1 OFFSET ?) "
+                                          "WHERE id < ? AND cuando < ?"),
+                           {kSlack - 1, newest.id - (keptChangeSets - 1), yearBefore(now)});
+}
+
 constexpr qint64 kIncremental = 2;
 
-} // namespace
-
-void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
+void cut(Connection &system, const QDateTime &now, const Newest &newest, int kept, qint64 lastOver)
 {
     // Change sets are numbered one after another and only the oldest ever
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const Newest newest = newestOf(system);
-    const QVariantList bound{newest.id - (kept - 1),
-                             now.addDays(-keptDays).toString(Qt::ISODateWithMs),
-                             lastOverBytes(system, newest, keptBytes)};
+    const QVariantList bound{newest.id - (kept - 1), yearBefore(now), lastOver};
     // Two ranges of numbers, each walked from the oldest: a save within the
     // bound reads no change set.
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < ? AND "
@@ -101,6 +131,23 @@ void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
     if (pruned && pragma(system, QStringLiteral("auto_vacuum")) == kIncremental)
         // Each step of the statement gives back one page: stepped through.
         HistorySql::column(system, QStringLiteral("PRAGMA incremental_vacuum"));
+}
+
+} // namespace
+
+void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
+{
+    const Newest newest = newestOf(system);
+    cut(system, now, newest, kept,
+        lastOverBytes(system, newest, sizesOf(system, newest, keptBytes)));
+}
+
+void keep(Connection &system, const QDateTime &now)
+{
+    const Newest newest = newestOf(system);
+    const Sizes sizes = sizesOf(system, newest, keptBytesAtLeast);
+    if (sizes.history > sizes.kept + sizes.kept / kSlack || manyPastCount(system, newest, now))
+        cut(system, now, newest, keptChangeSets, lastOverBytes(system, newest, sizes));
 }
 
 void giveSpaceBack(Connection &system)

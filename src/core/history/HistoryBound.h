@@ -25,6 +25,11 @@ inline constexpr qint64 keptBytesAtLeast = qint64(4) << 20;
 void prune(Connection &system, const QDateTime &now, int kept = keptChangeSets,
            qint64 keptBytes = keptBytesAtLeast);
 
+// What a save calls: prune() once the change sets past the bound are many
+// (or their bytes much) enough to be worth the pages it writes, so that a
+// save within that slack writes nothing of the oldest change sets.
+void keep(Connection &system, const QDateTime &now);
+
 // Gives the system back what pruning freed, when it is much of the file and
 // the file does not do it on its own: a VACUUM, which needs the database to
 // itself and so runs outside any transaction, after the write that pruned.

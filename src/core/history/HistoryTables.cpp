@@ -36,11 +36,9 @@ const QList<Table> &tables()
                         "cuando TEXT NOT NULL, usuario TEXT, equipo TEXT, tipo TEXT NOT NULL, "
                         "origen TEXT NOT NULL, deshace INTEGER, tamano INTEGER, "
                         "tamano_previo INTEGER)"),
-         {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)"),
-          // The bytes of every change set before this one, kept or pruned:
-          // the history's size from any change set on is one lookup.
-          QStringLiteral("CREATE INDEX tpvconfig_cambios_previo "
-                         "ON tpvconfig_cambios(tamano_previo)")}},
+         // Only undos are in it: a save writes no page of it.
+         {QStringLiteral("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace) "
+                         "WHERE deshace IS NOT NULL")}},
         {entries,
          QStringLiteral("id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
                         "fila INTEGER,deshecho INTEGER,repetida INTEGER"),
@@ -279,6 +277,30 @@ bool added(const Table &table)
     return table.name == blocks || table.name == batches || table.name == beside;
 }
 
+// The indexes as this version describes them, whatever an earlier one
+// kept: an index holds nothing that is not in its table, so one of another
+// form is made again and one no longer described goes, each page it cost
+// every save with it.
+void matchIndexes(Connection &system)
+{
+    QStringList described;
+    for (const Table &table : tables())
+        described += table.indexes;
+    Recordset indexes = system.query(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                       "NULL AND tbl_name COLLATE NOCASE IN %1")
+            .arg(kNames));
+    QStringList stale;
+    for (; !indexes.atEnd(); indexes.next()) {
+        if (!described.removeOne(indexes.value(QStringLiteral("sql")).toString()))
+            stale << indexes.value(QStringLiteral("name")).toString();
+    }
+    for (const QString &index : stale)
+        system.execute(QStringLiteral("DROP INDEX %1").arg(RowImage::quoted(index)));
+    for (const QString &index : described)
+        system.execute(index);
+}
+
 } // namespace
 
 void ensure(Connection &system)
@@ -322,6 +344,7 @@ void ensure(Connection &system)
         for (const QString &state : {known, fingerprints, counter, blocks, keys, beside})
             system.execute(QStringLiteral("DELETE FROM %1").arg(state));
     }
+    matchIndexes(system);
     rememberWhole(system);
 }
 

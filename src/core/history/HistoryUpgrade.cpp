@@ -85,8 +85,6 @@ void convert(Connection &system, const QString &table)
 void runFromFirst(Connection &system)
 {
     system.execute(QStringLiteral("ALTER TABLE tpvconfig_cambios ADD COLUMN tamano INTEGER"));
-    system.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS tpvconfig_cambios_deshace "
-                                  "ON tpvconfig_cambios(deshace)"));
     system.execute(QStringLiteral("ALTER TABLE tpvconfig_historial ADD COLUMN fila INTEGER"));
     system.execute(QStringLiteral("ALTER TABLE tpvconfig_historial ADD COLUMN deshecho INTEGER"));
     system.execute(QStringLiteral("CREATE TABLE tpvconfig_contador (contador INTEGER NOT NULL)"));
@@ -199,8 +197,6 @@ void runningSizes(Connection &system)
         "coalesce(sum(coalesce(tamano, 0)) OVER (ORDER BY id ROWS BETWEEN UNBOUNDED PRECEDING "
         "AND 1 PRECEDING), 0) AS previo FROM tpvconfig_cambios) p WHERE p.id = "
         "tpvconfig_cambios.id"));
-    system.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS tpvconfig_cambios_previo "
-                                  "ON tpvconfig_cambios(tamano_previo)"));
 }
 
 // A history kept before large change sets had their entries in one image:

@@ -44,6 +44,13 @@ void eachLiveRow(Connection &system, const QString &table, const Span &span, Eac
 
 constexpr Span kWhole{std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
 
+// An update in place: a replace would delete and insert the row again, and
+// write the page of the table's key as well on every save.
+const QString kFingerprintUpsert =
+    QStringLiteral("INSERT INTO tpvconfig_huellas (tabla, filas, huella, columnas) VALUES (?, ?, "
+                   "?, ?) ON CONFLICT (tabla) DO UPDATE SET filas = excluded.filas, huella = "
+                   "excluded.huella, columnas = excluded.columnas");
+
 qint64 blockOf(qint64 row)
 {
     return row >> blockBits;
@@ -121,11 +128,7 @@ void ensureBaseline(Connection &system, const QString &table)
     StateStore::moveKeys(system, table, {}, std::move(keys));
     recordBlocks(system, table, blocks);
     const Fingerprint print = total(blocks);
-    HistorySql::run(
-        system,
-        QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
-                       "columnas) VALUES (?, ?, ?, ?)"),
-        {table, print.rows, print.sum, listed(columns)});
+    HistorySql::run(system, kFingerprintUpsert, {table, print.rows, print.sum, listed(columns)});
 }
 
 Blocks live(Connection &system, const QString &table)
@@ -344,11 +347,8 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
     }
     StateStore::moveKeys(system, table, std::move(gone), std::move(come));
     addToBlocks(system, table, change);
-    HistorySql::run(
-        system,
-        QStringLiteral("INSERT OR REPLACE INTO tpvconfig_huellas (tabla, filas, huella, "
-                       "columnas) VALUES (?, ?, ?, ?)"),
-        {table, now.rows, now.sum, listed(rows.columnsAfter)});
+    HistorySql::run(system, kFingerprintUpsert,
+                    {table, now.rows, now.sum, listed(rows.columnsAfter)});
 }
 
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row)

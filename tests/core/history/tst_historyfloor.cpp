@@ -47,6 +47,7 @@ private Q_SLOTS:
     void theCommandsMoveAnOlderHistoryAfterACopy();
     void theBoundBySizeKeepsTheNewestWholeChangeSets_data();
     void theBoundBySizeKeepsTheNewestWholeChangeSets();
+    void aSavePrunesOnceManyArePastTheBound();
 
 private:
     void twoVersionsBack();
@@ -468,6 +469,7 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded_data()
     QTest::newRow("the version before") << 1;
     QTest::newRow("the state one row a row, with its keys") << 0;
     QTest::newRow("change sets without the bytes of those before") << -1;
+    QTest::newRow("indexes that every save wrote") << -2;
 }
 
 void TestHistoryFloor::anOlderHistoryIsUpgraded()
@@ -487,9 +489,15 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded()
         } else {
             f->outside({"UPDATE printer SET prnDes = 'Otra' WHERE prnCod = 5"});
             catchUp();
-            db.execute("DROP INDEX tpvconfig_cambios_previo");
-            db.execute("ALTER TABLE tpvconfig_cambios DROP COLUMN tamano_previo");
-            QVERIFY(HistoryTables::upgradeDue(db));
+            db.execute("DROP INDEX tpvconfig_cambios_deshace");
+            db.execute("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)");
+            if (back == -1) {
+                db.execute("ALTER TABLE tpvconfig_cambios DROP COLUMN tamano_previo");
+                QVERIFY(HistoryTables::upgradeDue(db));
+            } else {
+                db.execute("CREATE INDEX tpvconfig_cambios_previo ON "
+                           "tpvconfig_cambios(tamano_previo)");
+            }
         }
     }
 
@@ -504,6 +512,14 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded()
                  .value("n")
                  .toLongLong(),
              qint64(0));
+    // A save writes no page of an index only an undo needs.
+    QCOMPARE(db.query("SELECT group_concat(name || ':' || (sql LIKE '%WHERE deshace IS NOT "
+                      "NULL'), ' ') AS n FROM (SELECT name, sql FROM sqlite_master WHERE type = "
+                      "'index' AND sql IS NOT NULL AND name LIKE 'tpvconfig%' ORDER BY name)")
+                 .value("n")
+                 .toString(),
+             QString("tpvconfig_cambios_deshace:1 tpvconfig_historial_cambio:0 "
+                     "tpvconfig_historial_clave:0"));
     const QList<RecordChange> old = HistoryReader(db).changesOf(saved);
     QCOMPARE(old.size(), 1);
     QCOMPARE(HistoryText::recordName(old.constFirst()), QString("Impresora 4"));
@@ -684,6 +700,37 @@ void TestHistoryFloor::theBoundBySizeKeepsTheNewestWholeChangeSets()
     const qint64 free =
         db.query("SELECT freelist_count AS n FROM pragma_freelist_count").value("n").toLongLong();
     QVERIFY2(incremental ? free == 0 : free > 0, qPrintable(QString::number(free)));
+}
+
+// A save that pruned one change set at a time would write the oldest's
+// pages, and those of the indexes, every time.
+void TestHistoryFloor::aSavePrunesOnceManyArePastTheBound()
+{
+    Connection &db = *f->db;
+    constexpr qint64 kSlack = 64;
+    const qint64 past = kSlack - 1;
+    {
+        Transaction write(db, Transaction::Mode::Write);
+        for (const char *table : {"tpvconfig_historial", "tpvconfig_lotes", "tpvconfig_cambios"})
+            db.execute(QString("DELETE FROM %1").arg(table));
+        PreparedStatement old = db.prepare(
+            "INSERT INTO tpvconfig_cambios (id, cuando, tipo, origen, tamano, tamano_previo) "
+            "VALUES (?, '2020-01-01T00:00:00.000Z', 'panel', 'Impresoras: Guardar', 0, 0)");
+        for (qint64 id = 1; id < HistoryBound::keptChangeSets + past; ++id)
+            old.run({id});
+        write.commit();
+    }
+    const auto save = [&](int round) {
+        return f->panelSave(
+            {{"printer", {}, {}}},
+            {QString("UPDATE printer SET prnDes = 'Vuelta %1' WHERE prnCod = 4").arg(round)});
+    };
+    save(1);
+    QCOMPARE(f->changeSets(), HistoryBound::keptChangeSets + past);
+    const qint64 newest = save(2);
+    QCOMPARE(f->changeSets(), qint64(HistoryBound::keptChangeSets));
+    QCOMPARE(db.query("SELECT min(id) AS n FROM tpvconfig_cambios").value("n").toLongLong(),
+             newest - HistoryBound::keptChangeSets + 1);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryFloor)
