@@ -1,14 +1,20 @@
 #include "history/RowJson.h"
 
 #include <QLocale>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
 class Reader
 {
 public:
-    Reader(QStringView text, RowJson::Names *names) : m_text(text), m_names(names) {}
+    explicit Reader(QStringView text, RowJson::Names *names = nullptr)
+        : m_text(text), m_names(names)
+    {
+    }
 
     std::optional<StoredRow> object()
     {
@@ -30,6 +36,49 @@ public:
             return std::nullopt;
         return finished(row);
     }
+
+    // The parts of an object, for reading two side by side.
+    bool opens() { return take(u'{'); }
+    bool closes() { return take(u'}') && (skipBlanks(), m_at == m_text.size()); }
+    bool next() { return take(u','); }
+    qsizetype at() const { return m_at; }
+    void seek(qsizetype at) { m_at = at; }
+    // The next member's name as the names know it; nothing for a name
+    // with an escape, or one past those they take.
+    std::optional<QStringView> knownMember()
+    {
+        if (!take(u'"'))
+            return std::nullopt;
+        const qsizetype first = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
+            ++m_at;
+        if (m_at >= m_text.size() || m_text[m_at] != u'"' || m_at == first)
+            return std::nullopt;
+        const std::optional<QStringView> known = m_names->known(m_text.mid(first, m_at++ - first));
+        return known && take(u':') ? known : std::nullopt;
+    }
+    // Whether the next member is named as column is, exactly.
+    bool memberIs(QStringView column)
+    {
+        if (!take(u'"'))
+            return false;
+        const qsizetype first = m_at;
+        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
+            ++m_at;
+        return m_at < m_text.size() && m_text[m_at++] == u'"' &&
+               m_text.mid(first, m_at - 1 - first) == column && take(u':');
+    }
+    // The next value's text, checked as a read of it would check it.
+    std::optional<QStringView> valueText()
+    {
+        skipBlanks();
+        const qsizetype start = m_at;
+        m_checkOnly = true;
+        const bool valid = value().has_value();
+        m_checkOnly = false;
+        return valid ? std::optional(m_text.mid(start, m_at - start)) : std::nullopt;
+    }
+    static std::optional<QVariant> valueOf(QStringView text) { return Reader(text).value(); }
 
 private:
     static bool hasColumn(const StoredRow &row, const QString &column)
@@ -79,6 +128,24 @@ private:
         return number();
     }
 
+    // Digits, perhaps after a minus, too few to overflow: what nearly
+    // every number is, read without a conversion through the locale.
+    static std::optional<qint64> plainInteger(QStringView token)
+    {
+        constexpr qsizetype kSafeDigits = 18;
+        const bool negative = token.startsWith(u'-');
+        const QStringView digits = token.mid(negative ? 1 : 0);
+        if (digits.isEmpty() || digits.size() > kSafeDigits)
+            return std::nullopt;
+        qint64 value = 0;
+        for (const QChar digit : digits) {
+            if (digit < u'0' || digit > u'9')
+                return std::nullopt;
+            value = value * 10 + (digit.unicode() - u'0');
+        }
+        return negative ? -value : value;
+    }
+
     std::optional<QVariant> number()
     {
         const qsizetype start = m_at;
@@ -92,6 +159,8 @@ private:
             ++m_at;
         }
         const QStringView token = m_text.mid(start, m_at - start);
+        if (const std::optional<qint64> plain = plainInteger(token))
+            return QVariant(*plain);
         bool ok = false;
         if (!real) {
             const qlonglong integer = token.toLongLong(&ok);
@@ -108,13 +177,16 @@ private:
     {
         if (!take(u'{'))
             return std::nullopt;
+        // Its one name is read whatever the reading is for.
+        const bool checkOnly = std::exchange(m_checkOnly, false);
         const std::optional<QString> name = string();
+        m_checkOnly = checkOnly;
         if (name != QLatin1String("blob") || !take(u':'))
             return std::nullopt;
         const std::optional<QString> hex = string();
         if (!hex || !take(u'}'))
             return std::nullopt;
-        return QVariant(QByteArray::fromHex(hex->toLatin1()));
+        return m_checkOnly ? QVariant() : QVariant(QByteArray::fromHex(hex->toLatin1()));
     }
 
     // A column's name, shared with the rows read before when it holds no
@@ -144,8 +216,9 @@ private:
         if (m_at < m_text.size() && m_text[m_at] == u'"') {
             ++m_at;
             // Never a null string: that would be bound as NULL.
-            return m_at - 1 == start ? QStringLiteral("")
-                                     : m_text.mid(start, m_at - 1 - start).toString();
+            return m_at - 1 == start || m_checkOnly
+                       ? QStringLiteral("")
+                       : m_text.mid(start, m_at - 1 - start).toString();
         }
         QString out = m_text.mid(start, m_at - start).toString();
         if (out.isNull())
@@ -185,6 +258,8 @@ private:
     QStringView m_text;
     RowJson::Names *m_names;
     qsizetype m_at = 0;
+    // Only whether a value reads, not the value: nothing copied.
+    bool m_checkOnly = false;
 };
 
 } // namespace
@@ -256,18 +331,137 @@ QString write(const StoredRow &row)
     return out + u'}';
 }
 
-QString Names::take(QStringView name)
+qsizetype Names::find(QStringView name)
 {
-    for (const QString &known : std::as_const(m_known)) {
-        if (known == name)
-            return known;
+    // Rows bring their names in the same order: the search starts after
+    // the last one found.
+    for (qsizetype i = 0; i < m_known.size(); ++i) {
+        const qsizetype at = (m_next + i) % m_known.size();
+        if (m_known.at(at) == name) {
+            m_next = at + 1;
+            return at;
+        }
     }
     // Bounded: a damaged entry may bring any names.
     constexpr qsizetype kMost = 64;
-    const QString taken = name.toString();
-    if (m_known.size() < kMost)
-        m_known << taken;
-    return taken;
+    if (m_known.size() >= kMost)
+        return -1;
+    m_known << name.toString();
+    m_next = m_known.size();
+    return m_known.size() - 1;
+}
+
+QString Names::take(QStringView name)
+{
+    const qsizetype at = find(name);
+    return at < 0 ? name.toString() : m_known.at(at);
+}
+
+std::optional<QStringView> Names::known(QStringView name)
+{
+    const qsizetype at = find(name);
+    return at < 0 ? std::nullopt : std::optional<QStringView>(m_known.at(at));
+}
+
+bool Names::distinct(std::span<const QStringView> columns)
+{
+    // Known names keep their text: the same names in the same order as a
+    // row found distinct before are the same pointers.
+    QList<const QChar *> shape;
+    shape.reserve(qsizetype(columns.size()));
+    for (const QStringView column : columns)
+        shape << column.data();
+    if (shape == m_distinct)
+        return true;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (columns[i].compare(columns[j], Qt::CaseInsensitive) == 0)
+                return false;
+        }
+    }
+    m_distinct = std::move(shape);
+    return true;
+}
+
+std::optional<std::pair<StoredRow, StoredRow>> differing(QStringView before, QStringView after,
+                                                         Names *names)
+{
+    if (!names)
+        return std::nullopt;
+    // How far the texts agree from their starts and from their ends: a
+    // member wholly within either is the same on both sides, and is read
+    // (and checked) on one.
+    const qsizetype shortest = std::min(before.size(), after.size());
+    const qsizetype head =
+        std::mismatch(before.begin(), before.begin() + shortest, after.begin()).first -
+        before.begin();
+    qsizetype tail = 0;
+    while (tail < shortest - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    Reader was(before, names);
+    Reader is(after);
+    std::pair<StoredRow, StoredRow> rows;
+    if (!was.opens())
+        return std::nullopt;
+    if (was.closes())
+        return is.opens() && is.closes() ? std::optional(rows) : std::nullopt;
+    QVarLengthArray<QStringView, 32> columns;
+    // Where the last member both texts hold alike ends, while none has
+    // differed; then whether after reads on its own, and whether the rest
+    // of both is one text again.
+    qsizetype agreed = -1;
+    bool apart = false;
+    bool rejoined = false;
+    do {
+        const std::optional<QStringView> column = was.knownMember();
+        const std::optional<QStringView> old = column ? was.valueText() : std::nullopt;
+        if (!old)
+            return std::nullopt;
+        columns.append(*column);
+        if (rejoined)
+            continue;
+        if (!apart) {
+            // The character after the value agrees too, which ends a
+            // number on both sides alike.
+            if (was.at() < head) {
+                agreed = was.at();
+                continue;
+            }
+            apart = true;
+            is.seek(std::max<qsizetype>(agreed, 0));
+            if (agreed < 0 ? !is.opens() : !is.next())
+                return std::nullopt;
+        } else if (!is.next()) {
+            return std::nullopt;
+        }
+        const std::optional<QStringView> now = is.memberIs(*column) ? is.valueText() : std::nullopt;
+        if (!now)
+            return std::nullopt;
+        rejoined =
+            was.at() >= before.size() - tail && before.size() - was.at() == after.size() - is.at();
+        // The same text is the same value; another text may still be.
+        if (*old == *now)
+            continue;
+        const std::optional<QVariant> oldValue = Reader::valueOf(*old);
+        const std::optional<QVariant> newValue = Reader::valueOf(*now);
+        if (!oldValue || !newValue)
+            return std::nullopt;
+        if (StoredRow::same(*oldValue, *newValue))
+            continue;
+        const QString name = names->take(*column);
+        rows.first.append(name, *oldValue);
+        rows.second.append(name, *newValue);
+    } while (was.next());
+    if (!was.closes() || !names->distinct(columns))
+        return std::nullopt;
+    if (!rejoined) {
+        if (!apart)
+            is.seek(agreed);
+        if (is.next() || !is.closes())
+            return std::nullopt;
+    }
+    return rows;
 }
 
 std::optional<StoredRow> parse(QStringView json, Names *names)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <span>
 
 // A whole row as the history keeps it: one JSON object, column name to
 // value exactly as stored, in the table's column order. Qt's own JSON
@@ -23,13 +24,29 @@ class Names
 {
 public:
     QString take(QStringView name);
+    // The name's text as taken here, which stays put while this lives;
+    // nothing when no more names are taken.
+    std::optional<QStringView> known(QStringView name);
+    // Whether no two of the columns, known here, share a name in any case.
+    bool distinct(std::span<const QStringView> columns);
 
 private:
+    qsizetype find(QStringView name);
+
     QStringList m_known;
+    qsizetype m_next = 0;
+    QList<const QChar *> m_distinct;
 };
 
 // Nothing when the text is no such object (a damaged entry).
 std::optional<StoredRow> parse(QStringView json, Names *names = nullptr);
+
+// The columns two objects, read side by side, hold different values in:
+// the rows before and after with those columns alone. Nothing when they
+// are not objects of the same names in the same order, and each must be
+// read whole.
+std::optional<std::pair<StoredRow, StoredRow>> differing(QStringView before, QStringView after,
+                                                         Names *names);
 
 // Whether two rows hold the same columns (by name, without regard to case
 // or order) with the same values of the same kinds.

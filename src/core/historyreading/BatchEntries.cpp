@@ -78,8 +78,7 @@ QHash<qint64, QList<RecordChange>> in(Connection &system, const QString &changeS
 std::optional<Marks> marks(Connection &system, qint64 changeSet)
 {
     const QVariantList found = HistorySql::first(
-        system,
-        QStringLiteral("SELECT registros, deshechos FROM tpvconfig_lotes WHERE cambio = ?"),
+        system, QStringLiteral("SELECT registros, deshechos FROM tpvconfig_lotes WHERE cambio = ?"),
         {changeSet});
     if (found.isEmpty())
         return std::nullopt;

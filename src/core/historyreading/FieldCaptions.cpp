@@ -3,6 +3,8 @@
 #include "historyreading/RecordRef.h"
 #include "tables/TableCatalogue.h"
 
+#include <QStringBuilder>
+
 namespace FieldCaptions {
 
 QString recordName(const RecordRef &record)
@@ -11,8 +13,11 @@ QString recordName(const RecordRef &record)
     if (!table)
         return record.key.isEmpty() ? record.table
                                     : QStringLiteral("%1 %2").arg(record.table, record.key);
-    return table->record.contains(QLatin1String("%1")) ? table->record.arg(record.key)
-                                                       : table->record;
+    // The key put in the name's one place for it, not through arg():
+    // --history names a record on each of its lines.
+    const QStringView name(table->record);
+    const qsizetype at = name.indexOf(QLatin1StringView("%1"));
+    return at < 0 ? table->record : name.left(at) % QStringView(record.key) % name.mid(at + 2);
 }
 
 QString caption(const QString &table, const QString &column)

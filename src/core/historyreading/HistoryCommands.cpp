@@ -14,6 +14,7 @@
 #include "messages/Printable.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 #include <QTextStream>
 #include <memory>
 
@@ -22,8 +23,6 @@ namespace {
 constexpr int kDone = 0;
 constexpr int kRefused = 1;
 constexpr int kSiteError = 2;
-// Change sets read at a time: the history is printed as it is read.
-constexpr int kPage = 500;
 
 void say(QTextStream &stream, const QString &line)
 {
@@ -106,22 +105,22 @@ QString nothingFound(const HistoryFilter &filter)
     return line + u'.';
 }
 
+// Each line put together at once: a history is tens of thousands of them.
 void printChangeSet(const ChangeSetEntry &entry, QTextStream &out)
 {
-    const QString head = QStringLiteral("%1  %2  %3  %4  ")
-                             .arg(entry.id)
-                             .arg(HistoryText::when(entry.when), HistoryText::who(entry),
-                                  HistoryText::shown(entry.origin));
+    const QLatin1StringView gap("  ");
+    const QString head = QString::number(entry.id) % gap % HistoryText::when(entry.when) % gap %
+                         HistoryText::who(entry) % gap % HistoryText::shown(entry.origin) % gap;
     if (entry.changes.isEmpty())
-        say(out, head + QStringLiteral("sin cambios"));
+        say(out, head % QStringLiteral("sin cambios"));
     for (const RecordChange &change : entry.changes) {
-        const QString record = head + HistoryText::recordName(change) + QStringLiteral(": ");
+        const QString record = head % HistoryText::recordName(change) % QLatin1StringView(": ");
         if (!change.readable) {
-            say(out, record + QStringLiteral("(entrada dañada)"));
+            say(out, record % QStringLiteral("(entrada dañada)"));
             continue;
         }
         for (const FieldChange &field : change.fields())
-            say(out, record + HistoryText::field(change, field));
+            say(out, record % HistoryText::field(change, field));
     }
 }
 
@@ -143,17 +142,11 @@ int print(const PlatformOptions &options, const HistoryFilter &filter, QTextStre
         catchUp(*system, err);
         const Transaction read(*system);
         HistoryReader reader(*system);
-        qint64 below = 0;
         bool any = false;
-        for (;;) {
-            const QList<ChangeSetEntry> page = reader.wholePage(filter, below, kPage);
-            for (const ChangeSetEntry &entry : page)
-                printChangeSet(entry, out);
-            any = any || !page.isEmpty();
-            if (page.size() < kPage)
-                break;
-            below = page.constLast().id;
-        }
+        reader.walk(filter, [&](const ChangeSetEntry &entry) {
+            printChangeSet(entry, out);
+            any = true;
+        });
         if (!any)
             say(out, nothingFound(filter));
         say(out, boundLine(reader));

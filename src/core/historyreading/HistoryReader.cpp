@@ -42,6 +42,31 @@ bool names(const HistoryFilter &filter, const RecordChange &change)
            (!filter.key || change.record.key == bound(*filter.key));
 }
 
+// The time as the writer puts it, "2026-12-14T06:12:40.123Z", read by
+// hand; any other form through Qt's reader of ISO times.
+QDateTime utcOf(QUtf8StringView text)
+{
+    constexpr qsizetype kWritten = 24;
+    const auto number = [&text](qsizetype at, qsizetype digits) {
+        int value = 0;
+        for (qsizetype i = at; i < at + digits; ++i) {
+            const char digit = text[i];
+            if (digit < '0' || digit > '9')
+                return -1;
+            value = value * 10 + (digit - '0');
+        }
+        return value;
+    };
+    if (text.size() == kWritten && text[4] == '-' && text[7] == '-' && text[10] == 'T' &&
+        text[13] == ':' && text[16] == ':' && text[19] == '.' && text[23] == 'Z') {
+        const QDate day(number(0, 4), number(5, 2), number(8, 2));
+        const QTime time(number(11, 2), number(14, 2), number(17, 2), number(20, 3));
+        if (day.isValid() && time.isValid())
+            return QDateTime(day, time, Qt::UTC);
+    }
+    return QDateTime::fromString(text.toString(), Qt::ISODateWithMs);
+}
+
 QString utcText(const QDateTime &when)
 {
     return when.toUTC().toString(Qt::ISODateWithMs);
@@ -74,22 +99,26 @@ QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVarian
         rows.bindValue(int(at), values[at]);
     QList<ChangeSetEntry> entries;
     while (rows.fetch()) {
-        ChangeSetEntry entry;
-        entry.id = rows.integer(0).value_or(0);
-        entry.when = QDateTime::fromString(rows.text(1), Qt::ISODateWithMs);
-        entry.user = rows.text(2);
-        entry.machine = rows.text(3);
-        entry.kind = ChangeKinds::parse(rows.text(4)).value_or(ChangeKind::Panel);
-        entry.origin = rows.text(5);
-        entry.undoes = rows.integer(6).value_or(0);
-        entry.recordCount = rows.integer(7).value_or(0);
-        entries << entry;
+        entries << headerAt(rows);
+        entries.last().recordCount = rows.integer(7).value_or(0);
     }
     return entries;
 }
 
-QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 below, int limit,
-                                          int records)
+ChangeSetEntry HistoryReader::headerAt(const PreparedStatement &rows)
+{
+    ChangeSetEntry entry;
+    entry.id = rows.integer(0).value_or(0);
+    entry.when = utcOf(rows.utf8(1));
+    entry.user = rows.text(2);
+    entry.machine = rows.text(3);
+    entry.kind = ChangeKinds::parse(rows.text(4)).value_or(ChangeKind::Panel);
+    entry.origin = rows.text(5);
+    entry.undoes = rows.integer(6).value_or(0);
+    return entry;
+}
+
+HistoryReader::Conditions HistoryReader::conditions(const HistoryFilter &filter, qint64 below)
 {
     QStringList where{QStringLiteral("c.id < ?")};
     QVariantList values{below > 0 ? below : std::numeric_limits<qint64>::max()};
@@ -135,21 +164,79 @@ QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 be
         for (int i = 0; i < 4; ++i)
             values << ShownText::folded(filter.text);
     }
-    QList<ChangeSetEntry> entries = headers(where.join(QStringLiteral(" AND ")), values, limit);
+    return {where.join(QStringLiteral(" AND ")), values};
+}
+
+QList<ChangeSetEntry> HistoryReader::page(const HistoryFilter &filter, qint64 below, int limit,
+                                          int records)
+{
+    const Conditions found = conditions(filter, below);
+    QList<ChangeSetEntry> entries = headers(found.where, found.values, limit);
     if (records > 0)
         attachRecords(std::span(entries.data(), entries.size()), filter, records);
     return entries;
 }
 
-QList<ChangeSetEntry> HistoryReader::wholePage(const HistoryFilter &filter, qint64 below, int limit)
+void HistoryReader::walk(const HistoryFilter &filter,
+                         const std::function<void(const ChangeSetEntry &)> &each)
 {
-    QList<ChangeSetEntry> entries = page(filter, below, limit, 0);
-    attachRecords(std::span(entries.data(), entries.size()), filter, -1, filter.namesRecords());
-    return entries;
+    const Conditions found = conditions(filter, 0);
+    const bool keyed = filter.namesRecords() && filter.key;
+    // Each change set by its number, its records by their index: in the
+    // order printed, the whole history in one statement and nothing sorted.
+    PreparedStatement rows = m_system.prepare(
+        QStringLiteral("SELECT c.id, c.cuando, c.usuario, c.equipo, c.tipo, c.origen, c.deshace, "
+                       "l.registros, h.tabla, h.clave, h.antes, h.despues, h.fila, h.id, "
+                       "h.deshecho IS NOT NULL, coalesce(h.repetida, 0) FROM %1 c LEFT JOIN %2 l "
+                       "ON l.cambio = c.id LEFT JOIN %3 h ON h.cambio = c.id%4 WHERE %5 "
+                       "ORDER BY c.id DESC, h.id")
+            .arg(HistoryTables::changes, HistoryTables::batches, HistoryTables::entries,
+                 !filter.namesRecords() ? QString()
+                 : keyed                ? QStringLiteral(" AND +h.tabla = ? AND +h.clave = ?")
+                                        : QStringLiteral(" AND +h.tabla = ?"),
+                 found.where));
+    const QString key = bound(filter.key.value_or(QString()));
+    int at = 0;
+    if (filter.namesRecords())
+        rows.bind(at++, QStringView(filter.table));
+    if (keyed)
+        rows.bind(at++, QStringView(key));
+    for (const QVariant &value : found.values)
+        rows.bindValue(at++, value);
+    RowJson::Names taken;
+    ChangeSetEntry entry;
+    bool batch = false;
+    const auto done = [&] {
+        if (batch) {
+            QList<RecordChange> changes =
+                BatchEntries::of(m_system, entry.id).value_or(QList<RecordChange>());
+            if (filter.namesRecords())
+                changes.removeIf(
+                    [&](const RecordChange &change) { return !names(filter, change); });
+            entry.changes += changes;
+        }
+        each(entry);
+    };
+    while (rows.fetch()) {
+        const qint64 id = rows.integer(0).value_or(0);
+        if (id != entry.id) {
+            if (entry.id)
+                done();
+            entry = headerAt(rows);
+            batch = rows.integer(7).has_value();
+            entry.recordCount = rows.integer(7).value_or(0);
+        }
+        if (rows.integer(13)) {
+            entry.changes << recordAt(rows, taken, 8, true);
+            ++entry.recordCount;
+        }
+    }
+    if (entry.id)
+        done();
 }
 
 void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
-                                  int records, bool onlyNamed)
+                                  int records)
 {
     if (entries.empty())
         return;
@@ -163,41 +250,23 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
     const bool named = filter.namesRecords();
     const bool keyed = named && filter.key;
     // The records the filter names come first: they are what the user looks for.
-    const QString first = !named || onlyNamed ? QString()
-                          : keyed             ? QStringLiteral("(tabla = ? AND clave = ?) DESC, ")
-                                              : QStringLiteral("(tabla = ?) DESC, ");
-    const QString only = !onlyNamed ? QString()
-                         : keyed    ? QStringLiteral(" AND +tabla = ? AND +clave = ?")
-                                    : QStringLiteral(" AND +tabla = ?");
-    // Every record of every change set, in their order, needs no count of
-    // them: one sort, not two.
-    const bool every = records < 0 && first.isEmpty();
-    const QString columns = QStringLiteral("tabla, clave, antes, despues, fila, id, deshecho IS "
-                                           "NOT NULL, coalesce(repetida, 0), cambio");
-    const QString ofPage = QStringLiteral("%1 WHERE cambio IN (SELECT value FROM json_each(?))%2")
-                               .arg(HistoryTables::entries, only);
+    const QString first = !named  ? QString()
+                          : keyed ? QStringLiteral("(tabla = ? AND clave = ?) DESC, ")
+                                  : QStringLiteral("(tabla = ?) DESC, ");
     PreparedStatement statement = m_system.prepare(
-        every ? QStringLiteral("SELECT %1 FROM %2 ORDER BY cambio DESC, id").arg(columns, ofPage)
-              : QStringLiteral("SELECT %1 FROM (SELECT *, row_number() OVER (PARTITION BY cambio "
-                               "ORDER BY %2id) AS n FROM %3) WHERE ? < 0 OR n <= ? ORDER BY "
-                               "cambio DESC, n")
-                    .arg(columns, first, ofPage));
+        QStringLiteral("SELECT tabla, clave, antes, despues, fila, id, deshecho IS NOT NULL, "
+                       "coalesce(repetida, 0), cambio FROM (SELECT *, row_number() OVER "
+                       "(PARTITION BY cambio ORDER BY %1id) AS n FROM %2 WHERE cambio IN (SELECT "
+                       "value FROM json_each(?))) WHERE n <= ? ORDER BY cambio DESC, n")
+            .arg(first, HistoryTables::entries));
     const QString key = bound(filter.key.value_or(QString()));
-    const auto bindRecord = [&](int &at) {
-        statement.bind(at++, QStringView(filter.table));
-        if (keyed)
-            statement.bind(at++, QStringView(key));
-    };
     int at = 0;
-    if (!first.isEmpty())
-        bindRecord(at);
+    if (named)
+        statement.bind(at++, QStringView(filter.table));
+    if (keyed)
+        statement.bind(at++, QStringView(key));
     statement.bind(at++, QStringView(ids));
-    if (onlyNamed)
-        bindRecord(at);
-    if (!every) {
-        statement.bind(at++, qint64(records));
-        statement.bind(at, qint64(records));
-    }
+    statement.bind(at, qint64(records));
     // Both newest first: the records fall to their change sets in one walk.
     RowJson::Names names;
     auto entry = entries.begin();
@@ -209,11 +278,11 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
             break;
         entry->changes << recordAt(statement, names);
     }
-    attachBatches(entries, filter, records, onlyNamed, ids);
+    attachBatches(entries, filter, records, ids);
 }
 
 void HistoryReader::attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter,
-                                  int records, bool onlyNamed, const QString &ids)
+                                  int records, const QString &ids)
 {
     // Only a change set of many records can be kept so: a page without one
     // asks nothing more.
@@ -227,13 +296,11 @@ void HistoryReader::attachBatches(std::span<ChangeSetEntry> entries, const Histo
         if (batch == batches.end())
             continue;
         QList<RecordChange> &changes = *batch;
-        if (onlyNamed)
-            changes.removeIf([&](const RecordChange &change) { return !names(filter, change); });
-        else if (filter.namesRecords())
+        if (filter.namesRecords())
             std::stable_partition(changes.begin(), changes.end(), [&](const RecordChange &change) {
                 return names(filter, change);
             });
-        if (records >= 0 && changes.size() > records)
+        if (changes.size() > records)
             changes.resize(records);
         entry.changes = std::move(changes);
     }
@@ -248,16 +315,27 @@ QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
     return changes;
 }
 
-RecordChange HistoryReader::recordAt(const PreparedStatement &statement, RowJson::Names &names)
+RecordChange HistoryReader::recordAt(const PreparedStatement &statement, RowJson::Names &names,
+                                     int first, bool trimmed)
 {
     RecordChange change;
-    change.record = {statement.text(0), statement.text(1)};
-    change.before = rowOf(statement.text(2), &change.readable, names);
-    change.after = rowOf(statement.text(3), &change.readable, names);
-    change.row = statement.integer(4).value_or(0);
-    change.entry = statement.integer(5).value_or(0);
-    change.undone = statement.integer(6).value_or(0) != 0;
-    change.repeated = statement.integer(7).value_or(0) != 0;
+    change.record = {statement.text(first), statement.text(first + 1)};
+    const QString before = statement.text(first + 2);
+    const QString after = statement.text(first + 3);
+    std::optional<std::pair<StoredRow, StoredRow>> differing;
+    if (trimmed && !before.isNull() && !after.isNull())
+        differing = RowJson::differing(before, after, &names);
+    if (differing) {
+        change.before = std::move(differing->first);
+        change.after = std::move(differing->second);
+    } else {
+        change.before = rowOf(before, &change.readable, names);
+        change.after = rowOf(after, &change.readable, names);
+    }
+    change.row = statement.integer(first + 4).value_or(0);
+    change.entry = statement.integer(first + 5).value_or(0);
+    change.undone = statement.integer(first + 6).value_or(0) != 0;
+    change.repeated = statement.integer(first + 7).value_or(0) != 0;
     return change;
 }
 

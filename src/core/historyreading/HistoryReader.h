@@ -5,6 +5,7 @@
 #include "historyreading/ChangeSetEntry.h"
 #include "historyreading/HistoryFilter.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -27,15 +28,16 @@ public:
     // names first) and how many it changed.
     QList<ChangeSetEntry> page(const HistoryFilter &filter, qint64 below, int limit,
                                int records = 1);
-    // As page, each change set with every record it changed; only those
-    // the filter names when it names some.
-    QList<ChangeSetEntry> wholePage(const HistoryFilter &filter, qint64 below, int limit);
+    // Every change set the filter leaves, newest first, each with every
+    // record it changed (only those the filter names when it names some),
+    // handed to each as it is read, in one statement. A record both before
+    // and after holds only the columns whose values differ; recordCount is
+    // the records handed.
+    void walk(const HistoryFilter &filter, const std::function<void(const ChangeSetEntry &)> &each);
     // Reads the records of change sets read without them (newest first, as
-    // a page gives them), in one statement: at most records of each (all
-    // when negative), those the filter names first, or only those when
-    // onlyNamed.
-    void attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records,
-                       bool onlyNamed = false);
+    // a page gives them), in one statement: at most records of each, those
+    // the filter names first.
+    void attachRecords(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records);
     // The records the change set changed (the first `limit`, when not
     // negative); only those the filter names when it names some.
     QList<RecordChange> changesOf(qint64 id, const HistoryFilter &filter = {}, qint64 limit = -1);
@@ -47,12 +49,25 @@ public:
     std::optional<ChangeSetEntry> oldest();
 
 private:
+    // What picks the change sets a filter leaves, of c, older than below.
+    struct Conditions
+    {
+        QString where;
+        QVariantList values;
+    };
+    Conditions conditions(const HistoryFilter &filter, qint64 below);
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
+    // The change set whose id, when, user, machine, kind, origin and undone
+    // change set are the row's first seven columns.
+    static ChangeSetEntry headerAt(const PreparedStatement &rows);
     QList<RecordChange> records(PreparedStatement &statement);
-    static RecordChange recordAt(const PreparedStatement &statement, RowJson::Names &names);
+    // The record from the row's columns from first on; trimmed, an update
+    // holds only the columns it changed.
+    static RecordChange recordAt(const PreparedStatement &statement, RowJson::Names &names,
+                                 int first = 0, bool trimmed = false);
     // The records of those kept as one image, the list's numbers as JSON.
     void attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records,
-                       bool onlyNamed, const QString &ids);
+                       const QString &ids);
 
     Connection &m_system;
 };

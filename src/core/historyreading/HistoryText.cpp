@@ -5,6 +5,10 @@
 #include "messages/Printable.h"
 #include "tables/TableCatalogue.h"
 
+#include <QStringBuilder>
+#include <QTimeZone>
+#include <optional>
+
 namespace {
 
 const QString kArrow = QStringLiteral(" → ");
@@ -36,6 +40,46 @@ QString inWords(const QString &shown, const std::optional<QVariant> &stored,
     return shown + QStringLiteral(" (") + Printable::escaped(*word) + u')';
 }
 
+// "yyyy-MM-dd HH:mm:ss", of years of four digits.
+constexpr qsizetype kWhenLength = 19;
+constexpr int kLastYear = 9999;
+
+// The local time of a UTC one, the clock's offset read once a day: a day
+// whose two ends have one offset had no change of the clock in it (no zone
+// changes twice in a day), and only another day's times are read one by
+// one. Reading the local clock is what a line of --history cost most.
+QDateTime localOf(const QDateTime &utc)
+{
+    constexpr qint64 kDay = 86400;
+    struct Day
+    {
+        qint64 start = -1;
+        std::optional<int> offset;
+    };
+    thread_local Day known;
+    const qint64 seconds = utc.toSecsSinceEpoch();
+    const qint64 start = seconds - ((seconds % kDay) + kDay) % kDay;
+    if (start != known.start) {
+        const auto offsetAt = [](qint64 at) {
+            return QDateTime::fromSecsSinceEpoch(at, QTimeZone::utc())
+                .toLocalTime()
+                .offsetFromUtc();
+        };
+        const int first = offsetAt(start);
+        known = {start, first == offsetAt(start + kDay - 1) ? std::optional(first) : std::nullopt};
+    }
+    return known.offset ? utc.toOffsetFromUtc(*known.offset) : utc.toLocalTime();
+}
+
+std::pair<QString, QString> valuesOf(const FieldChange &field, const ColumnDescription *column)
+{
+    const bool kindsDiffer = field.before && field.after && !field.before->isNull() &&
+                             !field.after->isNull() &&
+                             field.before->typeId() != field.after->typeId();
+    return {inWords(HistoryText::value(field.before, kindsDiffer), field.before, column),
+            inWords(HistoryText::value(field.after, kindsDiffer), field.after, column)};
+}
+
 QString more(qsizetype count, const char *one, const char *many)
 {
     return count == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(count);
@@ -56,9 +100,15 @@ QString value(const std::optional<QVariant> &stored, bool showKind)
         return realText(stored->toDouble());
     case QMetaType::QString: {
         const QString text = stored->toString();
-        bool number = false;
-        text.toDouble(&number);
-        return (showKind && number) || text.trimmed().isEmpty() || text.trimmed() != text
+        // Read as a number only where the kinds differ: a text that reads
+        // as one is then told apart by its marks.
+        const auto number = [&text] {
+            bool read = false;
+            text.toDouble(&read);
+            return read;
+        };
+        const QStringView trimmed = QStringView(text).trimmed();
+        return trimmed.isEmpty() || trimmed.size() != text.size() || (showKind && number())
                    ? QStringLiteral("«%1»").arg(Printable::escaped(text))
                    : Printable::escaped(text);
     }
@@ -69,17 +119,34 @@ QString value(const std::optional<QVariant> &stored, bool showKind)
 
 std::pair<QString, QString> values(const FieldChange &field, const QString &table)
 {
-    const bool kindsDiffer = field.before && field.after && !field.before->isNull() &&
-                             !field.after->isNull() &&
-                             field.before->typeId() != field.after->typeId();
-    const ColumnDescription *column = TableCatalogue::column(table, field.column);
-    return {inWords(value(field.before, kindsDiffer), field.before, column),
-            inWords(value(field.after, kindsDiffer), field.after, column)};
+    return valuesOf(field, TableCatalogue::column(table, field.column));
 }
 
 QString when(const QDateTime &utc)
 {
-    return utc.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime local = localOf(utc);
+    const QDate day = local.date();
+    const QTime time = local.time();
+    if (!day.isValid() || !time.isValid() || day.year() < 0 || day.year() > kLastYear)
+        return QString();
+    // Written by hand: a format read through the locale for each of
+    // thousands of lines was most of what --history spent on them.
+    QString text(kWhenLength, Qt::Uninitialized);
+    QChar *at = text.data();
+    const auto put = [&at](int value, int digits, char16_t after) {
+        for (int place = digits - 1; place >= 0; --place, value /= 10)
+            at[place] = QChar(char16_t(u'0' + value % 10));
+        at += digits;
+        if (after)
+            *at++ = QChar(after);
+    };
+    put(day.year(), 4, u'-');
+    put(day.month(), 2, u'-');
+    put(day.day(), 2, u' ');
+    put(time.hour(), 2, u':');
+    put(time.minute(), 2, u':');
+    put(time.second(), 2, 0);
+    return text;
 }
 
 QString who(const ChangeSetEntry &entry)
@@ -128,9 +195,11 @@ QString summary(const ChangeSetEntry &entry)
 
 QString field(const RecordChange &change, const FieldChange &field)
 {
-    const auto [before, after] = values(field, change.record.table);
-    return FieldCaptions::caption(change.record.table, field.column) + QStringLiteral(": ") +
-           before + kArrow + after;
+    // The column looked up once for its caption and its values' words.
+    const ColumnDescription *column = TableCatalogue::column(change.record.table, field.column);
+    const auto [before, after] = valuesOf(field, column);
+    return (column ? column->caption : field.column) % QLatin1StringView(": ") % before % kArrow %
+           after;
 }
 
 QStringList lines(const RecordChange &change)

@@ -140,12 +140,14 @@ void TestHistoryReader::readsNewestFirstAPageAtATime()
     for (int row = 0; row < count; ++row)
         QCOMPARE(model.entry(row).id, count - row);
 
+    // The whole history, as --history prints it, in one statement.
     statements = 0;
-    HistoryReader reader(*db);
-    const QList<ChangeSetEntry> whole = reader.wholePage({}, 0, count);
+    QList<ChangeSetEntry> whole;
+    HistoryReader(*db).walk({}, [&](const ChangeSetEntry &entry) { whole << entry; });
     QCOMPARE(whole.size(), count);
+    QCOMPARE(whole.constFirst().id, count);
     QCOMPARE(whole.constLast().changes.size(), 1);
-    QVERIFY2(statements <= 4, qPrintable(QString::number(statements)));
+    QCOMPARE(statements, 1);
     sqlite3_trace_v2(db->sqliteHandle(), 0, nullptr, nullptr);
 }
 
