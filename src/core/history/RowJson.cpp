@@ -73,14 +73,51 @@ public:
     {
         skipBlanks();
         const qsizetype start = m_at;
-        m_checkOnly = true;
-        const bool valid = value().has_value();
-        m_checkOnly = false;
-        return valid ? std::optional(m_text.mid(start, m_at - start)) : std::nullopt;
+        return passedPlain() || checked() ? std::optional(m_text.mid(start, m_at - start))
+                                          : std::nullopt;
     }
     static std::optional<QVariant> valueOf(QStringView text) { return Reader(text).value(); }
 
 private:
+    // Passes over a text without an escape or a plain integer, what nearly
+    // every value is, as a read of it would; false, where it was, for any
+    // other value.
+    bool passedPlain()
+    {
+        const qsizetype start = m_at;
+        if (m_at < m_text.size() && m_text[m_at] == u'"') {
+            ++m_at;
+            while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
+                ++m_at;
+            if (m_at < m_text.size() && m_text[m_at] == u'"') {
+                ++m_at;
+                return true;
+            }
+        } else {
+            while (m_at < m_text.size() && numberCharacter(m_text[m_at].unicode()))
+                ++m_at;
+            if (plainInteger(m_text.mid(start, m_at - start)))
+                return true;
+        }
+        m_at = start;
+        return false;
+    }
+
+    // Whether the next value reads, as a read of it checks it.
+    bool checked()
+    {
+        m_checkOnly = true;
+        const bool valid = value().has_value();
+        m_checkOnly = false;
+        return valid;
+    }
+
+    static bool numberCharacter(char16_t c)
+    {
+        return c == u'.' || c == u'e' || c == u'E' || c == u'-' || c == u'+' ||
+               (c >= u'0' && c <= u'9');
+    }
+
     static bool hasColumn(const StoredRow &row, const QString &column)
     {
         return row.columns().contains(column, Qt::CaseInsensitive);
@@ -150,12 +187,9 @@ private:
     {
         const qsizetype start = m_at;
         bool real = false;
-        while (m_at < m_text.size()) {
+        while (m_at < m_text.size() && numberCharacter(m_text[m_at].unicode())) {
             const char16_t c = m_text[m_at].unicode();
-            if (c == u'.' || c == u'e' || c == u'E')
-                real = true;
-            else if (!(c == u'-' || c == u'+' || (c >= u'0' && c <= u'9')))
-                break;
+            real = real || c == u'.' || c == u'e' || c == u'E';
             ++m_at;
         }
         const QStringView token = m_text.mid(start, m_at - start);
@@ -335,9 +369,14 @@ qsizetype Names::find(QStringView name)
 {
     // Rows bring their names in the same order: the search starts after
     // the last one found.
-    for (qsizetype i = 0; i < m_known.size(); ++i) {
-        const qsizetype at = (m_next + i) % m_known.size();
-        if (m_known.at(at) == name) {
+    const auto same = [&name](const QString &known) {
+        return known.size() == name.size() &&
+               std::equal(name.begin(), name.end(), known.constData());
+    };
+    for (qsizetype i = 0, at = m_next; i < m_known.size(); ++i, ++at) {
+        if (at >= m_known.size())
+            at = 0;
+        if (same(m_known.at(at))) {
             m_next = at + 1;
             return at;
         }
@@ -367,12 +406,13 @@ bool Names::distinct(std::span<const QStringView> columns)
 {
     // Known names keep their text: the same names in the same order as a
     // row found distinct before are the same pointers.
+    if (std::equal(columns.begin(), columns.end(), m_distinct.cbegin(), m_distinct.cend(),
+                   [](QStringView column, const QChar *known) { return column.data() == known; }))
+        return true;
     QList<const QChar *> shape;
     shape.reserve(qsizetype(columns.size()));
     for (const QStringView column : columns)
         shape << column.data();
-    if (shape == m_distinct)
-        return true;
     for (size_t i = 0; i < columns.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (columns[i].compare(columns[j], Qt::CaseInsensitive) == 0)

@@ -7,6 +7,7 @@
 #include "history/HistoryBound.h"
 #include "history/HistoryTables.h"
 #include "history/OutsideChanges.h"
+#include "historyreading/ChangeSetPrinter.h"
 #include "historyreading/FieldCaptions.h"
 #include "historyreading/HistoryReader.h"
 #include "historyreading/HistoryText.h"
@@ -14,7 +15,6 @@
 #include "messages/Printable.h"
 
 #include <QLocale>
-#include <QStringBuilder>
 #include <QTextStream>
 #include <memory>
 
@@ -105,25 +105,6 @@ QString nothingFound(const HistoryFilter &filter)
     return line + u'.';
 }
 
-// Each line put together at once: a history is tens of thousands of them.
-void printChangeSet(const ChangeSetEntry &entry, QTextStream &out)
-{
-    const QLatin1StringView gap("  ");
-    const QString head = QString::number(entry.id) % gap % HistoryText::when(entry.when) % gap %
-                         HistoryText::who(entry) % gap % HistoryText::shown(entry.origin) % gap;
-    if (entry.changes.isEmpty())
-        say(out, head % QStringLiteral("sin cambios"));
-    for (const RecordChange &change : entry.changes) {
-        const QString record = head % HistoryText::recordName(change) % QLatin1StringView(": ");
-        if (!change.readable) {
-            say(out, record % QStringLiteral("(entrada dañada)"));
-            continue;
-        }
-        for (const FieldChange &field : change.fields())
-            say(out, record % HistoryText::field(change, field));
-    }
-}
-
 } // namespace
 
 namespace HistoryCommands {
@@ -142,12 +123,7 @@ int print(const PlatformOptions &options, const HistoryFilter &filter, QTextStre
         catchUp(*system, err);
         const Transaction read(*system);
         HistoryReader reader(*system);
-        bool any = false;
-        reader.walk(filter, [&](const ChangeSetEntry &entry) {
-            printChangeSet(entry, out);
-            any = true;
-        });
-        if (!any)
+        if (!ChangeSetPrinter::printRead(reader, filter, out))
             say(out, nothingFound(filter));
         say(out, boundLine(reader));
         return kDone;

@@ -98,22 +98,35 @@ QList<ChangeSetEntry> HistoryReader::headers(const QString &where, const QVarian
     for (qsizetype at = 0; at < values.size(); ++at)
         rows.bindValue(int(at), values[at]);
     QList<ChangeSetEntry> entries;
+    Shared shared;
     while (rows.fetch()) {
-        entries << headerAt(rows);
+        entries << headerAt(rows, shared);
         entries.last().recordCount = rows.integer(7).value_or(0);
     }
     return entries;
 }
 
-ChangeSetEntry HistoryReader::headerAt(const PreparedStatement &rows)
+QString HistoryReader::RepeatedText::of(QUtf8StringView bytes)
+{
+    if (!bytes.data())
+        return QString();
+    if (!m_read || QByteArrayView(m_bytes) != QByteArrayView(bytes.data(), bytes.size())) {
+        m_read = true;
+        m_bytes = QByteArray(bytes.data(), bytes.size());
+        m_text = QString::fromUtf8(bytes.data(), bytes.size());
+    }
+    return m_text;
+}
+
+ChangeSetEntry HistoryReader::headerAt(const PreparedStatement &rows, Shared &shared)
 {
     ChangeSetEntry entry;
     entry.id = rows.integer(0).value_or(0);
     entry.when = utcOf(rows.utf8(1));
-    entry.user = rows.text(2);
-    entry.machine = rows.text(3);
-    entry.kind = ChangeKinds::parse(rows.text(4)).value_or(ChangeKind::Panel);
-    entry.origin = rows.text(5);
+    entry.user = shared.user.of(rows.utf8(2));
+    entry.machine = shared.machine.of(rows.utf8(3));
+    entry.kind = ChangeKinds::parse(shared.kind.of(rows.utf8(4))).value_or(ChangeKind::Panel);
+    entry.origin = shared.origin.of(rows.utf8(5));
     entry.undoes = rows.integer(6).value_or(0);
     return entry;
 }
@@ -203,7 +216,7 @@ void HistoryReader::walk(const HistoryFilter &filter,
         rows.bind(at++, QStringView(key));
     for (const QVariant &value : found.values)
         rows.bindValue(at++, value);
-    RowJson::Names taken;
+    Shared shared;
     ChangeSetEntry entry;
     bool batch = false;
     const auto done = [&] {
@@ -222,12 +235,12 @@ void HistoryReader::walk(const HistoryFilter &filter,
         if (id != entry.id) {
             if (entry.id)
                 done();
-            entry = headerAt(rows);
+            entry = headerAt(rows, shared);
             batch = rows.integer(7).has_value();
             entry.recordCount = rows.integer(7).value_or(0);
         }
         if (rows.integer(13)) {
-            entry.changes << recordAt(rows, taken, 8, true);
+            entry.changes << recordAt(rows, shared, 8, true);
             ++entry.recordCount;
         }
     }
@@ -268,7 +281,7 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
     statement.bind(at++, QStringView(ids));
     statement.bind(at, qint64(records));
     // Both newest first: the records fall to their change sets in one walk.
-    RowJson::Names names;
+    Shared shared;
     auto entry = entries.begin();
     while (statement.fetch()) {
         const qint64 id = statement.integer(8).value_or(0);
@@ -276,7 +289,7 @@ void HistoryReader::attachRecords(std::span<ChangeSetEntry> entries, const Histo
             ++entry;
         if (entry == entries.end())
             break;
-        entry->changes << recordAt(statement, names);
+        entry->changes << recordAt(statement, shared);
     }
     attachBatches(entries, filter, records, ids);
 }
@@ -309,17 +322,18 @@ void HistoryReader::attachBatches(std::span<ChangeSetEntry> entries, const Histo
 QList<RecordChange> HistoryReader::records(PreparedStatement &statement)
 {
     QList<RecordChange> changes;
-    RowJson::Names names;
+    Shared shared;
     while (statement.fetch())
-        changes << recordAt(statement, names);
+        changes << recordAt(statement, shared);
     return changes;
 }
 
-RecordChange HistoryReader::recordAt(const PreparedStatement &statement, RowJson::Names &names,
-                                     int first, bool trimmed)
+RecordChange HistoryReader::recordAt(const PreparedStatement &statement, Shared &shared, int first,
+                                     bool trimmed)
 {
+    RowJson::Names &names = shared.names;
     RecordChange change;
-    change.record = {statement.text(first), statement.text(first + 1)};
+    change.record = {shared.table.of(statement.utf8(first)), statement.text(first + 1)};
     const QString before = statement.text(first + 2);
     const QString after = statement.text(first + 3);
     std::optional<std::pair<StoredRow, StoredRow>> differing;

@@ -57,14 +57,37 @@ private:
     };
     Conditions conditions(const HistoryFilter &filter, qint64 below);
     QList<ChangeSetEntry> headers(const QString &where, const QVariantList &values, int limit);
+    // A column's text as read last: the same bytes again give the same
+    // string, not another copy of it.
+    class RepeatedText
+    {
+    public:
+        QString of(QUtf8StringView bytes);
+
+    private:
+        bool m_read = false;
+        QByteArray m_bytes;
+        QString m_text;
+    };
+    // What the rows of one reading share: the JSON's column names, and
+    // texts that repeat from one row to the next.
+    struct Shared
+    {
+        RowJson::Names names;
+        RepeatedText user;
+        RepeatedText machine;
+        RepeatedText kind;
+        RepeatedText origin;
+        RepeatedText table;
+    };
     // The change set whose id, when, user, machine, kind, origin and undone
     // change set are the row's first seven columns.
-    static ChangeSetEntry headerAt(const PreparedStatement &rows);
+    static ChangeSetEntry headerAt(const PreparedStatement &rows, Shared &shared);
     QList<RecordChange> records(PreparedStatement &statement);
     // The record from the row's columns from first on; trimmed, an update
     // holds only the columns it changed.
-    static RecordChange recordAt(const PreparedStatement &statement, RowJson::Names &names,
-                                 int first = 0, bool trimmed = false);
+    static RecordChange recordAt(const PreparedStatement &statement, Shared &shared, int first = 0,
+                                 bool trimmed = false);
     // The records of those kept as one image, the list's numbers as JSON.
     void attachBatches(std::span<ChangeSetEntry> entries, const HistoryFilter &filter, int records,
                        const QString &ids);
