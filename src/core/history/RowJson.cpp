@@ -47,26 +47,15 @@ public:
     // with an escape, or one past those they take.
     std::optional<QStringView> knownMember()
     {
-        if (!take(u'"'))
-            return std::nullopt;
-        const qsizetype first = m_at;
-        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
-            ++m_at;
-        if (m_at >= m_text.size() || m_text[m_at] != u'"' || m_at == first)
-            return std::nullopt;
-        const std::optional<QStringView> known = m_names->known(m_text.mid(first, m_at++ - first));
+        const std::optional<QStringView> plain = plainName();
+        const std::optional<QStringView> known = plain ? m_names->known(*plain) : std::nullopt;
         return known && take(u':') ? known : std::nullopt;
     }
     // Whether the next member is named as column is, exactly.
     bool memberIs(QStringView column)
     {
-        if (!take(u'"'))
-            return false;
-        const qsizetype first = m_at;
-        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
-            ++m_at;
-        return m_at < m_text.size() && m_text[m_at++] == u'"' &&
-               m_text.mid(first, m_at - 1 - first) == column && take(u':');
+        const std::optional<QStringView> plain = plainName();
+        return plain && *plain == column && take(u':');
     }
     // The next value's text, checked as a read of it would check it.
     std::optional<QStringView> valueText()
@@ -87,8 +76,7 @@ private:
         const qsizetype start = m_at;
         if (m_at < m_text.size() && m_text[m_at] == u'"') {
             ++m_at;
-            while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
-                ++m_at;
+            passPlainText();
             if (m_at < m_text.size() && m_text[m_at] == u'"') {
                 ++m_at;
                 return true;
@@ -227,16 +215,31 @@ private:
     // escape.
     std::optional<QString> name()
     {
-        const qsizetype start = m_at;
-        if (!take(u'"'))
-            return std::nullopt;
-        const qsizetype first = m_at;
+        if (const std::optional<QStringView> plain = plainName())
+            return m_names->take(*plain);
+        return string();
+    }
+
+    // Passes over a text's characters up to its closing quote or an escape.
+    void passPlainText()
+    {
         while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
             ++m_at;
-        if (m_at < m_text.size() && m_text[m_at] == u'"' && m_at > first)
-            return m_names->take(m_text.mid(first, m_at++ - first));
+    }
+
+    // A name of one or more characters and no escape, its quotes taken;
+    // nothing, where it was, for any other.
+    std::optional<QStringView> plainName()
+    {
+        const qsizetype start = m_at;
+        if (take(u'"')) {
+            const qsizetype first = m_at;
+            passPlainText();
+            if (m_at < m_text.size() && m_text[m_at] == u'"' && m_at > first)
+                return m_text.mid(first, m_at++ - first);
+        }
         m_at = start;
-        return string();
+        return std::nullopt;
     }
 
     std::optional<QString> string()
@@ -245,8 +248,7 @@ private:
             return std::nullopt;
         // Most texts hold no escape: taken whole, not a character at a time.
         const qsizetype start = m_at;
-        while (m_at < m_text.size() && m_text[m_at] != u'"' && m_text[m_at] != u'\\')
-            ++m_at;
+        passPlainText();
         if (m_at < m_text.size() && m_text[m_at] == u'"') {
             ++m_at;
             // Never a null string: that would be bound as NULL.
