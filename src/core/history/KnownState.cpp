@@ -137,19 +137,21 @@ Blocks live(Connection &system, const QString &table)
     Blocks blocks;
     if (!image.exists())
         return blocks;
-    PreparedStatement &rows = system.reused(
-        QStringLiteral("SELECT rowid, %1 FROM %2").arg(image.hash(), RowImage::quoted(table)));
-    // The rows come in blocks' order: one lookup per block, not per row.
-    Fingerprint *block = nullptr;
-    qint64 at = 0;
-    while (rows.fetch()) {
-        const qint64 place = blockOf(*rows.integer(0));
-        if (!block || place != at) {
-            at = place;
-            block = &blocks[place];
+    // One pass and one row: the sums are made as SQLite reads the table,
+    // not handed out a row at a time.
+    PreparedStatement &sums = system.reused(
+        QStringLiteral("SELECT %1 FROM %2").arg(image.blockSums(), RowImage::quoted(table)));
+    if (sums.fetch()) {
+        sqlite3_value *const value = sums.raw(0);
+        const QByteArrayView bytes(static_cast<const char *>(sqlite3_value_blob(value)),
+                                   sqlite3_value_bytes(value));
+        for (const RowHash::BlockSum &sum : RowHash::blockSums(bytes)) {
+            Fingerprint &block = blocks[sum.block];
+            block.rows += sum.rows;
+            block.sum += sum.sum;
         }
-        ++block->rows;
-        block->sum += *rows.integer(1);
+        while (sums.fetch()) {
+        }
     }
     return blocks;
 }

@@ -2,6 +2,7 @@
 
 #include "db/Connection.h"
 #include "db/DbError.h"
+#include "history/StateBlock.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -56,12 +57,55 @@ quint32 folded(quint64 hash)
     return quint32(hash ^ (hash >> 32));
 }
 
-void hashRow(sqlite3_context *context, int count, sqlite3_value **arguments)
+quint32 hashOf(int count, sqlite3_value **arguments)
 {
     quint64 hash = kSeed;
     for (int i = 0; i < count; ++i)
         hash = mixValue(hash, arguments[i]);
-    sqlite3_result_int64(context, folded(hash));
+    return folded(hash);
+}
+
+void hashRow(sqlite3_context *context, int count, sqlite3_value **arguments)
+{
+    sqlite3_result_int64(context, hashOf(count, arguments));
+}
+
+// The blocks summed so far, kept in the aggregate's context.
+using Sums = std::vector<BlockSum>;
+
+void addRow(sqlite3_context *context, int count, sqlite3_value **arguments)
+{
+    auto **sums = static_cast<Sums **>(sqlite3_aggregate_context(context, sizeof(Sums *)));
+    if (!sums) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    if (count < 1 || sqlite3_value_type(arguments[0]) != SQLITE_INTEGER) {
+        sqlite3_result_error(context, "tpvconfig_bloques: the first value is a row's number", -1);
+        return;
+    }
+    if (!*sums)
+        *sums = new Sums;
+    // A table is read in its rows' order: a block's rows come together.
+    const qint64 block = sqlite3_value_int64(arguments[0]) >> StateBlock::bits;
+    if ((*sums)->empty() || (*sums)->back().block != block)
+        (*sums)->push_back({block, 0, 0});
+    ++(*sums)->back().rows;
+    (*sums)->back().sum += hashOf(count, arguments);
+}
+
+// Called once for each use, however it ended.
+void finishSums(sqlite3_context *context)
+{
+    auto **sums = static_cast<Sums **>(sqlite3_aggregate_context(context, 0));
+    if (!sums || !*sums) {
+        sqlite3_result_zeroblob(context, 0);
+        return;
+    }
+    sqlite3_result_blob(context, (*sums)->data(), int((*sums)->size() * sizeof(BlockSum)),
+                        SQLITE_TRANSIENT);
+    delete *sums;
+    *sums = nullptr;
 }
 
 } // namespace
@@ -79,9 +123,11 @@ void install(Connection &connection)
         sqlite3_finalize(probe);
         return;
     }
-    if (sqlite3_create_function_v2(handle, "tpvconfig_huella", -1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                   hashRow, nullptr, nullptr, nullptr) != SQLITE_OK)
+    constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    if (sqlite3_create_function_v2(handle, "tpvconfig_huella", -1, kFlags, nullptr, hashRow,
+                                   nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_create_function_v2(handle, "tpvconfig_bloques", -1, kFlags, nullptr, nullptr,
+                                   addRow, finishSums, nullptr) != SQLITE_OK)
         throw DbError(DbCondition::Other, QString::fromUtf8(sqlite3_errmsg(handle)));
 }
 
@@ -92,6 +138,13 @@ quint32 of(qint64 row, sqlite3_value *const *values, int count)
     for (int i = 0; i < count; ++i)
         hash = mixValue(hash, values[i]);
     return folded(hash);
+}
+
+std::vector<BlockSum> blockSums(QByteArrayView sums)
+{
+    std::vector<BlockSum> blocks(size_t(sums.size()) / sizeof(BlockSum));
+    std::memcpy(blocks.data(), sums.data(), blocks.size() * sizeof(BlockSum));
+    return blocks;
 }
 
 } // namespace RowHash

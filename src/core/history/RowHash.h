@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
+#include <vector>
 
 class Connection;
 struct sqlite3_value;
@@ -19,5 +21,19 @@ void install(Connection &connection);
 
 // What tpvconfig_huella(row, values...) gives, without SQL.
 quint32 of(qint64 row, sqlite3_value *const *values, int count);
+
+// One block of rows (row >> StateBlock::bits): how many there are, and the
+// sum of their hashes.
+struct BlockSum
+{
+    qint64 block = 0;
+    qint64 rows = 0;
+    qint64 sum = 0;
+};
+// What the aggregate tpvconfig_bloques(row, values...), installed with
+// tpvconfig_huella(), gives for the rows it is given: their hashes summed
+// block by block, in one value. A look at a table so returns one row, not
+// one a row.
+std::vector<BlockSum> blockSums(QByteArrayView sums);
 
 } // namespace RowHash

@@ -37,9 +37,18 @@ QString RowImage::keyColumn(const QString &table)
 
 QString RowImage::hash() const
 {
+    return ofRowAndValues(QStringLiteral("tpvconfig_huella"));
+}
+
+QString RowImage::blockSums() const
+{
+    return ofRowAndValues(QStringLiteral("tpvconfig_bloques"));
+}
+
+QString RowImage::ofRowAndValues(const QString &function) const
+{
     QStringList arguments{QStringLiteral("rowid")};
     for (const QString &column : m_columns)
         arguments << quoted(column);
-    return QStringLiteral("tpvconfig_huella(") + arguments.join(QLatin1Char(',')) +
-           QLatin1Char(')');
+    return function + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1Char(')');
 }

@@ -20,6 +20,9 @@ public:
     // SQL that yields the row's hash (tpvconfig_huella) in a statement
     // reading FROM the table.
     QString hash() const;
+    // SQL that yields, in one row, the rows' hashes summed per block
+    // (tpvconfig_bloques) in a statement reading FROM the table.
+    QString blockSums() const;
     // The column records are picked by; empty for the tables of one row.
     static QString keyColumn(const QString &table);
 
@@ -28,6 +31,8 @@ public:
     static QString literal(const QString &text);
 
 private:
+    // function(rowid, each column...).
+    QString ofRowAndValues(const QString &function) const;
     QString m_table;
     QStringList m_columns;
 };
