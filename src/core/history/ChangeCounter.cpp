@@ -62,10 +62,14 @@ bool untouched(Connection &system)
 void stamp(Connection &system)
 {
     HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_contador"));
-    if (const std::optional<quint32> counter = current(system))
+    if (const std::optional<quint32> counter = current(system)) {
         HistorySql::run(system,
                         QStringLiteral("INSERT INTO tpvconfig_contador (contador) VALUES (?)"),
                         {qint64(quint32(*counter + 1))});
+        // The counter is what is looked at while the file keeps it; a file
+        // put in WAL mode later is looked through once.
+        return;
+    }
     readySeen(system);
     HistorySql::run(system, QStringLiteral("DELETE FROM temp.tpvconfig_visto"));
     HistorySql::run(system, QStringLiteral("INSERT INTO temp.tpvconfig_visto (version) VALUES (?)"),

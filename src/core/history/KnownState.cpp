@@ -63,16 +63,25 @@ void addToBlocks(Connection &system, const QString &table, const Blocks &change)
         "INSERT INTO tpvconfig_bloques (tabla, bloque, filas, huella) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (tabla, bloque) DO UPDATE SET filas = filas + excluded.filas, "
         "huella = huella + excluded.huella"));
+    // Only a block that lost rows (or gained none) may have none left: the
+    // others are not looked at.
+    std::vector<qint64> lost;
     for (const auto &[block, print] : change) {
         add.bind(0, QStringView(table));
         add.bind(1, block);
         add.bind(2, print.rows);
         add.bind(3, print.sum);
         add.step();
+        if (print.rows <= 0)
+            lost.push_back(block);
     }
-    HistorySql::run(system,
-                    QStringLiteral("DELETE FROM tpvconfig_bloques WHERE tabla = ? AND filas = 0"),
-                    {table});
+    PreparedStatement &drop = system.reused(QStringLiteral(
+        "DELETE FROM tpvconfig_bloques WHERE tabla = ? AND bloque = ? AND filas = 0"));
+    for (const qint64 block : lost) {
+        drop.bind(0, QStringView(table));
+        drop.bind(1, block);
+        drop.step();
+    }
 }
 
 void recordBlocks(Connection &system, const QString &table, const Blocks &blocks)
