@@ -88,11 +88,13 @@ ChangeSet::ChangeSet(Connection &system, ChangeOrigin origin)
 {
     if (!m_kept)
         return;
-    HistoryTables::ensure(m_system);
     // A restore's own change set is what differs from the history: it
-    // recorded what others changed before it put the copy in place.
+    // recorded what others changed before it put the copy in place. A look
+    // for what others changed makes the tables ready first.
     if (m_origin.kind != ChangeKind::Outside && m_origin.kind != ChangeKind::Restore)
         OutsideChanges::within(m_system);
+    else
+        HistoryTables::ensure(m_system);
 }
 
 void ChangeSet::watch(const QString &table)

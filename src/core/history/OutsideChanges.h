@@ -25,7 +25,8 @@ qint64 catchUp(Connection &system, MessagePath &messages);
 // leaves the telling to the caller.
 qint64 record(Connection &system);
 
-// The same inside the caller's write transaction, before its own changes.
+// The same inside the caller's write transaction, before its own changes;
+// the history's tables are made ready first.
 qint64 within(Connection &system);
 
 } // namespace OutsideChanges
