@@ -63,8 +63,8 @@ void addToBlocks(Connection &system, const QString &table, const Blocks &change)
         "INSERT INTO tpvconfig_bloques (tabla, bloque, filas, huella) VALUES (?, ?, ?, ?) "
         "ON CONFLICT (tabla, bloque) DO UPDATE SET filas = filas + excluded.filas, "
         "huella = huella + excluded.huella"));
-    // Only a block that lost rows (or gained none) may have none left: the
-    // others are not looked at.
+    // Only a block that lost rows may have none left: the others are not
+    // looked at.
     std::vector<qint64> lost;
     for (const auto &[block, print] : change) {
         add.bind(0, QStringView(table));
@@ -72,7 +72,7 @@ void addToBlocks(Connection &system, const QString &table, const Blocks &change)
         add.bind(2, print.rows);
         add.bind(3, print.sum);
         add.step();
-        if (print.rows <= 0)
+        if (print.rows < 0)
             lost.push_back(block);
     }
     PreparedStatement &drop = system.reused(QStringLiteral(

@@ -45,8 +45,10 @@ quint64 mixValue(quint64 hash, sqlite3_value *value)
         std::memcpy(&word, bytes + at, 8);
         hash = mix(hash, word);
     }
+    // An empty blob has no bytes at all, not even a place for them.
     quint64 tail = 0;
-    std::memcpy(&tail, bytes + at, size_t(length - at));
+    if (length > at)
+        std::memcpy(&tail, bytes + at, size_t(length - at));
     return mix(hash, tail ^ (quint64(length) << 56));
 }
 
@@ -143,7 +145,8 @@ quint32 of(qint64 row, sqlite3_value *const *values, int count)
 std::vector<BlockSum> blockSums(QByteArrayView sums)
 {
     std::vector<BlockSum> blocks(size_t(sums.size()) / sizeof(BlockSum));
-    std::memcpy(blocks.data(), sums.data(), blocks.size() * sizeof(BlockSum));
+    if (!blocks.empty())
+        std::memcpy(blocks.data(), sums.data(), blocks.size() * sizeof(BlockSum));
     return blocks;
 }
 

@@ -3,6 +3,7 @@
 #include "tables/TableCatalogue.h"
 
 #include <QHash>
+#include <QStringBuilder>
 #include <algorithm>
 #include <vector>
 
@@ -10,11 +11,11 @@ namespace {
 
 QString describe(const SiteSnapshot::Table &table, const QVariantList &row)
 {
-    QStringList pairs;
+    QString pairs;
     for (qsizetype i = 0; i < row.size(); ++i)
-        pairs << table.columns.at(i) + u'=' +
-                     (row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString());
-    return pairs.join(QStringLiteral(", "));
+        pairs += (i > 0 ? QLatin1StringView(", ") : QLatin1StringView()) % table.columns.at(i) %
+                 u'=' % (row.at(i).isNull() ? QStringLiteral("NULL") : row.at(i).toString());
+    return pairs;
 }
 
 // Two values are the same when they read the same: the site may hold a
@@ -124,7 +125,9 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     const std::optional<QList<qsizetype>> order = columnOrder(current, incoming);
     std::vector<bool> kept(size_t(current.rows.size()), false);
     QList<qsizetype> unmatched;
-    if (order) {
+    // Into a table without rows (a first import) every row is new: none
+    // is looked for among the site's.
+    if (order && current.rows.size() > 0) {
         QHash<size_t, QList<qsizetype>> byValues;
         byValues.reserve(current.rows.size());
         for (qsizetype r = 0; r < current.rows.size(); ++r)
@@ -161,10 +164,10 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
         const bool paired = same != left.end() && same->next < same->rows.size();
         if (paired)
             kept[size_t(same->rows.at(same->next++))] = true;
-        line(QStringLiteral("%1: %2 %3 (%4)")
-                 .arg(incoming.name,
-                      paired ? QStringLiteral("se cambia") : QStringLiteral("se añade"),
-                      shownKey(incoming, incomingKey, row, r), describe(incoming, row)));
+        line(incoming.name % QLatin1StringView(": ") %
+             (paired ? QStringLiteral("se cambia") : QStringLiteral("se añade")) % u' ' %
+             shownKey(incoming, incomingKey, row, r) % QLatin1StringView(" (") %
+             describe(incoming, row) % u')');
         ++(paired ? m_changed : m_added);
     }
     for (qsizetype r = 0; r < current.rows.size(); ++r) {
