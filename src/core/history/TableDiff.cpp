@@ -106,9 +106,10 @@ void narrow(TableDiff::Entry &entry, const QString &keyColumn, const QStringList
         for (qsizetype at = 0; at < columnsBoth->size(); ++at) {
             const QVariant &old = entry.before->values().at(at);
             const QVariant &now = entry.after->values().at(at);
+            // The table's columns, each once: appended, not looked for.
             if (at == keyAt || !StoredRow::same(old, now)) {
-                before.set(columnsBoth->at(at), old);
-                after.set(columnsBoth->at(at), now);
+                before.append(columnsBoth->at(at), old);
+                after.append(columnsBoth->at(at), now);
             }
         }
         entry.before = std::move(before);
