@@ -27,6 +27,12 @@ public:
         m_columns << column;
         m_values << value;
     }
+    // Room for so many columns, for a row read whole.
+    void reserve(qsizetype columns)
+    {
+        m_columns.reserve(columns);
+        m_values.reserve(columns);
+    }
     // What column holds; Null when the row has no such column.
     QVariant value(const QString &column) const;
 

@@ -78,6 +78,7 @@ std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
     StoredRow out;
     if (!values)
         return out;
+    out.reserve(std::min(columns.size(), values->size()));
     for (qsizetype at = 0; at < columns.size() && at < values->size(); ++at)
         out.append(columns[at], values->at(at));
     return out;
@@ -182,6 +183,7 @@ TableDiff::TableDiff(const TableRows &rows)
             byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
     }
+    bool deleted = false;
     for (const auto &[row, state] : leftBefore) {
         std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
         const QString key =
@@ -193,9 +195,10 @@ TableDiff::TableDiff(const TableRows &rows)
             continue;
         }
         changes.push_back(Entry{key, row, std::move(old), std::nullopt});
+        deleted = true;
     }
     // The rows after come sorted; only deletes need a place among them.
-    if (pairing)
+    if (deleted)
         std::stable_sort(changes.begin(), changes.end(),
                          [](const Entry &a, const Entry &b) { return a.row < b.row; });
     m_entries = std::move(changes);
