@@ -5,6 +5,9 @@
 ValueList::ValueList(Match match, QList<CodedValue> entries)
     : m_match(match), m_entries(std::move(entries))
 {
+    m_numbers.reserve(size_t(m_entries.size()));
+    for (const CodedValue &entry : std::as_const(m_entries))
+        m_numbers.push_back(entry.code.toDouble());
 }
 
 QStringList ValueList::captions() const
@@ -33,7 +36,7 @@ std::optional<int> ValueList::positionOf(const QVariant &stored) const
         switch (m_match) {
         case Match::Whole:
         case Match::Number:
-            same = code.toDouble() == number;
+            same = m_numbers[size_t(position)] == number;
             break;
         case Match::Exact:
         case Match::Letter:

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 // One entry of a panel's fixed list: what the table stores for it and what
 // the panel shows.
@@ -42,4 +43,7 @@ public:
 private:
     Match m_match = Match::Exact;
     QList<CodedValue> m_entries;
+    // Each code read as a number once: a value is looked up in the list
+    // for every field of a history's thousands of lines.
+    std::vector<double> m_numbers;
 };
