@@ -75,12 +75,11 @@ const QList<Table> &tables()
          QStringLiteral("CREATE TABLE tpvconfig_lotes (cambio INTEGER PRIMARY KEY, "
                         "registros INTEGER NOT NULL, entradas BLOB NOT NULL, deshechos BLOB)"),
          {}},
-        // The rows of a key in their order, so that a change tells, row by
-        // row, whether another of its key stood before.
+        // Each bucket of a table's keys, one blob of its (key, row) pairs.
         {keys,
-         QStringLiteral("tabla TEXT,clave TEXT,fila INTEGER"),
-         QStringLiteral("CREATE TABLE tpvconfig_claves (tabla TEXT NOT NULL, clave TEXT NOT NULL, "
-                        "fila INTEGER NOT NULL, PRIMARY KEY (tabla, clave, fila)) WITHOUT ROWID"),
+         QStringLiteral("tabla TEXT,cubo INTEGER,datos BLOB"),
+         QStringLiteral("CREATE TABLE tpvconfig_claves (tabla TEXT NOT NULL, cubo INTEGER NOT "
+                        "NULL, datos BLOB NOT NULL, PRIMARY KEY (tabla, cubo)) WITHOUT ROWID"),
          {}},
         // A row without its hash is one no longer in its block.
         {beside,

@@ -4,6 +4,7 @@
 #include "db/PreparedStatement.h"
 #include "db/Recordset.h"
 #include "history/HistoryTables.h"
+#include "history/KeyMap.h"
 #include "history/KnownState.h"
 #include "history/RowCodec.h"
 #include "history/RowJson.h"
@@ -26,6 +27,7 @@ const QString kStateKeyed =
 const QString kChangeSetsBefore =
     QStringLiteral("table:id INTEGER,cuando TEXT,usuario TEXT,equipo TEXT,tipo TEXT,origen TEXT,"
                    "deshace INTEGER,tamano INTEGER");
+const QString kKeysBefore = QStringLiteral("table:tabla TEXT,clave TEXT,fila INTEGER");
 const QString kEntriesBefore =
     QStringLiteral("table:id INTEGER,cambio INTEGER,tabla TEXT,clave TEXT,antes TEXT,despues TEXT,"
                    "fila INTEGER,deshecho INTEGER");
@@ -161,13 +163,13 @@ void packState(Connection &system)
     QString table;
     qint64 block = 0;
     std::vector<KnownRow> rows;
-    StateStore::Keys keys;
+    KeyMap::Keys keys;
     const auto flush = [&] {
         if (!rows.empty())
             StateStore::write(system, table, block, rows);
         rows.clear();
         if (!keys.empty())
-            StateStore::moveKeys(system, table, {}, std::move(keys));
+            KeyMap::move(system, table, {}, keys);
         keys.clear();
     };
     while (old.fetch()) {
@@ -184,6 +186,28 @@ void packState(Connection &system)
     }
     flush();
     system.execute(QStringLiteral("DROP TABLE tpvconfig_estado_previo"));
+}
+
+// The key map, a row a pair, put into its buckets.
+void bucketKeys(Connection &system)
+{
+    system.execute(
+        QStringLiteral("ALTER TABLE tpvconfig_claves RENAME TO tpvconfig_claves_previo"));
+    HistoryTables::create(system, HistoryTables::keys);
+    PreparedStatement old = system.prepare(
+        QStringLiteral("SELECT tabla, clave, fila FROM tpvconfig_claves_previo ORDER BY tabla"));
+    QString table;
+    KeyMap::Keys keys;
+    while (old.fetch()) {
+        if (old.text(0) != table) {
+            KeyMap::move(system, table, {}, keys);
+            keys.clear();
+            table = old.text(0);
+        }
+        keys.emplace_back(old.text(1), old.integer(2).value_or(0));
+    }
+    KeyMap::move(system, table, {}, keys);
+    system.execute(QStringLiteral("DROP TABLE tpvconfig_claves_previo"));
 }
 
 // Each change set with the bytes of those before it, as the bound reads
@@ -215,7 +239,8 @@ bool due(const QHash<QString, QString> &shapes)
     return first(shapes) || is(shapes, HistoryTables::known, kStateBefore) ||
            is(shapes, HistoryTables::known, kStateKeyed) ||
            is(shapes, HistoryTables::entries, kEntriesBefore) ||
-           is(shapes, HistoryTables::changes, kChangeSetsBefore) || withoutBatches(shapes);
+           is(shapes, HistoryTables::changes, kChangeSetsBefore) || withoutBatches(shapes) ||
+           is(shapes, HistoryTables::keys, kKeysBefore);
 }
 
 void run(Connection &system, const QHash<QString, QString> &shapes)
@@ -231,6 +256,8 @@ void run(Connection &system, const QHash<QString, QString> &shapes)
         keyState(system);
     if (unkeyed || is(shapes, HistoryTables::known, kStateKeyed))
         packState(system);
+    else if (is(shapes, HistoryTables::keys, kKeysBefore))
+        bucketKeys(system);
     if (fromFirst || is(shapes, HistoryTables::changes, kChangeSetsBefore))
         runningSizes(system);
 }

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
 #include "history/HistorySql.h"
+#include "history/KeyMap.h"
 #include "history/RowCodec.h"
 #include "history/RowHash.h"
 #include "history/RowImage.h"
@@ -114,7 +115,7 @@ void ensureBaseline(Connection &system, const QString &table)
     const RowKey key(table, columns);
     Blocks blocks;
     std::vector<KnownRow> rows;
-    StateStore::Keys keys;
+    KeyMap::Keys keys;
     qint64 at = 0;
     const auto flush = [&] {
         if (!rows.empty())
@@ -134,7 +135,7 @@ void ensureBaseline(Connection &system, const QString &table)
         block.sum += state.hash;
     });
     flush();
-    StateStore::moveKeys(system, table, {}, std::move(keys));
+    KeyMap::move(system, table, {}, keys);
     recordBlocks(system, table, blocks);
     const Fingerprint print = total(blocks);
     HistorySql::run(system, kFingerprintUpsert, {table, print.rows, print.sum, listed(columns)});
@@ -293,8 +294,8 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
     // or the key map kept.
     const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
     const RowKey key(table, rows.columnsAfter);
-    StateStore::Keys gone;
-    StateStore::Keys come;
+    KeyMap::Keys gone;
+    KeyMap::Keys come;
     if (all) {
         if (sameColumns) {
             StateStore::clearRows(system, table);
@@ -356,7 +357,7 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
                   [](const KnownRow &a, const KnownRow &b) { return a.row < b.row; });
         StateStore::write(system, table, at, kept);
     }
-    StateStore::moveKeys(system, table, std::move(gone), std::move(come));
+    KeyMap::move(system, table, gone, come);
     addToBlocks(system, table, change);
     HistorySql::run(system, kFingerprintUpsert,
                     {table, now.rows, now.sum, listed(rows.columnsAfter)});
@@ -364,7 +365,7 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
 
 bool repeated(Connection &system, const QString &table, const QString &key, qint64 row)
 {
-    return StateStore::keyBefore(system, table, key, row);
+    return KeyMap::keyBefore(system, table, key, row);
 }
 
 std::optional<std::vector<qint64>> rowsOf(Connection &system, const QString &table,
@@ -372,12 +373,12 @@ std::optional<std::vector<qint64>> rowsOf(Connection &system, const QString &tab
 {
     if (!recorded(system, table))
         return std::nullopt;
-    return StateStore::rowsOfKey(system, table, key);
+    return KeyMap::rowsOfKey(system, table, key);
 }
 
 QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table)
 {
-    return StateStore::firstOfKeys(system, table);
+    return KeyMap::firstOfKeys(system, table);
 }
 
 void fillBlocks(Connection &system, const std::optional<QString> &table)

@@ -3,6 +3,7 @@
 #include "db/Connection.h"
 #include "db/PreparedStatement.h"
 #include "history/HistorySql.h"
+#include "history/KeyMap.h"
 
 #include <algorithm>
 #include <iterator>
@@ -148,8 +149,7 @@ void clearRows(Connection &system, const QString &table)
 void clear(Connection &system, const QString &table)
 {
     clearRows(system, table);
-    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_claves WHERE tabla = ?"),
-                    {table});
+    KeyMap::clear(system, table);
 }
 
 Reader::Reader(Connection &system, const QString &table, qint64 first, qint64 last)
@@ -189,66 +189,6 @@ bool Reader::next()
     }
     m_rows.clear();
     return false;
-}
-
-void moveKeys(Connection &system, const QString &table, Keys gone, Keys come)
-{
-    // In the map's order, which keeps a bulk write's lookups near each other.
-    std::sort(gone.begin(), gone.end());
-    std::sort(come.begin(), come.end());
-    Keys dropped;
-    Keys added;
-    std::set_difference(gone.begin(), gone.end(), come.begin(), come.end(),
-                        std::back_inserter(dropped));
-    std::set_difference(come.begin(), come.end(), gone.begin(), gone.end(),
-                        std::back_inserter(added));
-    PreparedStatement &drop = system.reused(
-        QStringLiteral("DELETE FROM tpvconfig_claves WHERE tabla = ? AND clave = ? AND fila = ?"));
-    for (const auto &[key, row] : dropped) {
-        drop.bind(0, QStringView(table));
-        drop.bind(1, QStringView(key));
-        drop.bind(2, row);
-        drop.step();
-    }
-    PreparedStatement &add = system.reused(QStringLiteral(
-        "INSERT OR IGNORE INTO tpvconfig_claves (tabla, clave, fila) VALUES (?, ?, ?)"));
-    for (const auto &[key, row] : added) {
-        add.bind(0, QStringView(table));
-        add.bind(1, QStringView(key));
-        add.bind(2, row);
-        add.step();
-    }
-}
-
-bool keyBefore(Connection &system, const QString &table, const QString &key, qint64 row)
-{
-    return HistorySql::any(system,
-                           QStringLiteral("SELECT 1 FROM tpvconfig_claves WHERE tabla = ? AND "
-                                          "clave = ? AND fila < ? LIMIT 1"),
-                           {table, key, row});
-}
-
-std::vector<qint64> rowsOfKey(Connection &system, const QString &table, const QString &key)
-{
-    PreparedStatement &rows = system.reused(QStringLiteral(
-        "SELECT fila FROM tpvconfig_claves WHERE tabla = ? AND clave = ? ORDER BY fila"));
-    rows.bind(0, QStringView(table));
-    rows.bind(1, QStringView(key));
-    std::vector<qint64> found;
-    while (rows.fetch())
-        found.push_back(*rows.integer(0));
-    return found;
-}
-
-QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table)
-{
-    PreparedStatement &keys = system.reused(QStringLiteral(
-        "SELECT clave, min(fila) FROM tpvconfig_claves WHERE tabla = ? GROUP BY clave"));
-    keys.bind(0, QStringView(table));
-    QHash<QString, qint64> first;
-    while (keys.fetch())
-        first.insert(keys.text(0), *keys.integer(1));
-    return first;
 }
 
 } // namespace StateStore

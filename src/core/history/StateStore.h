@@ -13,8 +13,7 @@ class PreparedStatement;
 // Where the recorded state lives: each block of a table's rows as one blob
 // (tpvconfig_estado); the rows a few writes changed since, each beside its
 // block (tpvconfig_filas), so that a panel's save neither unpacks nor packs
-// a block; and the narrow map of each row's key (tpvconfig_claves), which
-// tells a repeated row with one indexed lookup. Inside the caller's
+// a block; the keys the rows stand under are KeyMap's. Inside the caller's
 // transaction; every call throws DbError.
 namespace StateStore {
 
@@ -32,7 +31,7 @@ bool besideFits(Connection &system, const QString &table, qint64 block, size_t r
 // longer in it; the block itself is left as it is.
 void writeBeside(Connection &system, const QString &table, const std::vector<KnownRow> &come,
                  const std::vector<qint64> &gone);
-// Forgets every recorded row of the table.
+// Forgets every recorded row of the table, and its keys.
 void clear(Connection &system, const QString &table);
 // The same, its key map kept: a table rewritten whole mostly keeps its
 // keys, and moveKeys() then touches only those that changed.
@@ -60,17 +59,5 @@ private:
     bool m_started = false;
     bool m_done = false;
 };
-
-// The keys rows stand under: (key, row) pairs.
-using Keys = std::vector<std::pair<QString, qint64>>;
-// Takes the pairs that left out of the key map and puts those that came
-// in; a pair on both sides stays as it is.
-void moveKeys(Connection &system, const QString &table, Keys gone, Keys come);
-// Whether a row of key stands before row.
-bool keyBefore(Connection &system, const QString &table, const QString &key, qint64 row);
-// The rows of a key, in their order.
-std::vector<qint64> rowsOfKey(Connection &system, const QString &table, const QString &key);
-// The first row of each key, in one pass over the table's key map.
-QHash<QString, qint64> firstOfKeys(Connection &system, const QString &table);
 
 } // namespace StateStore

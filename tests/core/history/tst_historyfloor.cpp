@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "history/HistoryBound.h"
 #include "history/HistoryTables.h"
+#include "history/KeyMap.h"
 #include "history/KnownState.h"
 #include "history/OutsideChanges.h"
 #include "history/RowCodec.h"
@@ -136,13 +137,15 @@ void TestHistoryFloor::entriesAreTheRowsChanged()
     // What the history knows is what is there: nothing more to find, and
     // each row's key at its place in the key map.
     const auto keysAtTheirPlaces = [this] {
-        const auto listed = [this](const char *sql) {
-            return f->db->query(sql).value("m").toString();
-        };
-        return listed("SELECT group_concat(clave || ':' || fila) AS m FROM (SELECT clave, fila "
-                      "FROM tpvconfig_claves WHERE tabla = 'printer' ORDER BY fila)") ==
-               listed("SELECT group_concat(prnCod || ':' || rowid) AS m FROM (SELECT prnCod, "
-                      "rowid FROM printer ORDER BY rowid)");
+        KeyMap::Keys mapped = KeyMap::all(*f->db, "printer");
+        std::sort(mapped.begin(), mapped.end(),
+                  [](const auto &a, const auto &b) { return a.second < b.second; });
+        KeyMap::Keys live;
+        for (Recordset rows = f->db->query("SELECT prnCod, rowid AS fila FROM printer ORDER BY "
+                                           "rowid");
+             !rows.atEnd(); rows.next())
+            live.emplace_back(rows.value("prnCod").toString(), rows.value("fila").toLongLong());
+        return mapped == live;
     };
     QCOMPARE(catchUp(), 0);
     QVERIFY(keysAtTheirPlaces());
@@ -470,6 +473,7 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded_data()
     QTest::newRow("the state one row a row, with its keys") << 0;
     QTest::newRow("change sets without the bytes of those before") << -1;
     QTest::newRow("indexes that every save wrote") << -2;
+    QTest::newRow("the key map a row a pair") << -3;
 }
 
 void TestHistoryFloor::anOlderHistoryIsUpgraded()
@@ -493,6 +497,14 @@ void TestHistoryFloor::anOlderHistoryIsUpgraded()
             db.execute("CREATE INDEX tpvconfig_cambios_deshace ON tpvconfig_cambios(deshace)");
             if (back == -1) {
                 db.execute("ALTER TABLE tpvconfig_cambios DROP COLUMN tamano_previo");
+                QVERIFY(HistoryTables::upgradeDue(db));
+            } else if (back == -3) {
+                db.execute("DROP TABLE tpvconfig_claves");
+                db.execute("CREATE TABLE tpvconfig_claves (tabla TEXT NOT NULL, clave TEXT NOT "
+                           "NULL, fila INTEGER NOT NULL, PRIMARY KEY (tabla, clave, fila)) "
+                           "WITHOUT ROWID");
+                db.execute("INSERT INTO tpvconfig_claves SELECT 'printer', prnCod, rowid FROM "
+                           "printer");
                 QVERIFY(HistoryTables::upgradeDue(db));
             } else {
                 db.execute("CREATE INDEX tpvconfig_cambios_previo ON "
