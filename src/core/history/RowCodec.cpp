@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <sqlite3.h>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,70 @@ void putBytes(QByteArray &out, Tag tag, const void *data, qsizetype length)
     out.append(tag);
     Varint::put(out, quint64(length));
     out.append(static_cast<const char *>(data), length);
+}
+
+// One value of an image as it stands in the bytes.
+struct Item
+{
+    char tag = Null;
+    quint64 number = 0;
+    double real = 0;
+    QByteArrayView bytes;
+
+    QVariant value() const
+    {
+        switch (tag) {
+        case Integer:
+            return QVariant(Varint::unzigzag(number));
+        case Real:
+            return QVariant(real);
+        case Text: {
+            // Never a null string: that would be bound as NULL.
+            QString text = QString::fromUtf8(bytes);
+            return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+        }
+        case Blob:
+            return QVariant(bytes.toByteArray());
+        default:
+            return {};
+        }
+    }
+};
+
+// Hands each value to each in turn, every byte checked; false when the
+// bytes are no image.
+template <typename Each> bool walk(QByteArrayView image, Each each)
+{
+    qsizetype at = 0;
+    while (at < image.size()) {
+        Item item;
+        item.tag = image[at++];
+        switch (item.tag) {
+        case Null:
+            break;
+        case Integer:
+            if (!Varint::take(image, at, item.number))
+                return false;
+            break;
+        case Real:
+            if (image.size() - at < 8)
+                return false;
+            std::memcpy(&item.real, image.data() + at, 8);
+            at += 8;
+            break;
+        case Text:
+        case Blob:
+            if (!Varint::take(image, at, item.number) || item.number > quint64(image.size() - at))
+                return false;
+            item.bytes = image.sliced(at, qsizetype(item.number));
+            at += qsizetype(item.number);
+            break;
+        default:
+            return false;
+        }
+        each(std::as_const(item));
+    }
+    return true;
 }
 
 } // namespace
@@ -94,46 +159,20 @@ QByteArray encode(const QVariantList &values)
 std::optional<QVariantList> decode(QByteArrayView image)
 {
     QVariantList values;
-    qsizetype at = 0;
-    while (at < image.size()) {
-        const char tag = image[at++];
-        quint64 number = 0;
-        switch (tag) {
-        case Null:
-            values << QVariant();
-            break;
-        case Integer:
-            if (!Varint::take(image, at, number))
-                return std::nullopt;
-            values << QVariant(Varint::unzigzag(number));
-            break;
-        case Real: {
-            if (image.size() - at < 8)
-                return std::nullopt;
-            double real;
-            std::memcpy(&real, image.data() + at, 8);
-            at += 8;
-            values << QVariant(real);
-            break;
-        }
-        case Text:
-        case Blob: {
-            if (!Varint::take(image, at, number) || number > quint64(image.size() - at))
-                return std::nullopt;
-            const QByteArrayView bytes = image.sliced(at, qsizetype(number));
-            at += qsizetype(number);
-            // Never a null string: that would be bound as NULL.
-            QString text = QString::fromUtf8(bytes);
-            if (text.isNull())
-                text = QStringLiteral("");
-            values << (tag == Text ? QVariant(text) : QVariant(bytes.toByteArray()));
-            break;
-        }
-        default:
-            return std::nullopt;
-        }
-    }
+    if (!walk(image, [&](const Item &item) { values << item.value(); }))
+        return std::nullopt;
     return values;
+}
+
+std::optional<QVariant> decodeAt(QByteArrayView image, qsizetype place)
+{
+    std::optional<QVariant> found;
+    qsizetype at = 0;
+    const bool read = walk(image, [&](const Item &item) {
+        if (at++ == place)
+            found = item.value();
+    });
+    return read ? found : std::nullopt;
 }
 
 } // namespace RowCodec

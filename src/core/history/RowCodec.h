@@ -19,5 +19,8 @@ QByteArray encode(sqlite3_value *const *values, int count);
 QByteArray encode(const QVariantList &values);
 // Nothing when the bytes are no such image (a damaged state).
 std::optional<QVariantList> decode(QByteArrayView image);
+// The value at one place, read as decode() reads it, the others only
+// checked: nothing when the bytes are no such image or hold fewer values.
+std::optional<QVariant> decodeAt(QByteArrayView image, qsizetype place);
 
 } // namespace RowCodec

@@ -16,8 +16,8 @@ QString RowKey::of(QByteArrayView image) const
 {
     if (m_at < 0)
         return QStringLiteral("");
-    const std::optional<QVariantList> values = RowCodec::decode(image);
-    return values && m_at < values->size() ? text(values->at(m_at)) : QStringLiteral("");
+    const std::optional<QVariant> value = RowCodec::decodeAt(image, m_at);
+    return value ? text(*value) : QStringLiteral("");
 }
 
 QString RowKey::text(const QVariant &value)
