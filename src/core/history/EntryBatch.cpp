@@ -114,11 +114,24 @@ void EntryBatch::putShared(QHash<QString, quint64> &known, const QString &text)
     putText(text);
 }
 
+void EntryBatch::putColumns(const QStringList &columns)
+{
+    // The rows of a table share their list: compared with the last one, it
+    // is neither joined nor hashed again.
+    if (m_lastColumns && columns == m_lastColumns->first) {
+        Varint::put(m_bytes, m_lastColumns->second);
+        return;
+    }
+    const QString joined = columns.join(kSeparator);
+    putShared(m_columns, joined);
+    m_lastColumns.emplace(columns, m_columns.value(joined));
+}
+
 void EntryBatch::putRow(const std::optional<StoredRow> &row)
 {
     if (!row)
         return;
-    putShared(m_columns, row->columns().join(kSeparator));
+    putColumns(row->columns());
     const QByteArray image = RowCodec::encode(row->values());
     Varint::put(m_bytes, quint64(image.size()));
     m_bytes.append(image);

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The entries of a change set of many records (an import, a restore, what
@@ -56,10 +57,12 @@ public:
 private:
     void putText(const QString &text);
     void putShared(QHash<QString, quint64> &known, const QString &text);
+    void putColumns(const QStringList &columns);
     void putRow(const std::optional<StoredRow> &row);
 
     QByteArray m_bytes;
     qint64 m_count = 0;
     QHash<QString, quint64> m_tables;
     QHash<QString, quint64> m_columns;
+    std::optional<std::pair<QStringList, quint64>> m_lastColumns;
 };
