@@ -1,4 +1,5 @@
 #include "SiteCommandsTest.h"
+#include "history/HistoryBound.h"
 
 #include <QThread>
 
@@ -303,7 +304,10 @@ void TestSiteCommands::repeatedImportsKeepTheFileBounded()
     qInfo() << "file sizes after each import:" << sizes;
     QVERIFY2(pruned > 0, "nothing was pruned");
     QVERIFY2(sizes.constLast() <= sizes[pruned] + sizes[pruned] / 10, "the file still grows");
-    QVERIFY2(sizes.constLast() < 4 * sizes.constFirst(), "the file is past its bound");
+    // These settings are small: what the history keeps is its least bytes,
+    // whatever the first import's file held besides.
+    QVERIFY2(sizes.constLast() < sizes.constFirst() + HistoryBound::keptBytesAtLeast * 5 / 4,
+             "the file is past its bound");
     // What is left is whole change sets, the newest among them.
     const QString kept = sqliteShell(
         site.systemPath(), "SELECT count(*) FROM tpvconfig_cambios c WHERE tipo = 'importar' AND "
