@@ -294,13 +294,31 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
     // or the key map kept.
     const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
     const RowKey key(table, rows.columnsAfter);
+    // A row that keeps its place and its key keeps its pair in the key map:
+    // neither side of the move needs it, nor its key made text.
+    std::vector<qint64> keyKept;
+    if (sameColumns) {
+        auto before = diff.removed().cbegin();
+        for (const auto &[row, state] : diff.added()) {
+            while (before != diff.removed().cend() && before->first < row)
+                ++before;
+            if (before != diff.removed().cend() && before->first == row &&
+                key.sameIn(before->second->image, state->image))
+                keyKept.push_back(row);
+        }
+    }
+    const auto movesItsKey = [&](qint64 row) {
+        return !std::binary_search(keyKept.cbegin(), keyKept.cend(), row);
+    };
     KeyMap::Keys gone;
     KeyMap::Keys come;
     if (all) {
         if (sameColumns) {
             StateStore::clearRows(system, table);
-            for (const auto &[row, state] : diff.removed())
-                gone.emplace_back(key.of(state->image), row);
+            for (const auto &[row, state] : diff.removed()) {
+                if (movesItsKey(row))
+                    gone.emplace_back(key.of(state->image), row);
+            }
         } else {
             StateStore::clear(system, table);
         }
@@ -329,7 +347,8 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
     for (auto &[at, block] : touched) {
         std::unordered_set<qint64> out;
         for (const KnownRow &row : block.come) {
-            come.emplace_back(row.key, row.row);
+            if (movesItsKey(row.row))
+                come.emplace_back(row.key, row.row);
             out.insert(row.row);
         }
         std::vector<qint64> leaving;
@@ -339,8 +358,10 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
         }
         if (!all && sameColumns &&
             StateStore::besideFits(system, table, at, block.come.size() + leaving.size())) {
-            for (const auto &[row, state] : block.gone)
-                gone.emplace_back(key.of(state->image), row);
+            for (const auto &[row, state] : block.gone) {
+                if (movesItsKey(row))
+                    gone.emplace_back(key.of(state->image), row);
+            }
             StateStore::writeBeside(system, table, block.come, leaving);
             continue;
         }
@@ -348,8 +369,10 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
             all ? std::vector<KnownRow>{} : StateStore::block(system, table, at);
         const auto staying = std::partition(
             kept.begin(), kept.end(), [&](const KnownRow &row) { return !out.contains(row.row); });
-        for (auto row = staying; row != kept.end(); ++row)
-            gone.emplace_back(row->key, row->row);
+        for (auto row = staying; row != kept.end(); ++row) {
+            if (movesItsKey(row->row))
+                gone.emplace_back(row->key, row->row);
+        }
         kept.erase(staying, kept.end());
         kept.insert(kept.end(), std::make_move_iterator(block.come.begin()),
                     std::make_move_iterator(block.come.end()));

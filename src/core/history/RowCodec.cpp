@@ -38,6 +38,8 @@ struct Item
     quint64 number = 0;
     double real = 0;
     QByteArrayView bytes;
+    // The value's whole encoding, its kind's tag first.
+    QByteArrayView whole;
 
     QVariant value() const
     {
@@ -65,6 +67,7 @@ template <typename Each> bool walk(QByteArrayView image, Each each)
 {
     qsizetype at = 0;
     while (at < image.size()) {
+        const qsizetype start = at;
         Item item;
         item.tag = image[at++];
         switch (item.tag) {
@@ -90,6 +93,7 @@ template <typename Each> bool walk(QByteArrayView image, Each each)
         default:
             return false;
         }
+        item.whole = image.sliced(start, at - start);
         each(std::as_const(item));
     }
     return true;
@@ -171,6 +175,17 @@ std::optional<QVariant> decodeAt(QByteArrayView image, qsizetype place)
     const bool read = walk(image, [&](const Item &item) {
         if (at++ == place)
             found = item.value();
+    });
+    return read ? found : std::nullopt;
+}
+
+std::optional<QByteArrayView> encodedAt(QByteArrayView image, qsizetype place)
+{
+    std::optional<QByteArrayView> found;
+    qsizetype at = 0;
+    const bool read = walk(image, [&](const Item &item) {
+        if (at++ == place)
+            found = item.whole;
     });
     return read ? found : std::nullopt;
 }

@@ -22,5 +22,8 @@ std::optional<QVariantList> decode(QByteArrayView image);
 // The value at one place, read as decode() reads it, the others only
 // checked: nothing when the bytes are no such image or hold fewer values.
 std::optional<QVariant> decodeAt(QByteArrayView image, qsizetype place);
+// The bytes that encode the value at one place: two values are the same of
+// the same kind exactly when these are equal. Nothing as for decodeAt().
+std::optional<QByteArrayView> encodedAt(QByteArrayView image, qsizetype place);
 
 } // namespace RowCodec

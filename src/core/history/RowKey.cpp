@@ -20,6 +20,14 @@ QString RowKey::of(QByteArrayView image) const
     return value ? text(*value) : QStringLiteral("");
 }
 
+bool RowKey::sameIn(QByteArrayView image, QByteArrayView other) const
+{
+    if (m_at < 0)
+        return true;
+    const std::optional<QByteArrayView> mine = RowCodec::encodedAt(image, m_at);
+    return mine && mine == RowCodec::encodedAt(other, m_at);
+}
+
 QString RowKey::text(const QVariant &value)
 {
     if (value.isNull())

@@ -18,6 +18,10 @@ public:
     // read.
     QString of(QByteArrayView image) const;
 
+    // Whether two images hold one key, told from their bytes without
+    // making it text: false also where only the texts would tell.
+    bool sameIn(QByteArrayView image, QByteArrayView other) const;
+
     static QString text(const QVariant &value);
 
 private:
