@@ -128,25 +128,26 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     // Into a table without rows (a first import) every row is new: none
     // is looked for among the site's.
     if (order && current.rows.size() > 0) {
-        QHash<size_t, QList<qsizetype>> byValues;
-        byValues.reserve(current.rows.size());
+        // The site's rows by the hash of their values, sorted once: a
+        // matched row is marked kept, and no longer matches.
+        std::vector<std::pair<size_t, qsizetype>> byValues;
+        byValues.reserve(size_t(current.rows.size()));
         for (qsizetype r = 0; r < current.rows.size(); ++r)
-            byValues[hashOf(current.rows.at(r))].append(r);
+            byValues.emplace_back(hashOf(current.rows.at(r)), r);
+        std::sort(byValues.begin(), byValues.end());
         for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
             const QVariantList row = inOrder(incoming.rows.at(r), *order);
-            // Looked up, never added: a file of new rows fills no hash.
-            const auto same = byValues.find(hashOf(row));
-            const auto match = same == byValues.end()
-                                   ? QList<qsizetype>::iterator()
-                                   : std::find_if(same->begin(), same->end(), [&](qsizetype c) {
-                                         return sameValues(current.rows.at(c), row);
-                                     });
-            if (same == byValues.end() || match == same->end()) {
-                unmatched << r;
-            } else {
-                kept[size_t(*match)] = true;
-                same->erase(match);
+            const size_t hash = hashOf(row);
+            auto at = std::lower_bound(byValues.cbegin(), byValues.cend(),
+                                       std::pair<size_t, qsizetype>(hash, 0));
+            for (; at != byValues.cend() && at->first == hash; ++at) {
+                if (!kept[size_t(at->second)] && sameValues(current.rows.at(at->second), row))
+                    break;
             }
+            if (at == byValues.cend() || at->first != hash)
+                unmatched << r;
+            else
+                kept[size_t(at->second)] = true;
         }
     } else {
         for (qsizetype r = 0; r < incoming.rows.size(); ++r)
@@ -154,6 +155,7 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     }
 
     QHash<QString, Waiting> left;
+    left.reserve(current.rows.size());
     for (qsizetype r = 0; r < current.rows.size(); ++r) {
         if (!kept[size_t(r)])
             left[keyOf(current, currentKey, r)].rows << r;
