@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <utility>
 
 class Recordset;
 
@@ -16,6 +17,12 @@ class StoredRow
 {
 public:
     StoredRow() = default;
+    // A whole row: its table's columns, shared with its other rows, and a
+    // value for each.
+    StoredRow(const QStringList &columns, QVariantList values)
+        : m_columns(columns), m_values(std::move(values))
+    {
+    }
     // The columns of the row rows stands on, in the order given.
     static StoredRow read(const Recordset &rows, const QStringList &columns);
 

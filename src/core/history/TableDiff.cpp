@@ -74,7 +74,9 @@ Side sorted(const std::unordered_map<qint64, StateRow> &rows,
 
 std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
 {
-    const std::optional<QVariantList> values = RowCodec::decode(row.image);
+    std::optional<QVariantList> values = RowCodec::decode(row.image);
+    if (values && values->size() == columns.size())
+        return StoredRow(columns, std::move(*values));
     StoredRow out;
     if (!values)
         return out;
@@ -82,6 +84,13 @@ std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
     for (qsizetype at = 0; at < columns.size() && at < values->size(); ++at)
         out.append(columns[at], values->at(at));
     return out;
+}
+
+// The key of a row read on one side, its key column at keyAt.
+QString keyOf(const std::optional<StoredRow> &row, qsizetype keyAt)
+{
+    return keyAt >= 0 && keyAt < row->values().size() ? RowKey::text(row->values().at(keyAt))
+                                                      : QStringLiteral("");
 }
 
 // Where the key column stands among columns; -1 when it is none of them.
@@ -167,6 +176,7 @@ TableDiff::TableDiff(const TableRows &rows)
     const QStringList *columnsBoth =
         rows.columnsBefore == rows.columnsAfter ? &rows.columnsAfter : nullptr;
     const qsizetype keyAt = placeOf(rows.columnsAfter, keyColumn);
+    const qsizetype keyAtBefore = placeOf(rows.columnsBefore, keyColumn);
     std::vector<Entry> changes;
     changes.reserve(after.size() + leftBefore.size());
     const bool pairing = !leftBefore.empty();
@@ -177,8 +187,7 @@ TableDiff::TableDiff(const TableRows &rows)
         Entry entry;
         entry.row = after[at].first;
         entry.after = stored(rows.columnsAfter, *after[at].second);
-        entry.key =
-            keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(entry.after->value(keyColumn));
+        entry.key = keyOf(entry.after, keyAt);
         if (pairing)
             byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
@@ -186,8 +195,7 @@ TableDiff::TableDiff(const TableRows &rows)
     bool deleted = false;
     for (const auto &[row, state] : leftBefore) {
         std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
-        const QString key =
-            keyColumn.isEmpty() ? QStringLiteral("") : RowKey::text(old->value(keyColumn));
+        const QString key = keyOf(old, keyAtBefore);
         if (const size_t pair = byKey.take(key); pair != kNone) {
             Entry &entry = changes[pair];
             entry.before = std::move(old);
