@@ -61,15 +61,21 @@ bool untouched(Connection &system)
 
 void stamp(Connection &system)
 {
-    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_contador"));
     if (const std::optional<quint32> counter = current(system)) {
-        HistorySql::run(system,
-                        QStringLiteral("INSERT INTO tpvconfig_contador (contador) VALUES (?)"),
-                        {qint64(quint32(*counter + 1))});
+        // Its one row written in place: a delete and an insert would each
+        // be a statement.
+        const QVariantList next{qint64(quint32(*counter + 1))};
+        if (!HistorySql::any(
+                system, QStringLiteral("UPDATE tpvconfig_contador SET contador = ? RETURNING 1"),
+                next))
+            HistorySql::run(system,
+                            QStringLiteral("INSERT INTO tpvconfig_contador (contador) VALUES (?)"),
+                            next);
         // The counter is what is looked at while the file keeps it; a file
         // put in WAL mode later is looked through once.
         return;
     }
+    HistorySql::run(system, QStringLiteral("DELETE FROM tpvconfig_contador"));
     readySeen(system);
     HistorySql::run(system, QStringLiteral("DELETE FROM temp.tpvconfig_visto"));
     HistorySql::run(system, QStringLiteral("INSERT INTO temp.tpvconfig_visto (version) VALUES (?)"),

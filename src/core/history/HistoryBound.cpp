@@ -24,19 +24,37 @@ qint64 pragma(Connection &system, const QString &name)
     return HistorySql::first(system, QStringLiteral("PRAGMA %1").arg(name)).value(0).toLongLong();
 }
 
-// The newest change set, and the bytes of it and of all those before it.
-struct Newest
+// What the bound looks at, read in one statement: the newest change set
+// and the bytes of it and of all those before it; the file's bytes; the
+// history's own, the total less what came before the oldest kept (each
+// change set holds the bytes of all those before it); and whether so many
+// of the oldest change sets are past the bound by number and age that a
+// prune is worth the pages it writes.
+struct Look
 {
     qint64 id = 0;
     qint64 total = 0;
+    qint64 file = 0;
+    qint64 history = 0;
+    bool manyPastCount = false;
 };
 
-Newest newestOf(Connection &system)
+Look lookAt(Connection &system, const QDateTime &now)
 {
     const QVariantList row = HistorySql::first(
-        system, QStringLiteral("SELECT id, tamano_previo + coalesce(tamano, 0) FROM "
-                               "tpvconfig_cambios ORDER BY id DESC LIMIT 1"));
-    return row.isEmpty() ? Newest{} : Newest{row[0].toLongLong(), row[1].toLongLong()};
+        system,
+        QStringLiteral(
+            "SELECT n.id, n.total, (SELECT page_count * page_size FROM pragma_page_count(), "
+            "pragma_page_size()), n.total - (SELECT tamano_previo FROM tpvconfig_cambios ORDER "
+            "BY id LIMIT 1), EXISTS (SELECT 1 FROM (SELECT id, cuando FROM tpvconfig_cambios "
+            "ORDER BY id LIMIT 1 OFFSET ?1) WHERE id < n.id - ?2 AND cuando < ?3) FROM (SELECT "
+            "id, tamano_previo + coalesce(tamano, 0) AS total FROM tpvconfig_cambios ORDER BY id "
+            "DESC LIMIT 1) n"),
+        {kSlack - 1, keptChangeSets - 1, yearBefore(now)});
+    if (row.isEmpty())
+        return {};
+    return {row[0].toLongLong(), row[1].toLongLong(), row[2].toLongLong(), row[3].toLongLong(),
+            row[4].toBool()};
 }
 
 // The history's bytes and the most of them kept. Nothing is summed while
@@ -48,34 +66,21 @@ struct Sizes
     qint64 kept = 0;
 };
 
-Sizes sizesOf(Connection &system, const Newest &newest, qint64 keptBytes)
+Sizes sizesOf(Connection &system, const Look &look, qint64 keptBytes)
 {
-    const qint64 file = HistorySql::first(system, QStringLiteral("SELECT page_count * page_size "
-                                                                 "FROM pragma_page_count(), "
-                                                                 "pragma_page_size()"))
-                            .value(0)
-                            .toLongLong();
-    if (file <= keptBytes || newest.id == 0)
+    if (look.file <= keptBytes || look.id == 0)
         return {0, keptBytes};
-    // Each change set holds the bytes of all those before it, so the
-    // history's bytes from any of them on are the total less its own sum.
-    const qint64 history =
-        newest.total -
-        HistorySql::first(
-            system,
-            QStringLiteral("SELECT tamano_previo FROM tpvconfig_cambios ORDER BY id LIMIT 1"))
-            .value(0)
-            .toLongLong();
     // The settings' size is looked at only for a history past the least
     // every site keeps.
-    if (history <= keptBytes)
-        return {history, keptBytes};
-    return {history, std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system))};
+    if (look.history <= keptBytes)
+        return {look.history, keptBytes};
+    return {look.history,
+            std::max(keptBytes, keptPerSettingsByte * KnownState::stateBytes(system))};
 }
 
 // The newest change set that no longer fits under the bytes kept, counting
 // back from the newest, which always fits; 0 when all do.
-qint64 lastOverBytes(Connection &system, const Newest &newest, const Sizes &sizes)
+qint64 lastOverBytes(Connection &system, const Look &look, const Sizes &sizes)
 {
     if (sizes.history <= sizes.kept)
         return 0;
@@ -86,31 +91,20 @@ qint64 lastOverBytes(Connection &system, const Newest &newest, const Sizes &size
                              QStringLiteral("SELECT max(id) FROM tpvconfig_cambios WHERE id < "
                                             "coalesce((SELECT id FROM tpvconfig_cambios WHERE "
                                             "tamano_previo >= ? ORDER BY id LIMIT 1), ?)"),
-                             {newest.total - sizes.kept, newest.id})
+                             {look.total - sizes.kept, look.id})
         .value(0)
         .toLongLong();
 }
 
-// Whether so many of the oldest change sets are past the bound by number
-// and age that a prune is worth the pages it writes: a read of them alone.
-bool manyPastCount(Connection &system, const Newest &newest, const QDateTime &now)
-{
-    return HistorySql::any(system,
-                           QStringLiteral("SELECT 1 FROM (SELECT id, cuando FROM "
-                                          "tpvconfig_cambios ORDER BY id LIMIT 1 OFFSET ?) "
-                                          "WHERE id < ? AND cuando < ?"),
-                           {kSlack - 1, newest.id - (keptChangeSets - 1), yearBefore(now)});
-}
-
 constexpr qint64 kIncremental = 2;
 
-void cut(Connection &system, const QDateTime &now, const Newest &newest, int kept, qint64 lastOver)
+void cut(Connection &system, const QDateTime &now, const Look &look, int kept, qint64 lastOver)
 {
     // Change sets are numbered one after another and only the oldest ever
     // go, so the oldest of the newest kept is the last one's number less
     // the bound: no walk through them. Where numbers are missing, more are
     // kept, never fewer.
-    const QVariantList bound{newest.id - (kept - 1), yearBefore(now), lastOver};
+    const QVariantList bound{look.id - (kept - 1), yearBefore(now), lastOver};
     // Two ranges of numbers, each walked from the oldest: a save within the
     // bound reads no change set.
     const QString oldest = QStringLiteral("SELECT id FROM tpvconfig_cambios WHERE id < ? AND "
@@ -137,17 +131,16 @@ void cut(Connection &system, const QDateTime &now, const Newest &newest, int kep
 
 void prune(Connection &system, const QDateTime &now, int kept, qint64 keptBytes)
 {
-    const Newest newest = newestOf(system);
-    cut(system, now, newest, kept,
-        lastOverBytes(system, newest, sizesOf(system, newest, keptBytes)));
+    const Look look = lookAt(system, now);
+    cut(system, now, look, kept, lastOverBytes(system, look, sizesOf(system, look, keptBytes)));
 }
 
 void keep(Connection &system, const QDateTime &now)
 {
-    const Newest newest = newestOf(system);
-    const Sizes sizes = sizesOf(system, newest, keptBytesAtLeast);
-    if (sizes.history > sizes.kept + sizes.kept / kSlack || manyPastCount(system, newest, now))
-        cut(system, now, newest, keptChangeSets, lastOverBytes(system, newest, sizes));
+    const Look look = lookAt(system, now);
+    const Sizes sizes = sizesOf(system, look, keptBytesAtLeast);
+    if (sizes.history > sizes.kept + sizes.kept / kSlack || look.manyPastCount)
+        cut(system, now, look, keptChangeSets, lastOverBytes(system, look, sizes));
 }
 
 void giveSpaceBack(Connection &system)
