@@ -190,8 +190,9 @@ qint64 ChangeSet::writeEntries(qint64 id, const std::vector<TableRows> &tables,
     qint64 bytes = 0;
     for (size_t at = 0; at < diffs.size(); ++at) {
         for (const TableDiff::Entry &change : diffs[at].entries()) {
-            const QString before = change.before ? RowJson::write(*change.before) : QString();
-            const QString after = change.after ? RowJson::write(*change.after) : QString();
+            const QString before =
+                change.before ? RowJson::write(change.before->stored()) : QString();
+            const QString after = change.after ? RowJson::write(change.after->stored()) : QString();
             bytes += before.size() + after.size() + change.key.size();
             entry.bind(0, id);
             entry.bind(1, QStringView(tables[at].table));

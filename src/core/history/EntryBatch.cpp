@@ -127,18 +127,17 @@ void EntryBatch::putColumns(const QStringList &columns)
     m_lastColumns.emplace(columns, m_columns.value(joined));
 }
 
-void EntryBatch::putRow(const std::optional<StoredRow> &row)
+void EntryBatch::putRow(const std::optional<EntryRow> &row)
 {
     if (!row)
         return;
-    putColumns(row->columns());
-    const QByteArray image = RowCodec::encode(row->values());
-    Varint::put(m_bytes, quint64(image.size()));
-    m_bytes.append(image);
+    putColumns(row->columns);
+    Varint::put(m_bytes, quint64(row->image.size()));
+    m_bytes.append(row->image);
 }
 
 void EntryBatch::add(const QString &table, const QString &key, qint64 row,
-                     const std::optional<StoredRow> &before, const std::optional<StoredRow> &after,
+                     const std::optional<EntryRow> &before, const std::optional<EntryRow> &after,
                      bool repeated)
 {
     putShared(m_tables, table);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/StoredRow.h"
+#include "history/EntryRow.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -38,7 +39,7 @@ public:
     };
 
     void add(const QString &table, const QString &key, qint64 row,
-             const std::optional<StoredRow> &before, const std::optional<StoredRow> &after,
+             const std::optional<EntryRow> &before, const std::optional<EntryRow> &after,
              bool repeated);
     qint64 count() const { return m_count; }
     // The compressed image.
@@ -58,7 +59,7 @@ private:
     void putText(const QString &text);
     void putShared(QHash<QString, quint64> &known, const QString &text);
     void putColumns(const QStringList &columns);
-    void putRow(const std::optional<StoredRow> &row);
+    void putRow(const std::optional<EntryRow> &row);
 
     QByteArray m_bytes;
     qint64 m_count = 0;

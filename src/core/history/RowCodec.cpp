@@ -179,6 +179,18 @@ std::optional<QVariant> decodeAt(QByteArrayView image, qsizetype place)
     return read ? found : std::nullopt;
 }
 
+qsizetype count(QByteArrayView image)
+{
+    qsizetype values = 0;
+    return walk(image, [&](const Item &) { ++values; }) ? values : -1;
+}
+
+bool fields(QByteArrayView image, std::vector<QByteArrayView> &out)
+{
+    out.clear();
+    return walk(image, [&](const Item &item) { out.push_back(item.whole); });
+}
+
 std::optional<QByteArrayView> encodedAt(QByteArrayView image, qsizetype place)
 {
     std::optional<QByteArrayView> found;

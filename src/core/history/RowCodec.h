@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QVariantList>
 #include <optional>
+#include <vector>
 
 struct sqlite3_value;
 
@@ -25,5 +26,10 @@ std::optional<QVariant> decodeAt(QByteArrayView image, qsizetype place);
 // The bytes that encode the value at one place: two values are the same of
 // the same kind exactly when these are equal. Nothing as for decodeAt().
 std::optional<QByteArrayView> encodedAt(QByteArrayView image, qsizetype place);
+// How many values the image holds; -1 when the bytes are no such image.
+qsizetype count(QByteArrayView image);
+// The bytes of each value in turn, as encodedAt() hands them: an image of
+// some of them is those bytes one after another. False as for count().
+bool fields(QByteArrayView image, std::vector<QByteArrayView> &out);
 
 } // namespace RowCodec

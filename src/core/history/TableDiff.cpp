@@ -6,6 +6,7 @@
 #include "history/ViewHash.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -72,25 +73,13 @@ Side sorted(const std::unordered_map<qint64, StateRow> &rows,
     return side;
 }
 
-std::optional<StoredRow> stored(const QStringList &columns, const StateRow &row)
+// The key of an image whose key column stands at keyAt.
+QString keyOf(QByteArrayView image, qsizetype keyAt)
 {
-    std::optional<QVariantList> values = RowCodec::decode(row.image);
-    if (values && values->size() == columns.size())
-        return StoredRow(columns, std::move(*values));
-    StoredRow out;
-    if (!values)
-        return out;
-    out.reserve(std::min(columns.size(), values->size()));
-    for (qsizetype at = 0; at < columns.size() && at < values->size(); ++at)
-        out.append(columns[at], values->at(at));
-    return out;
-}
-
-// The key of a row read on one side, its key column at keyAt.
-QString keyOf(const std::optional<StoredRow> &row, qsizetype keyAt)
-{
-    return keyAt >= 0 && keyAt < row->values().size() ? RowKey::text(row->values().at(keyAt))
-                                                      : QStringLiteral("");
+    if (keyAt < 0)
+        return QStringLiteral("");
+    const std::optional<QVariant> value = RowCodec::decodeAt(image, keyAt);
+    return value ? RowKey::text(*value) : QStringLiteral("");
 }
 
 // Where the key column stands among columns; -1 when it is none of them.
@@ -103,44 +92,85 @@ qsizetype placeOf(const QStringList &columns, const QString &keyColumn)
     return -1;
 }
 
-// Only the columns that differ, and the key, on each side. Both sides of
-// the table's one set of columns, as nearly always, are compared by place,
-// the key's told once for the table (keyAt).
-void narrow(TableDiff::Entry &entry, const QString &keyColumn, const QStringList *columnsBoth,
-            qsizetype keyAt)
+// Only the columns that differ, and the key, on each side, for sides of
+// the table's one set of columns, as nearly always: compared value by value
+// in their images, the same bytes being the same value of the same kind,
+// the narrowed images being those bytes. The rows of a bulk change mostly
+// differ in the same columns, which share one list.
+class Narrower
 {
-    StoredRow before;
-    StoredRow after;
-    if (columnsBoth && entry.before->values().size() == columnsBoth->size() &&
-        entry.after->values().size() == columnsBoth->size()) {
-        for (qsizetype at = 0; at < columnsBoth->size(); ++at) {
-            const QVariant &old = entry.before->values().at(at);
-            const QVariant &now = entry.after->values().at(at);
-            // The table's columns, each once: appended, not looked for.
-            if (at == keyAt || !StoredRow::same(old, now)) {
-                before.append(columnsBoth->at(at), old);
-                after.append(columnsBoth->at(at), now);
+public:
+    Narrower(const QStringList &columns, qsizetype keyAt) : m_columns(columns), m_keyAt(keyAt) {}
+
+    // False, the entry left as it was, when an image is not one value a
+    // column.
+    bool narrow(TableDiff::Entry &entry)
+    {
+        if (!RowCodec::fields(entry.before->image, m_old) ||
+            !RowCodec::fields(entry.after->image, m_now) ||
+            qsizetype(m_old.size()) != m_columns.size() ||
+            qsizetype(m_now.size()) != m_columns.size())
+            return false;
+        std::vector<bool> picked(m_old.size(), false);
+        QByteArray before;
+        QByteArray after;
+        for (size_t at = 0; at < m_old.size(); ++at) {
+            if (qsizetype(at) == m_keyAt || m_old[at] != m_now[at]) {
+                picked[at] = true;
+                before += m_old[at];
+                after += m_now[at];
             }
         }
-        entry.before = std::move(before);
-        entry.after = std::move(after);
-        return;
+        const QStringList &columns = columnsOf(picked);
+        entry.before = EntryRow{columns, before};
+        entry.after = EntryRow{columns, after};
+        return true;
     }
-    for (const QString &column : entry.before->columns()) {
-        const bool inAfter = entry.after->columns().contains(column, Qt::CaseInsensitive);
-        const QVariant old = entry.before->value(column);
-        const bool differs = !inAfter || !StoredRow::same(old, entry.after->value(column));
+
+private:
+    const QStringList &columnsOf(const std::vector<bool> &picked)
+    {
+        const auto found = m_lists.find(picked);
+        if (found != m_lists.end())
+            return found->second;
+        QStringList columns;
+        for (size_t at = 0; at < picked.size(); ++at) {
+            if (picked[at])
+                columns << m_columns.at(qsizetype(at));
+        }
+        return m_lists.emplace(picked, columns).first->second;
+    }
+
+    const QStringList &m_columns;
+    const qsizetype m_keyAt;
+    std::map<std::vector<bool>, QStringList> m_lists;
+    std::vector<QByteArrayView> m_old;
+    std::vector<QByteArrayView> m_now;
+};
+
+// The same by the columns' names, for sides of other columns (a table
+// upgraded between them): values compared as the rows read them.
+void narrowByName(TableDiff::Entry &entry, const QString &keyColumn)
+{
+    const StoredRow was = entry.before->stored();
+    const StoredRow is = entry.after->stored();
+    StoredRow before;
+    StoredRow after;
+    for (const QString &column : was.columns()) {
+        const bool inAfter = is.columns().contains(column, Qt::CaseInsensitive);
+        const QVariant old = was.value(column);
+        const bool differs = !inAfter || !StoredRow::same(old, is.value(column));
         if (differs || column.compare(keyColumn, Qt::CaseInsensitive) == 0)
             before.set(column, old);
         if (inAfter && (differs || column.compare(keyColumn, Qt::CaseInsensitive) == 0))
-            after.set(column, entry.after->value(column));
+            after.set(column, is.value(column));
     }
-    for (const QString &column : entry.after->columns()) {
-        if (!entry.before->columns().contains(column, Qt::CaseInsensitive))
-            after.set(column, entry.after->value(column));
+    for (const QString &column : is.columns()) {
+        if (!was.columns().contains(column, Qt::CaseInsensitive))
+            after.set(column, is.value(column));
     }
-    entry.before = std::move(before);
-    entry.after = std::move(after);
+    entry.before = EntryRow::of(before);
+    entry.after = EntryRow::of(after);
 }
 
 } // namespace
@@ -173,10 +203,10 @@ TableDiff::TableDiff(const TableRows &rows)
     }
 
     const QString keyColumn = RowImage::keyColumn(rows.table);
-    const QStringList *columnsBoth =
-        rows.columnsBefore == rows.columnsAfter ? &rows.columnsAfter : nullptr;
+    const bool sameColumns = rows.columnsBefore == rows.columnsAfter;
     const qsizetype keyAt = placeOf(rows.columnsAfter, keyColumn);
     const qsizetype keyAtBefore = placeOf(rows.columnsBefore, keyColumn);
+    Narrower narrower(rows.columnsAfter, keyAt);
     std::vector<Entry> changes;
     changes.reserve(after.size() + leftBefore.size());
     const bool pairing = !leftBefore.empty();
@@ -186,20 +216,21 @@ TableDiff::TableDiff(const TableRows &rows)
             continue;
         Entry entry;
         entry.row = after[at].first;
-        entry.after = stored(rows.columnsAfter, *after[at].second);
-        entry.key = keyOf(entry.after, keyAt);
+        entry.after = EntryRow::whole(rows.columnsAfter, after[at].second->image);
+        entry.key = keyOf(after[at].second->image, keyAt);
         if (pairing)
             byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));
     }
     bool deleted = false;
     for (const auto &[row, state] : leftBefore) {
-        std::optional<StoredRow> old = stored(rows.columnsBefore, *state);
-        const QString key = keyOf(old, keyAtBefore);
+        EntryRow old = EntryRow::whole(rows.columnsBefore, state->image);
+        const QString key = keyOf(state->image, keyAtBefore);
         if (const size_t pair = byKey.take(key); pair != kNone) {
             Entry &entry = changes[pair];
             entry.before = std::move(old);
-            narrow(entry, keyColumn, columnsBoth, keyAt);
+            if (!sameColumns || !narrower.narrow(entry))
+                narrowByName(entry, keyColumn);
             continue;
         }
         changes.push_back(Entry{key, row, std::move(old), std::nullopt});

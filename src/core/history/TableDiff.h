@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/StoredRow.h"
+#include "history/EntryRow.h"
 #include "history/TableRows.h"
 
 #include <optional>
@@ -22,8 +22,8 @@ public:
         QString key;
         // The row's place: after the change, or before it for a delete.
         qint64 row = 0;
-        std::optional<StoredRow> before;
-        std::optional<StoredRow> after;
+        std::optional<EntryRow> before;
+        std::optional<EntryRow> after;
         // Not the first row of its key, which only the whole table tells:
         // ChangeSet marks it from the recorded state.
         bool repeated = false;
