@@ -3,6 +3,8 @@
 #include "history/RowCodec.h"
 #include "history/Varint.h"
 
+#include <algorithm>
+
 namespace {
 
 // Which sides an entry has, and whether its row was a repeated one.
@@ -96,6 +98,13 @@ std::optional<StoredRow> readRow(Reader &in, QStringList &columnLists, bool *rea
 
 void EntryBatch::putText(const QString &text)
 {
+    // Keys are mostly digits: ASCII goes in as it is, with no copy made.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        Varint::put(m_bytes, quint64(text.size()));
+        for (const QChar c : text)
+            m_bytes.append(char(c.unicode()));
+        return;
+    }
     const QByteArray bytes = text.toUtf8();
     Varint::put(m_bytes, quint64(bytes.size()));
     m_bytes.append(bytes);
@@ -140,7 +149,13 @@ void EntryBatch::add(const QString &table, const QString &key, qint64 row,
                      const std::optional<EntryRow> &before, const std::optional<EntryRow> &after,
                      bool repeated)
 {
-    putShared(m_tables, table);
+    // Entries come table after table: the last one's number is reused.
+    if (m_lastTable && table == m_lastTable->first) {
+        Varint::put(m_bytes, m_lastTable->second);
+    } else {
+        putShared(m_tables, table);
+        m_lastTable.emplace(table, m_tables.value(table));
+    }
     putText(key);
     Varint::put(m_bytes, Varint::zigzag(row));
     m_bytes.append(char((before ? Before : 0) | (after ? After : 0) | (repeated ? Repeated : 0)));

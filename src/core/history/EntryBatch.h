@@ -66,4 +66,5 @@ private:
     QHash<QString, quint64> m_tables;
     QHash<QString, quint64> m_columns;
     std::optional<std::pair<QStringList, quint64>> m_lastColumns;
+    std::optional<std::pair<QString, quint64>> m_lastTable;
 };
