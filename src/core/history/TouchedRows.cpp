@@ -10,21 +10,6 @@
 #define SQLITE_ENABLE_PREUPDATE_HOOK
 #include <sqlite3.h>
 
-namespace {
-
-using Reader = int (*)(sqlite3 *, int, sqlite3_value **);
-
-StateRow rowOf(sqlite3 *db, Reader read, qint64 row)
-{
-    const int columns = sqlite3_preupdate_count(db);
-    std::vector<sqlite3_value *> values(size_t(columns), nullptr);
-    for (int column = 0; column < columns; ++column)
-        read(db, column, &values[size_t(column)]);
-    return {RowCodec::encode(values.data(), columns), RowHash::of(row, values.data(), columns)};
-}
-
-} // namespace
-
 TouchedRows::TouchedRows(Connection &system) : m_db(system.sqliteHandle())
 {
     if (!m_db)
@@ -55,6 +40,15 @@ TouchedRows::Slots *TouchedRows::slotsOf(const char *table)
     return m_lastSlots;
 }
 
+StateRow TouchedRows::rowOf(sqlite3 *db, int (*read)(sqlite3 *, int, sqlite3_value **), qint64 row)
+{
+    const int columns = sqlite3_preupdate_count(db);
+    m_values.assign(size_t(columns), nullptr);
+    for (int column = 0; column < columns; ++column)
+        read(db, column, &m_values[size_t(column)]);
+    return {RowCodec::encode(m_values.data(), columns), RowHash::of(row, m_values.data(), columns)};
+}
+
 void TouchedRows::changing(void *self, sqlite3 *db, int operation, const char *schema,
                            const char *table, long long oldRow, long long newRow)
 {
@@ -66,26 +60,23 @@ void TouchedRows::changing(void *self, sqlite3 *db, int operation, const char *s
         return;
     if (operation != SQLITE_INSERT) {
         // The first change of a row tells what it held before; a row the
-        // write added first had nothing.
-        const auto [slot, first] = slots->try_emplace(oldRow);
-        if (first)
-            slot->second.before = rowOf(db, sqlite3_preupdate_old, oldRow);
-        slot->second.after.reset();
+        // write added first had nothing, and stands after until deleted.
+        const auto after = slots->after.find(oldRow);
+        if (after != slots->after.end())
+            slots->after.erase(after);
+        else if (!slots->before.contains(oldRow))
+            slots->before.emplace(oldRow, rows->rowOf(db, sqlite3_preupdate_old, oldRow));
     }
     if (operation != SQLITE_DELETE)
-        (*slots)[newRow].after = rowOf(db, sqlite3_preupdate_new, newRow);
+        slots->after.insert_or_assign(newRow, rows->rowOf(db, sqlite3_preupdate_new, newRow));
 }
 
 TableRows TouchedRows::take(const QString &table, const QStringList &columns)
 {
     TableRows rows{table, columns, columns, {}, {}};
     if (const auto found = m_rows.find(table); found != m_rows.end()) {
-        for (auto &[row, slot] : found->second) {
-            if (slot.before)
-                rows.before.emplace(row, std::move(*slot.before));
-            if (slot.after)
-                rows.after.emplace(row, std::move(*slot.after));
-        }
+        rows.before = std::move(found->second.before);
+        rows.after = std::move(found->second.after);
         m_rows.erase(found);
     }
     m_tables.remove(table.toLower());

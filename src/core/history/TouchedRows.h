@@ -5,12 +5,12 @@
 #include <QHash>
 #include <QString>
 #include <map>
-#include <optional>
 #include <unordered_map>
 #include <vector>
 
 class Connection;
 struct sqlite3;
+struct sqlite3_value;
 
 // The rows a write touches in the tables watched, learnt from SQLite as it
 // changes them (its pre-update hook), each with what it held before its
@@ -36,16 +36,18 @@ public:
     TableRows take(const QString &table, const QStringList &columns);
 
 private:
-    struct Slot
+    // Each side as take() hands it over, whole: a row is touched once
+    // either side holds it, and only its first change tells what it held.
+    struct Slots
     {
-        std::optional<StateRow> before;
-        std::optional<StateRow> after;
+        std::unordered_map<qint64, StateRow> before;
+        std::unordered_map<qint64, StateRow> after;
     };
 
     static void changing(void *self, sqlite3 *db, int operation, const char *schema,
                          const char *table, long long oldRow, long long newRow);
+    StateRow rowOf(sqlite3 *db, int (*read)(sqlite3 *, int, sqlite3_value **), qint64 row);
 
-    using Slots = std::unordered_map<qint64, Slot>;
     // The rows of the table SQLite names, nullptr when it is not watched.
     Slots *slotsOf(const char *table);
 
@@ -58,4 +60,6 @@ private:
     // after row, and its name is looked up once, not once a row.
     QByteArray m_lastTable;
     Slots *m_lastSlots = nullptr;
+    // Room for one row's values, kept from row to row.
+    std::vector<sqlite3_value *> m_values;
 };
