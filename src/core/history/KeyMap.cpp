@@ -155,27 +155,38 @@ void eachRowOf(Connection &system, const QString &table, const QString &key, Eac
 
 void move(Connection &system, const QString &table, const Keys &gone, const Keys &come)
 {
-    const auto goneByBucket = byBucket(gone);
-    const auto comeByBucket = byBucket(come);
+    auto goneByBucket = byBucket(gone);
+    auto comeByBucket = byBucket(come);
     std::vector<std::pair<qint64, Pair>> drops;
     std::vector<std::pair<qint64, Pair>> adds;
-    std::set_difference(goneByBucket.cbegin(), goneByBucket.cend(), comeByBucket.cbegin(),
-                        comeByBucket.cend(), std::back_inserter(drops));
-    std::set_difference(comeByBucket.cbegin(), comeByBucket.cend(), goneByBucket.cbegin(),
-                        goneByBucket.cend(), std::back_inserter(adds));
-    auto drop = drops.cbegin();
-    auto add = adds.cbegin();
+    // A first write of a table's keys, or one that only takes them out,
+    // has nothing on the other side to cancel.
+    if (goneByBucket.empty() || comeByBucket.empty()) {
+        drops = std::move(goneByBucket);
+        adds = std::move(comeByBucket);
+    } else {
+        std::set_difference(goneByBucket.cbegin(), goneByBucket.cend(), comeByBucket.cbegin(),
+                            comeByBucket.cend(), std::back_inserter(drops));
+        std::set_difference(comeByBucket.cbegin(), comeByBucket.cend(), goneByBucket.cbegin(),
+                            goneByBucket.cend(), std::back_inserter(adds));
+    }
+    auto drop = drops.begin();
+    auto add = adds.begin();
     // Bucket by bucket, in order: what stood, less what left, with what came.
-    while (drop != drops.cend() || add != adds.cend()) {
-        const qint64 at = std::min(drop != drops.cend() ? drop->first : qint64(kBuckets),
-                                   add != adds.cend() ? add->first : qint64(kBuckets));
+    while (drop != drops.end() || add != adds.end()) {
+        const qint64 at = std::min(drop != drops.end() ? drop->first : qint64(kBuckets),
+                                   add != adds.end() ? add->first : qint64(kBuckets));
         std::vector<Pair> leaving;
-        for (; drop != drops.cend() && drop->first == at; ++drop)
-            leaving.push_back(drop->second);
+        for (; drop != drops.end() && drop->first == at; ++drop)
+            leaving.push_back(std::move(drop->second));
         std::vector<Pair> coming;
-        for (; add != adds.cend() && add->first == at; ++add)
-            coming.push_back(add->second);
+        for (; add != adds.end() && add->first == at; ++add)
+            coming.push_back(std::move(add->second));
         const std::vector<Pair> stood = bucket(system, table, at);
+        if (stood.empty() && leaving.empty()) {
+            write(system, table, at, coming);
+            continue;
+        }
         std::vector<Pair> staying;
         std::set_difference(stood.cbegin(), stood.cend(), leaving.cbegin(), leaving.cend(),
                             std::back_inserter(staying));
