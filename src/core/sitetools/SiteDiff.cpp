@@ -1,10 +1,11 @@
 #include "sitetools/SiteDiff.h"
 
+#include "history/ViewHash.h"
 #include "tables/TableCatalogue.h"
 
-#include <QHash>
 #include <QStringBuilder>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,11 +34,15 @@ bool sameValues(const QVariantList &a, const QVariantList &b)
     return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameValue);
 }
 
+// Hashed as bytes: Qt's seeded string hash cost more than the rest of the
+// comparison on a table of 100,000 printers.
 size_t hashOf(const QVariantList &row)
 {
     size_t seed = 0;
-    for (const QVariant &value : row)
-        seed = value.isNull() ? qHashMulti(seed, true) : qHashMulti(seed, false, value.toString());
+    for (const QVariant &value : row) {
+        const size_t one = value.isNull() ? 1 : ViewHash{}(QStringView(value.toString()));
+        seed ^= one + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+    }
     return seed;
 }
 
@@ -93,6 +98,12 @@ QVariantList inOrder(const QVariantList &row, const QList<qsizetype> &order)
         ordered << row.at(at);
     return ordered;
 }
+
+// A key hashed through a view of it, never a copy.
+struct KeyHash
+{
+    size_t operator()(const QString &key) const { return ViewHash{}(QStringView(key)); }
+};
 
 // The rows of one key not yet paired, in stored order.
 struct Waiting
@@ -154,8 +165,8 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
             unmatched << r;
     }
 
-    QHash<QString, Waiting> left;
-    left.reserve(current.rows.size());
+    std::unordered_map<QString, Waiting, KeyHash> left;
+    left.reserve(size_t(current.rows.size()));
     for (qsizetype r = 0; r < current.rows.size(); ++r) {
         if (!kept[size_t(r)])
             left[keyOf(current, currentKey, r)].rows << r;
@@ -163,9 +174,9 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
     for (const qsizetype r : unmatched) {
         const QVariantList row = incoming.rows.at(r);
         const auto same = left.find(keyOf(incoming, incomingKey, r));
-        const bool paired = same != left.end() && same->next < same->rows.size();
+        const bool paired = same != left.end() && same->second.next < same->second.rows.size();
         if (paired)
-            kept[size_t(same->rows.at(same->next++))] = true;
+            kept[size_t(same->second.rows.at(same->second.next++))] = true;
         line(incoming.name % QLatin1StringView(": ") %
              (paired ? QStringLiteral("se cambia") : QStringLiteral("se añade")) % u' ' %
              shownKey(incoming, incomingKey, row, r) % QLatin1StringView(" (") %
