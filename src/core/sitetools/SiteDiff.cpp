@@ -34,18 +34,6 @@ bool sameValues(const QVariantList &a, const QVariantList &b)
     return a.size() == b.size() && std::equal(a.cbegin(), a.cend(), b.cbegin(), sameValue);
 }
 
-// Hashed as bytes: Qt's seeded string hash cost more than the rest of the
-// comparison on a table of 100,000 printers.
-size_t hashOf(const QVariantList &row)
-{
-    size_t seed = 0;
-    for (const QVariant &value : row) {
-        const size_t one = value.isNull() ? 1 : ViewHash{}(QStringView(value.toString()));
-        seed ^= one + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
-    }
-    return seed;
-}
-
 qsizetype keyIndexOf(const SiteSnapshot::Table &table)
 {
     const QString key = TableCatalogue::keyColumn(table.name);
@@ -143,14 +131,20 @@ void SiteDiff::compare(const SiteSnapshot::Table &current, const SiteSnapshot::T
         // matched row is marked kept, and no longer matches.
         std::vector<std::pair<size_t, qsizetype>> byValues;
         byValues.reserve(size_t(current.rows.size()));
+        QList<qsizetype> asStored;
+        for (qsizetype c = 0; c < current.columns.size(); ++c)
+            asStored << c;
         for (qsizetype r = 0; r < current.rows.size(); ++r)
-            byValues.emplace_back(hashOf(current.rows.at(r)), r);
+            byValues.emplace_back(current.rows.textHash(r, asStored), r);
         std::sort(byValues.begin(), byValues.end());
         for (qsizetype r = 0; r < incoming.rows.size(); ++r) {
-            const QVariantList row = inOrder(incoming.rows.at(r), *order);
-            const size_t hash = hashOf(row);
+            const size_t hash = incoming.rows.textHash(r, *order);
             auto at = std::lower_bound(byValues.cbegin(), byValues.cend(),
                                        std::pair<size_t, qsizetype>(hash, 0));
+            // The row's values are made only for a site row that may match.
+            const QVariantList row = at != byValues.cend() && at->first == hash
+                                         ? inOrder(incoming.rows.at(r), *order)
+                                         : QVariantList();
             for (; at != byValues.cend() && at->first == hash; ++at) {
                 if (!kept[size_t(at->second)] && sameValues(current.rows.at(at->second), row))
                     break;

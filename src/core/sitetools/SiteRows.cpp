@@ -1,6 +1,10 @@
 #include "sitetools/SiteRows.h"
 
+#include <QVarLengthArray>
+#include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
 template <typename T> T SiteRows::read(qsizetype offset) const
 {
@@ -110,6 +114,48 @@ QVariant SiteRows::variantAt(qsizetype offset) const
         return QString(reinterpret_cast<const QChar *>(payload),
                        read<qint32>(offset + 1) / qsizetype(sizeof(QChar)));
     }
+}
+
+size_t SiteRows::textHashAt(qsizetype offset) const
+{
+    const auto bytesHash = [](const char *data, size_t size) {
+        return std::hash<std::string_view>{}(std::string_view(data, size));
+    };
+    switch (m_bytes.at(offset)) {
+    case Null:
+        return 1;
+    case Integer: {
+        char digits[24];
+        const auto end =
+            std::to_chars(std::begin(digits), std::end(digits), read<qint64>(offset + 1)).ptr;
+        return bytesHash(digits, size_t(end - digits));
+    }
+    case Utf8: {
+        const char *text = m_bytes.constData() + offset + 1 + sizeof(qint32);
+        const auto size = size_t(read<qint32>(offset + 1));
+        // Other bytes read as the text QString makes of them.
+        if (std::all_of(text, text + size, [](char c) { return uchar(c) < 0x80; }))
+            return bytesHash(text, size);
+        break;
+    }
+    default:
+        break;
+    }
+    const QByteArray text = variantAt(offset).toString().toUtf8();
+    return bytesHash(text.constData(), size_t(text.size()));
+}
+
+size_t SiteRows::textHash(qsizetype row, const QList<qsizetype> &columns) const
+{
+    QVarLengthArray<qsizetype, 16> offsets;
+    for (qsizetype offset = m_starts.at(row), end = endOf(row); offset < end; offset = next(offset))
+        offsets.append(offset);
+    size_t seed = 0;
+    for (const qsizetype column : columns) {
+        const size_t one = column < offsets.size() ? textHashAt(offsets[column]) : 0;
+        seed ^= one + 0x9E3779B97F4A7C15ull + (seed << 6) + (seed >> 2);
+    }
+    return seed;
 }
 
 QVariantList SiteRows::at(qsizetype row) const

@@ -38,6 +38,12 @@ public:
     // Rows the same value for value.
     bool operator==(const SiteRows &other) const;
 
+    // A hash of the row's values as texts, as QVariant::toString() reads
+    // them, taken in the order of the columns given: rows whose values read
+    // the same hash the same, whatever kinds hold them. Most values are
+    // hashed from their bytes, with no QVariant made.
+    size_t textHash(qsizetype row, const QList<qsizetype> &columns) const;
+
 private:
     enum Tag : char { Null = 'n', Integer = 'i', Real = 'r', Utf8 = 't', Utf16 = 'u', Bytes = 'b' };
 
@@ -46,6 +52,7 @@ private:
     qsizetype endOf(qsizetype row) const;
     qsizetype next(qsizetype offset) const;
     QVariant variantAt(qsizetype offset) const;
+    size_t textHashAt(qsizetype offset) const;
     template <typename T> T read(qsizetype offset) const;
     template <typename T> void write(T value);
     void addBytes(Tag tag, const char *data, qsizetype size);
