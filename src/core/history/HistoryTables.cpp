@@ -76,10 +76,13 @@ const QList<Table> &tables()
                         "registros INTEGER NOT NULL, entradas BLOB NOT NULL, deshechos BLOB)"),
          {}},
         // Each bucket of a table's keys, one blob of its (key, row) pairs.
+        // With a rowid: a bucket of a large table passes the kilobyte past
+        // which a table without one moves the rest of a row to a page of
+        // its own.
         {keys,
          QStringLiteral("tabla TEXT,cubo INTEGER,datos BLOB"),
          QStringLiteral("CREATE TABLE tpvconfig_claves (tabla TEXT NOT NULL, cubo INTEGER NOT "
-                        "NULL, datos BLOB NOT NULL, PRIMARY KEY (tabla, cubo)) WITHOUT ROWID"),
+                        "NULL, datos BLOB NOT NULL, PRIMARY KEY (tabla, cubo))"),
          {}},
         // A row without its hash is one no longer in its block.
         {beside,
