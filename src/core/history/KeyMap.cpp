@@ -70,18 +70,24 @@ QByteArrayView bytesOf(sqlite3_value *value)
     return {static_cast<const char *>(sqlite3_value_blob(value)), sqlite3_value_bytes(value)};
 }
 
-std::vector<Pair> bucket(Connection &system, const QString &table, qint64 at)
+// Each pair of one bucket of the table.
+template <typename Each>
+void eachInBucket(Connection &system, const QString &table, qint64 at, Each each)
 {
     PreparedStatement &read = system.reused(
         QStringLiteral("SELECT datos FROM tpvconfig_claves WHERE tabla = ? AND cubo = ?"));
     read.bind(0, QStringView(table));
     read.bind(1, at);
+    while (read.fetch())
+        eachPair(bytesOf(read.raw(0)), each);
+}
+
+std::vector<Pair> bucket(Connection &system, const QString &table, qint64 at)
+{
     std::vector<Pair> pairs;
-    while (read.fetch()) {
-        eachPair(bytesOf(read.raw(0)), [&](QByteArrayView key, qint64 row) {
-            pairs.push_back({key.toByteArray(), row});
-        });
-    }
+    eachInBucket(system, table, at, [&](QByteArrayView key, qint64 row) {
+        pairs.push_back({key.toByteArray(), row});
+    });
     return pairs;
 }
 
@@ -134,21 +140,15 @@ std::vector<std::pair<qint64, Pair>> byBucket(const Keys &keys)
     return placed;
 }
 
-// Each pair of the bucket a key falls in that stands under that key.
+// Each row of the bucket a key falls in that stands under that key.
 template <typename Each>
 void eachRowOf(Connection &system, const QString &table, const QString &key, Each each)
 {
     const QByteArray wanted = key.toUtf8();
-    PreparedStatement &read = system.reused(
-        QStringLiteral("SELECT datos FROM tpvconfig_claves WHERE tabla = ? AND cubo = ?"));
-    read.bind(0, QStringView(table));
-    read.bind(1, bucketOf(key));
-    while (read.fetch()) {
-        eachPair(bytesOf(read.raw(0)), [&](QByteArrayView stored, qint64 row) {
-            if (stored == QByteArrayView(wanted))
-                each(row);
-        });
-    }
+    eachInBucket(system, table, bucketOf(key), [&](QByteArrayView stored, qint64 row) {
+        if (stored == QByteArrayView(wanted))
+            each(row);
+    });
 }
 
 } // namespace
