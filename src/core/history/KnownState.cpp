@@ -335,9 +335,10 @@ void apply(Connection &system, const TableRows &rows, const TableDiff &diff)
             block.sum -= state->hash;
         }
     }
-    for (const auto &[row, state] : diff.added()) {
+    for (size_t at = 0; at < diff.added().size(); ++at) {
+        const auto &[row, state] = diff.added()[at];
         touched[blockOf(row)].come.push_back(
-            {row, state->hash, key.of(state->image), state->image});
+            {row, state->hash, diff.addedKeys()[at], state->image});
         ++now.rows;
         now.sum += state->hash;
         Fingerprint &block = change[blockOf(row)];

@@ -211,13 +211,16 @@ TableDiff::TableDiff(const TableRows &rows)
     changes.reserve(after.size() + leftBefore.size());
     const bool pairing = !leftBefore.empty();
     Queues<QStringView> byKey(pairing ? after.size() : 0);
+    m_addedKeys.reserve(after.size());
+    for (const auto &[row, state] : after)
+        m_addedKeys.push_back(keyOf(state->image, keyAt));
     for (size_t at = 0; at < after.size(); ++at) {
         if (afterTaken[at])
             continue;
         Entry entry;
         entry.row = after[at].first;
         entry.after = EntryRow::whole(rows.columnsAfter, after[at].second->image);
-        entry.key = keyOf(after[at].second->image, keyAt);
+        entry.key = m_addedKeys[at];
         if (pairing)
             byKey.add(entry.key, changes.size());
         changes.push_back(std::move(entry));

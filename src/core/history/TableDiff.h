@@ -38,9 +38,13 @@ public:
     // not unchanged in place.
     const std::vector<std::pair<qint64, const StateRow *>> &removed() const { return m_removed; }
     const std::vector<std::pair<qint64, const StateRow *>> &added() const { return m_added; }
+    // The key of each row added, in the same order: read once, for the
+    // entries and the recorded state alike.
+    const std::vector<QString> &addedKeys() const { return m_addedKeys; }
 
 private:
     std::vector<Entry> m_entries;
     std::vector<std::pair<qint64, const StateRow *>> m_removed;
     std::vector<std::pair<qint64, const StateRow *>> m_added;
+    std::vector<QString> m_addedKeys;
 };
